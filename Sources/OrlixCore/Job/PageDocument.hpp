@@ -1,0 +1,25 @@
+// What the engine needs of a document: page count, page sizes, pages drawn to gray.
+#pragma once
+
+#include "OrlixCore/Raster/GrayImage.hpp"
+
+#include <cstdint>
+
+namespace orlix {
+
+struct PageSizePt {
+    double width = 0;
+    double height = 0;
+};
+
+class PageDocument {
+public:
+    virtual ~PageDocument() = default;
+    virtual int64_t pageCount() const = 0;
+    // 0-based page index; size in points.
+    virtual PageSizePt pageSizePt(int64_t index) const = 0;
+    // Draws the page at dpi; throws the document's error when it cannot.
+    virtual GrayImage renderGray(int64_t index, double dpi) = 0;
+};
+
+} // namespace orlix
