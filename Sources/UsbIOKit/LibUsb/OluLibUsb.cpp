@@ -123,8 +123,7 @@ OluTransfer transferResult(int rc, int moved) {
     t.count = moved > 0 ? uint32_t(moved) : 0;
     switch (rc) {
     case LIBUSB_SUCCESS: t.status = OluStatus::ok; break;
-    case LIBUSB_ERROR_TIMEOUT:
-    case LIBUSB_ERROR_INTERRUPTED: t.status = OluStatus::timedOut; break;
+    case LIBUSB_ERROR_TIMEOUT: t.status = OluStatus::timedOut; break;
     case LIBUSB_ERROR_PIPE: t.status = OluStatus::stalled; break;
     case LIBUSB_ERROR_NO_DEVICE: t.status = OluStatus::gone; break;
     default: t.status = OluStatus::failed; break;
