@@ -1,0 +1,274 @@
+// The CUPS backend: CUPS runs it once to discover the device and once per job
+// of a queue with our device URI. It carries the job over the spool wire to
+// the running application and turns the answer into CUPS status lines and a
+// backend exit status. Single-threaded; every call blocks, each socket call
+// bounded by a time-out; it keeps nothing between runs.
+#include "SpoolWire/SpoolWire.hpp"
+#include "SpoolWire/Utf8.hpp"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <charconv>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace orlix {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+// CUPS backend exit statuses.
+enum Exit : int { OK = 0, FAILED = 1, RETRY = 6 };
+
+// How long to wait for the application and for each socket call. Tests may
+// shorten them through the environment (never lengthen them).
+struct Timings {
+    milliseconds connectWait{90'000};  // give up connecting after this
+    milliseconds retryEvery{2'000};    // pause between connection attempts
+    milliseconds io{120'000};          // each send and each receive
+};
+
+milliseconds shortened(const char* name, milliseconds standard) {
+    const char* value = std::getenv(name);
+    if (!value) return standard;
+    long long ms = 0;
+    const std::string_view text(value);
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), ms);
+    if (error != std::errc() || end != text.data() + text.size() || ms <= 0 || ms > standard.count()) return standard;
+    return milliseconds(ms);
+}
+
+Timings timingsFromEnvironment() {
+    Timings t;
+    t.connectWait = shortened("ORLIX_TEST_CONNECT_WAIT_MS", t.connectWait);
+    t.retryEvery = shortened("ORLIX_TEST_CONNECT_RETRY_MS", t.retryEvery);
+    t.io = shortened("ORLIX_TEST_IO_TIMEOUT_MS", t.io);
+    return t;
+}
+
+// The state of one run.
+struct Run {
+    std::vector<std::string> args;  // command line, program name first
+    std::string doc;                // the document bytes
+    SpoolWire::Header header;       // the header to send
+    int fd = -1;                    // the connected socket; -1 until a connect succeeds
+    Clock::time_point deadline;     // after this moment waiting for the application stops
+    bool said = false;              // the waiting lines were already written
+    Timings timings;                // connect wait, retry pause, socket time-outs
+};
+
+bool writeAll(int out, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(out, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+// One status line for CUPS: the text and a line feed in one write.
+void say(std::string_view text) {
+    std::string line(text);
+    line.push_back('\n');
+    writeAll(STDERR_FILENO, line);
+}
+
+std::optional<std::string> readAll(int in) {
+    std::string bytes;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(in, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return std::nullopt;
+        if (n == 0) return bytes;
+        bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+}
+
+std::optional<std::string> readFile(const std::string& path) {
+    const int in = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return std::nullopt;
+    auto bytes = readAll(in);
+    ::close(in);
+    return bytes;
+}
+
+// A decimal integer with an optional leading sign and nothing around it.
+std::optional<std::int64_t> parseInteger(std::string_view text) {
+    bool negative = false;
+    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+        negative = text.front() == '-';
+        text.remove_prefix(1);
+    }
+    if (text.empty() || text.front() == '+' || text.front() == '-') return std::nullopt;
+    std::int64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return negative ? -value : value;
+}
+
+timeval timeval_of(milliseconds ms) {
+    timeval tv{};
+    tv.tv_sec = static_cast<time_t>(ms.count() / 1000);
+    tv.tv_usec = static_cast<suseconds_t>((ms.count() % 1000) * 1000);
+    return tv;
+}
+
+// One attempt; the connected socket or -1.
+int tryConnect(const Timings& timings) {
+    const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (s < 0) return -1;
+    const timeval io = timeval_of(timings.io);
+    ::setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &io, sizeof io);
+    ::setsockopt(s, SOL_SOCKET, SO_SNDTIMEO, &io, sizeof io);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(SpoolWire::port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(s, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) return s;
+    ::close(s);
+    return -1;
+}
+
+// Sends every byte; false when a send call fails (error, time-out, closed peer).
+bool sendAll(int s, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::send(s, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+// The answer line without its line feed, at most 1024 bytes, or absent when
+// nothing arrived before the peer closed, an error or the time-out.
+std::optional<std::string> readLine(int s) {
+    std::string line;
+    while (line.size() < 1024) {
+        char byte = 0;
+        const ssize_t n = ::recv(s, &byte, 1, 0);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        if (byte == '\n') return Utf8::repaired(line);
+        line.push_back(byte);
+    }
+    if (line.empty()) return std::nullopt;
+    return Utf8::repaired(line);
+}
+
+// The text after its first `count` characters (code points of valid UTF-8).
+std::string dropCharacters(std::string_view text, int count) {
+    std::size_t i = 0;
+    for (int k = 0; k < count && i < text.size(); ++k) {
+        ++i;
+        while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) ++i;
+    }
+    return std::string(text.substr(i));
+}
+
+int discover() {
+    const std::string line = "direct " + SpoolWire::deviceUri(1) + " \"Zavren Orlix\" \"Zavren Orlix\"\n";
+    writeAll(STDOUT_FILENO, line);
+    return OK;
+}
+
+int forward(Run& run) {
+    std::signal(SIGPIPE, SIG_IGN);
+
+    if (run.args.size() == 7) {
+        auto doc = readFile(run.args[6]);
+        if (!doc) {
+            say("ERROR: cannot read " + run.args[6]);
+            return FAILED;
+        }
+        run.doc = std::move(*doc);
+    } else {
+        // A read error must not pass a truncated document on as a whole one.
+        auto doc = readAll(STDIN_FILENO);
+        if (!doc) {
+            say("ERROR: cannot read standard input");
+            return FAILED;
+        }
+        run.doc = std::move(*doc);
+    }
+    if (run.doc.empty()) {
+        say("INFO: empty document - nothing to print");
+        return OK;
+    }
+
+    const char* uri = std::getenv("DEVICE_URI");
+    run.header.printer = SpoolWire::printer(uri ? std::optional<std::string_view>(uri) : std::nullopt);
+    run.header.cupsJob = run.args[1];
+    run.header.user = run.args[2];
+    run.header.title = SpoolWire::cleanTitle(run.args[3]);
+    run.header.copies = parseInteger(run.args[4]).value_or(1);
+    run.header.size = static_cast<std::int64_t>(run.doc.size());
+
+    run.deadline = Clock::now() + run.timings.connectWait;
+    run.said = false;
+    for (;;) {
+        run.fd = tryConnect(run.timings);
+        if (run.fd >= 0) break;
+        if (!run.said) {
+            say("STATE: +connecting-to-device");
+            say("INFO: Waiting for the Zavren Orlix app");
+            run.said = true;
+        }
+        if (Clock::now() > run.deadline) {
+            say("ERROR: The Zavren Orlix app is not running - open it; the job will be sent again");
+            return RETRY;
+        }
+        std::this_thread::sleep_for(run.timings.retryEvery);
+    }
+    if (run.said) say("STATE: -connecting-to-device");
+
+    const int s = run.fd;
+    const auto head = SpoolWire::encode(run.header);
+    const std::string_view headText(reinterpret_cast<const char*>(head.data()), head.size());
+    if (!sendAll(s, headText) || !sendAll(s, run.doc)) {
+        say("ERROR: The Zavren Orlix app closed the connection");
+        return RETRY;
+    }
+
+    const auto answer = readLine(s);
+    if (!answer) {
+        say("ERROR: No answer from the Zavren Orlix app");
+        return RETRY;
+    }
+    if (answer->compare(0, 2, "OK") == 0) {
+        say("INFO: Sent to the Zavren Orlix app (" + dropCharacters(*answer, 3) + ")");
+        return OK;
+    }
+    say("ERROR: The Zavren Orlix app refused the job: " + *answer);
+    return FAILED;
+}
+
+}  // namespace
+}  // namespace orlix
+
+int main(int argc, char** argv) {
+    using namespace orlix;
+    Run run;
+    run.args.assign(argv, argv + argc);
+    run.timings = timingsFromEnvironment();
+    if (argc == 1) return discover();
+    if (argc != 6 && argc != 7) {
+        say("Usage: zavrenorlix job-id user title copies options [file]");
+        return FAILED;
+    }
+    return forward(run);
+}

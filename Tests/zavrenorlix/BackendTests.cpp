@@ -1,0 +1,312 @@
+// The backend program run as CUPS runs it, against a scripted listener on the
+// spool port: every argument rule, every answer and every failure path ends
+// in its own status lines and exit status. Waits are shortened through the
+// test-only environment so the whole suite takes seconds.
+#include "SpoolWire/SpoolWire.hpp"
+#include "Tests/zavrenorlix/Support/Loopback.hpp"
+#include "Tests/zavrenorlix/Support/ProcessRun.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <thread>
+#include <unistd.h>
+
+namespace orlix {
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+constexpr const char* backend = ORLIX_BACKEND_PATH;
+const std::string sent = "INFO: Sent to the Zavren Orlix app (";
+const std::string waiting = "STATE: +connecting-to-device\nINFO: Waiting for the Zavren Orlix app\n";
+const std::string notRunning =
+    "ERROR: The Zavren Orlix app is not running - open it; the job will be sent again\n";
+const std::string closedLine = "ERROR: The Zavren Orlix app closed the connection\n";
+const std::string noAnswer = "ERROR: No answer from the Zavren Orlix app\n";
+const std::string refusedLine = "ERROR: The Zavren Orlix app refused the job: ";
+
+test::ProcessSpec job(std::vector<std::string> args, std::string input = {}) {
+    test::ProcessSpec spec;
+    spec.program = backend;
+    spec.args = std::move(args);
+    spec.input = std::move(input);
+    spec.environment["DEVICE_URI"] = std::nullopt;
+    spec.environment["ORLIX_TEST_CONNECT_WAIT_MS"] = "1500";
+    spec.environment["ORLIX_TEST_CONNECT_RETRY_MS"] = "100";
+    spec.environment["ORLIX_TEST_IO_TIMEOUT_MS"] = "700";
+    return spec;
+}
+
+// What the listener saw of one connection.
+struct Received {
+    std::optional<std::string> line;  // the header line without its line feed
+    std::string doc;                  // the document bytes read
+};
+
+// Accepts one connection on the spool port and plays `script` on it. The port
+// is bound before the constructor returns, unless the start is delayed.
+class OneConnection {
+public:
+    using Script = std::function<void(int fd, Received&)>;
+    explicit OneConnection(Script script, std::chrono::milliseconds startAfter = 0ms) {
+        if (startAfter == 0ms) listener_ = std::make_unique<test::LoopbackListener>(SpoolWire::port);
+        thread_ = std::thread([this, script = std::move(script), startAfter] {
+            if (!listener_) {
+                std::this_thread::sleep_for(startAfter);
+                listener_ = std::make_unique<test::LoopbackListener>(SpoolWire::port);
+            }
+            const int fd = listener_->accept(10s);
+            if (fd < 0) return;
+            script(fd, received_);
+            ::close(fd);
+        });
+    }
+    ~OneConnection() {
+        if (thread_.joinable()) thread_.join();
+    }
+    Received finish() {
+        thread_.join();
+        listener_.reset();
+        return received_;
+    }
+
+private:
+    Received received_;
+    std::unique_ptr<test::LoopbackListener> listener_;
+    std::thread thread_;
+};
+
+// Reads the header and the document it announces, then answers.
+OneConnection::Script answerAfterDocument(std::string answer, std::chrono::milliseconds delay = 0ms) {
+    return [answer = std::move(answer), delay](int fd, Received& r) {
+        r.line = test::readLineFrom(fd);
+        const auto header = r.line ? SpoolWire::decode(*r.line) : std::nullopt;
+        if (header) r.doc = test::readBytes(fd, static_cast<std::size_t>(header->size));
+        std::this_thread::sleep_for(delay);
+        test::sendAllTo(fd, answer);
+    };
+}
+
+std::string headerLine(const SpoolWire::Header& h) {
+    const auto bytes = SpoolWire::encode(h);
+    return std::string(bytes.begin(), bytes.end() - 1);
+}
+
+fs::path scratchFile(const std::string& name, const std::string& bytes) {
+    const fs::path dir = fs::temp_directory_path() / ("orlix-backend-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    std::ofstream(dir / name, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return dir / name;
+}
+
+TEST(Backend, DiscoveryPrintsOneLineAndNothingElse) {
+    const auto r = test::runProcess(job({}));
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, "direct zavrenorlix:/1 \"Zavren Orlix\" \"Zavren Orlix\"\n");
+    EXPECT_EQ(r.err, "");
+}
+
+TEST(Backend, WrongArgumentCountsGiveTheUsageLine) {
+    const std::vector<std::vector<std::string>> counts = {
+        {"1"}, {"1", "u", "t", "1"}, {"1", "u", "t", "1", "o", "f", "extra"}};
+    for (const auto& args : counts) {
+        const auto r = test::runProcess(job(args, "%PDF"));
+        EXPECT_EQ(r.exitCode, 1) << args.size();
+        EXPECT_EQ(r.err, "Usage: zavrenorlix job-id user title copies options [file]\n") << args.size();
+        EXPECT_EQ(r.out, "") << args.size();
+    }
+}
+
+TEST(Backend, EmptyDocumentIsDoneWithoutConnecting) {
+    test::LoopbackListener listener(SpoolWire::port);
+    const auto empty = scratchFile("empty.pdf", "");
+    for (const auto& spec : {job({"1", "u", "t", "1", ""}), job({"1", "u", "t", "1", "", empty.string()})}) {
+        const auto r = test::runProcess(spec);
+        EXPECT_EQ(r.exitCode, 0);
+        EXPECT_EQ(r.err, "INFO: empty document - nothing to print\n");
+        EXPECT_FALSE(listener.pending()) << "a connection was made";
+    }
+}
+
+TEST(Backend, UnreadableFileFailsWithItsPath) {
+    test::LoopbackListener listener(SpoolWire::port);
+    const auto dir = scratchFile("x", "x").parent_path();
+    for (const std::string& path : {(dir / "missing.pdf").string(), dir.string()}) {
+        const auto r = test::runProcess(job({"1", "u", "t", "1", "", path}, "stdin is not read"));
+        EXPECT_EQ(r.exitCode, 1) << path;
+        EXPECT_EQ(r.err, "ERROR: cannot read " + path + "\n");
+        EXPECT_FALSE(listener.pending());
+    }
+}
+
+struct HeaderCase {
+    const char* why;
+    std::optional<std::string> deviceUri;
+    std::vector<std::string> args;  // job-id user title copies options
+    bool fromFile;
+    std::string doc;
+    std::string expectedLine;  // the raw header line, byte for byte
+};
+
+SpoolWire::Header make(std::int64_t printer, std::string title, std::string user, std::int64_t copies,
+                       std::string job, std::int64_t size) {
+    SpoolWire::Header h;
+    h.printer = printer;
+    h.title = std::move(title);
+    h.user = std::move(user);
+    h.copies = copies;
+    h.cupsJob = std::move(job);
+    h.size = size;
+    return h;
+}
+
+std::string binaryDocument(std::size_t size) {
+    std::string doc(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) doc[i] = static_cast<char>((i * 131 + i / 977) & 0xFF);
+    return doc;
+}
+
+TEST(Backend, SendsTheHeaderAndDocumentExactly) {
+    const std::string pdf = "%PDF-1.4\n\x00\xFF binary\r\n%%EOF\n";
+    const std::string big = binaryDocument(3 * 1024 * 1024 + 17);
+    const HeaderCase cases[] = {
+        {"no DEVICE_URI gives printer 1", std::nullopt, {"41", "anna", "Report", "1", "opt"}, false, pdf,
+         headerLine(make(1, "Report", "anna", 1, "41", static_cast<std::int64_t>(pdf.size())))},
+        {"printer from the URI", "zavrenorlix:/7", {"42", "bob", "Q3/Q4 plan", "2", ""}, true, pdf,
+         headerLine(make(7, "Q3/Q4 plan", "bob", 2, "42", static_cast<std::int64_t>(pdf.size())))},
+        {"unusable URI gives printer 1", "zavrenorlix:/100", {"43", "c", "t", "1", ""}, false, pdf,
+         headerLine(make(1, "t", "c", 1, "43", static_cast<std::int64_t>(pdf.size())))},
+        {"copies not a number", "zavrenorlix:/2", {"44", "u", "t", "many", ""}, false, pdf,
+         headerLine(make(2, "t", "u", 1, "44", static_cast<std::int64_t>(pdf.size())))},
+        {"copies 0 is sent as 0", std::nullopt, {"45", "u", "t", "0", ""}, false, pdf,
+         "{\"copies\":0,\"job\":\"45\",\"printer\":1,\"size\":" + std::to_string(pdf.size()) +
+             ",\"title\":\"t\",\"user\":\"u\",\"v\":1}"},
+        {"copies 250 is sent as 250", std::nullopt, {"46", "u", "t", "250", ""}, false, pdf,
+         "{\"copies\":250,\"job\":\"46\",\"printer\":1,\"size\":" + std::to_string(pdf.size()) +
+             ",\"title\":\"t\",\"user\":\"u\",\"v\":1}"},
+        {"copies with a sign", std::nullopt, {"47", "u", "t", "+3", ""}, false, pdf,
+         headerLine(make(1, "t", "u", 3, "47", static_cast<std::int64_t>(pdf.size())))},
+        {"copies with blanks", std::nullopt, {"48", "u", "t", " 3", ""}, false, pdf,
+         headerLine(make(1, "t", "u", 1, "48", static_cast<std::int64_t>(pdf.size())))},
+        {"title cleaned", std::nullopt, {"49", "u", "  (stdin) ", "1", ""}, false, pdf,
+         headerLine(make(1, "document", "u", 1, "49", static_cast<std::int64_t>(pdf.size())))},
+        {"title line breaks", std::nullopt, {"50", "u", "a\r\nb", "1", ""}, false, pdf,
+         headerLine(make(1, "a  b", "u", 1, "50", static_cast<std::int64_t>(pdf.size())))},
+        {"invalid UTF-8 repaired", std::nullopt, {"51", "u\xFF", "t\xC3", "1", ""}, false, pdf,
+         headerLine(make(1, "t\xEF\xBF\xBD", "u\xEF\xBF\xBD", 1, "51", static_cast<std::int64_t>(pdf.size())))},
+        {"large binary document from a file", "ZAVRENORLIX:/99", {"52", "u", "big", "1", ""}, true, big,
+         headerLine(make(99, "big", "u", 1, "52", static_cast<std::int64_t>(big.size())))},
+        {"large binary document on stdin", std::nullopt, {"53", "u", "big", "1", ""}, false, big,
+         headerLine(make(1, "big", "u", 1, "53", static_cast<std::int64_t>(big.size())))},
+    };
+    for (const auto& c : cases) {
+        OneConnection server(answerAfterDocument("OK 20250101-0007\n"));
+        auto spec = job(c.args);
+        spec.environment["DEVICE_URI"] = c.deviceUri;
+        if (c.fromFile) {
+            spec.args.push_back(scratchFile("doc.pdf", c.doc).string());
+            spec.input = "not this";
+        } else {
+            spec.input = c.doc;
+        }
+        const auto r = test::runProcess(spec);
+        const auto got = server.finish();
+        EXPECT_EQ(r.exitCode, 0) << c.why << "\n" << r.err;
+        EXPECT_EQ(r.err, sent + "20250101-0007)\n") << c.why;
+        ASSERT_TRUE(got.line) << c.why;
+        EXPECT_EQ(*got.line, c.expectedLine) << c.why;
+        EXPECT_TRUE(got.doc == c.doc) << c.why << ": document differs (" << got.doc.size() << " bytes)";
+    }
+}
+
+struct AnswerCase {
+    const char* why;
+    OneConnection::Script script;
+    int exitCode;
+    std::string err;
+};
+
+TEST(Backend, EveryAnswerBecomesItsStatusLineAndExit) {
+    const AnswerCase cases[] = {
+        {"job id", answerAfterDocument("OK 20250101-0001\n"), 0, sent + "20250101-0001)\n"},
+        {"OK alone", answerAfterDocument("OK\n"), 0, sent + ")\n"},
+        {"OK without line feed, then close", answerAfterDocument("OK"), 0, sent + ")\n"},
+        {"carriage return kept", answerAfterDocument("OK id\r\n"), 0, sent + "id\r)\n"},
+        {"invalid UTF-8 repaired", answerAfterDocument("OK \xFFx\n"), 0, sent + "\xEF\xBF\xBDx)\n"},
+        {"only the first line", answerAfterDocument("OK a\nOK b\n"), 0, sent + "a)\n"},
+        {"2000 bytes without line feed", answerAfterDocument("OK " + std::string(1997, 'x')), 0,
+         sent + std::string(1021, 'x') + ")\n"},
+        {"refusal", answerAfterDocument("ERR not a job header\n"), 1, refusedLine + "ERR not a job header\n"},
+        {"refused", answerAfterDocument("ERR refused\n"), 1, refusedLine + "ERR refused\n"},
+        {"shorter than OK", answerAfterDocument("O\n"), 1, refusedLine + "O\n"},
+        {"empty line", answerAfterDocument("\n"), 1, refusedLine + "\n"},
+        {"lower-case ok", answerAfterDocument("ok 1\n"), 1, refusedLine + "ok 1\n"},
+        {"closed without answer", answerAfterDocument(""), 6, noAnswer},
+        {"answer after the receive time-out", answerAfterDocument("OK late\n", 1500ms), 6, noAnswer},
+        {"answer before the document is read",
+         [](int fd, Received& r) {
+             r.line = test::readLineFrom(fd);
+             test::sendAllTo(fd, "OK early\n");
+             r.doc = test::readBytes(fd, static_cast<std::size_t>(SpoolWire::decode(*r.line)->size));
+         },
+         0, sent + "early)\n"},
+    };
+    const std::string doc = "%PDF-1.7 test document\n%%EOF\n";
+    for (const auto& c : cases) {
+        OneConnection server(c.script);
+        const auto r = test::runProcess(job({"9", "u", "t", "1", ""}, doc));
+        const auto got = server.finish();
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.why;
+        EXPECT_EQ(r.err, c.err) << c.why;
+        EXPECT_EQ(got.doc, doc) << c.why;
+    }
+}
+
+TEST(Backend, WaitsForTheAppAndAnnouncesItOnce) {
+    OneConnection server(answerAfterDocument("OK 7\n"), 600ms);
+    const auto r = test::runProcess(job({"9", "u", "t", "1", ""}, "%PDF"));
+    server.finish();
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.err, waiting + "STATE: -connecting-to-device\n" + sent + "7)\n");
+    EXPECT_GE(r.elapsed, 500ms);
+}
+
+TEST(Backend, GivesUpWhenTheAppNeverListens) {
+    const auto r = test::runProcess(job({"9", "u", "t", "1", ""}, "%PDF"));
+    EXPECT_EQ(r.exitCode, 6);
+    EXPECT_EQ(r.err, waiting + notRunning);
+    EXPECT_GE(r.elapsed, 1500ms);
+    EXPECT_LT(r.elapsed, 5000ms);
+}
+
+TEST(Backend, AConnectionLostWhileSendingAsksForARetry) {
+    OneConnection server([](int fd, Received& r) {
+        r.line = test::readLineFrom(fd);
+        test::closeWithReset(fd);
+    });
+    const auto r = test::runProcess(job({"9", "u", "t", "1", ""}, binaryDocument(32 << 20)));
+    server.finish();
+    EXPECT_EQ(r.exitCode, 6);
+    EXPECT_EQ(r.err, closedLine);
+}
+
+TEST(Backend, ARefusalBeforeTheDocumentEndsInOneOfItsThreeLines) {
+    OneConnection server([](int fd, Received& r) {
+        r.line = test::readLineFrom(fd);
+        test::sendAllTo(fd, "ERR cannot store the document\n");
+    });
+    const auto r = test::runProcess(job({"9", "u", "t", "1", ""}, binaryDocument(32 << 20)));
+    server.finish();
+    const bool closed = r.exitCode == 6 && r.err == closedLine;
+    const bool refused = r.exitCode == 1 && r.err == refusedLine + "ERR cannot store the document\n";
+    const bool lost = r.exitCode == 6 && r.err == noAnswer;
+    EXPECT_TRUE(closed || refused || lost) << r.exitCode << " " << r.err;
+}
+
+}  // namespace
+}  // namespace orlix
