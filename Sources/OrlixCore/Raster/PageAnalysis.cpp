@@ -1,0 +1,32 @@
+// The edge test reads only the border strips of the page, and stops at the
+// first ink pixel it meets.
+#include "OrlixCore/Raster/PageAnalysis.hpp"
+
+#include "OrlixCore/Raster/Simd.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace orlix::PageAnalysis {
+
+bool isFullBleed(const GrayImage& image, double edgeMm) {
+    const int64_t w = image.width, h = image.height;
+    // Compared as a double first, so a huge or not-a-number edge cannot overflow.
+    const double wanted = std::round(edgeMm * 600.0 / 25.4);
+    int64_t e = 1;
+    if (wanted >= 2.0) {
+        if (2.0 * wanted >= static_cast<double>(std::min(w, h))) return false;
+        e = static_cast<int64_t>(wanted);
+    }
+    if (2 * e >= w || 2 * e >= h) return false;
+    const uint8_t below = inkThreshold - 1; // darker than the threshold
+    for (int64_t y = 0; y < e; ++y)
+        if (simd::anyAtMost(image.row(y), w, below) || simd::anyAtMost(image.row(h - 1 - y), w, below)) return true;
+    for (int64_t y = e; y < h - e; ++y) {
+        const uint8_t* row = image.row(y);
+        if (simd::anyAtMost(row, e, below) || simd::anyAtMost(row + w - e, e, below)) return true;
+    }
+    return false;
+}
+
+} // namespace orlix::PageAnalysis

@@ -1,0 +1,21 @@
+// Questions the renderer asks of a page before placing it.
+#pragma once
+
+#include "OrlixCore/Raster/GrayImage.hpp"
+
+#include <cstdint>
+
+namespace orlix {
+
+namespace PageAnalysis {
+
+// A pixel darker than this counts as ink for the edge test.
+inline constexpr uint8_t inkThreshold = 240;
+
+// True when the image has ink within edgeMm of any edge (rounded to pixels at 600 dpi,
+// at least one pixel); false for an image too small to have an inside.
+bool isFullBleed(const GrayImage& image, double edgeMm);
+
+} // namespace PageAnalysis
+
+} // namespace orlix

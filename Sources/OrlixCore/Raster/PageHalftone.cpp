@@ -1,0 +1,212 @@
+// The halftone. Step 0 (the page of nearly every print) is one pass: per line,
+// 32-pixel blocks of gray compared against a matrix row already run backwards
+// through the tone curve, packed to bits. Coarser steps sum toned values per
+// cell. Cell rows run in parallel; each writes only its own lines, so the
+// raster does not depend on how the work is split.
+#include "OrlixCore/Raster/PageHalftone.hpp"
+
+#include "OrlixCore/Raster/BlueNoise.hpp"
+#include "OrlixCore/Raster/Simd.hpp"
+#include "OrlixCore/Raster/StrokeWeight.hpp"
+
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+#include <tbb/partitioner.h>
+
+#include <algorithm>
+#include <cassert>
+#include <cstring>
+
+namespace orlix {
+
+namespace {
+
+// Compares a row against a 32-entry threshold row: a dot where the value is at
+// most the threshold.
+void thresholdRow(const uint8_t* src, const uint8_t* thresholds, int64_t width, uint8_t* out) {
+    using namespace simd;
+    const u8x32 t = load(thresholds);
+    int64_t x = 0;
+    for (; x + 32 <= width; x += 32) packBits(le(load(src + x), t), out + x / 8);
+    if (x < width) {
+        uint8_t mask[32];
+        for (int64_t i = 0; x + i < width; ++i) mask[i] = src[x + i] <= thresholds[i] ? 0xFF : 0;
+        packBitsTail(mask, width - x, out + x / 8);
+    }
+}
+
+} // namespace
+
+void Halftoner::load(const PlacedPage& page, const Tone& tone) {
+    const int64_t width = page.width(), lines = page.lines();
+    assert(static_cast<int64_t>(page.gray.size()) >= width * lines);
+    page_ = &page;
+    tone_ = tone;
+    rowSource_.resize(static_cast<size_t>(lines));
+    weighed_ = tone.darkness == 0;
+    if (weighed_)
+        for (int64_t y = 0; y < lines; ++y) rowSource_[y] = page.gray.data() + y * width;
+    else if (weighted_.size() < static_cast<size_t>(width * lines))
+        weighted_.resize(static_cast<size_t>(width * lines));
+
+    const auto& c = tone.curve;
+    direct_ = c[0] == 0 && std::is_sorted(c.begin(), c.end());
+    if (direct_) {
+        // reach[t]: the largest gray value whose toned value is at most t.
+        std::array<uint8_t, 256> reach{};
+        int u = 0;
+        for (int t = 0; t < 256; ++t) {
+            while (u < 255 && c[u + 1] <= t) ++u;
+            reach[t] = static_cast<uint8_t>(u);
+        }
+        for (size_t i = 0; i < directTable_.size(); ++i) directTable_[i] = reach[BlueNoise::table[i]];
+    }
+}
+
+void Halftoner::weighLines(int64_t from, int64_t to) {
+    const int64_t width = page_->width(), lines = page_->lines();
+    const uint8_t* gray = page_->gray.data();
+    auto weigh = [&](int64_t y, bool changes) {
+        if (changes) {
+            StrokeWeight::weigh(gray, width, lines, tone_, y, weighted_.data() + y * width);
+            rowSource_[y] = weighted_.data() + y * width;
+        } else {
+            rowSource_[y] = gray + y * width;
+        }
+    };
+    if (tone_.darkness > 0) {
+        // Thickening touches a row only when it or a row next to it has ink;
+        // the ink of each row is looked for once.
+        bool above = from > 0 && StrokeWeight::hasInk(gray, width, from - 1);
+        bool here = StrokeWeight::hasInk(gray, width, from);
+        for (int64_t y = from; y < to; ++y) {
+            const bool below = y + 1 < lines && StrokeWeight::hasInk(gray, width, y + 1);
+            weigh(y, above || here || below);
+            above = here;
+            here = below;
+        }
+    } else {
+        for (int64_t y = from; y < to; ++y) weigh(y, StrokeWeight::hasInk(gray, width, y));
+    }
+}
+
+void Halftoner::fineRow(int64_t y, Scratch& scratch, uint8_t* out) const {
+    const int64_t width = page_->width();
+    const size_t noise = static_cast<size_t>((y & 31) * 32);
+    if (direct_) {
+        thresholdRow(rowSource_[y], &directTable_[noise], width, out);
+        return;
+    }
+    // A curve that falls somewhere: tone the row first, then compare.
+    uint8_t* toned = scratch.toned.data();
+    const uint8_t* src = rowSource_[y];
+    for (int64_t x = 0; x < width; ++x) toned[x] = tone_.curve[src[x]];
+    thresholdRow(toned, &BlueNoise::table[noise], width, out);
+}
+
+void Halftoner::coarseRow(int64_t r, Coarseness step, Scratch& scratch, uint8_t* out) const {
+    using namespace simd;
+    const int64_t width = page_->width(), lines = page_->lines(), k = step.cell, lineSize = width / 8;
+    const int64_t first = r * k, n = std::min(lines, first + k) - first;
+    const uint8_t* curve = tone_.curve.data();
+    uint32_t* sums = scratch.sums.data();
+
+    // Toned lines, and their column sums (one accumulator per pixel column).
+    for (int64_t i = 0; i < n; ++i) {
+        const uint8_t* src = rowSource_[first + i];
+        uint8_t* toned = scratch.toned.data() + i * width;
+        for (int64_t x = 0; x < width; ++x) toned[x] = curve[src[x]];
+        if (i == 0)
+            for (int64_t x = 0; x < width; ++x) sums[x] = toned[x];
+        else
+            for (int64_t x = 0; x < width; ++x) sums[x] += toned[x];
+    }
+
+    // A cell gets a dot when its threshold reaches the mean, the mean being
+    // sum / (k n) with the remainder dropped: threshold >= mean exactly when
+    // sum < (threshold + 1) k n, which needs no division.
+    const uint64_t area = static_cast<uint64_t>(k * n);
+    const uint8_t* noise = &BlueNoise::table[static_cast<size_t>((r & 31) * 32)];
+    uint64_t limit[32];
+    for (int i = 0; i < 32; ++i) limit[i] = (static_cast<uint64_t>(noise[i]) + 1) * area;
+    uint8_t* cellBit = scratch.cellBit.data();
+    const int64_t cells = width / k;
+    for (int64_t c = 0; c < cells; ++c) {
+        uint64_t sum = 0;
+        for (int64_t j = 0; j < k; ++j) sum += sums[c * k + j];
+        std::memset(cellBit + c * k, sum < limit[c & 31] ? 0xFF : 0, static_cast<size_t>(k));
+    }
+
+    const int64_t blocks = width / 32 * 32;
+    if (step.whole) {
+        uint8_t* row = out + first * lineSize;
+        for (int64_t x = 0; x < blocks; x += 32) packBits(simd::load(cellBit + x), row + x / 8);
+        packBitsTail(cellBit + blocks, width - blocks, row + blocks / 8);
+        for (int64_t i = 1; i < n; ++i) std::memcpy(row + i * lineSize, row, static_cast<size_t>(lineSize));
+        return;
+    }
+    // Pure white stays paper and pure black stays a dot, whatever the cell says.
+    const u8x32 white = splat(255), black = splat(0);
+    for (int64_t i = 0; i < n; ++i) {
+        const uint8_t* toned = scratch.toned.data() + i * width;
+        uint8_t* row = out + (first + i) * lineSize;
+        int64_t x = 0;
+        for (; x < blocks; x += 32) {
+            const u8x32 t = simd::load(toned + x);
+            packBits((simd::load(cellBit + x) & ~eq(t, white)) | eq(t, black), row + x / 8);
+        }
+        if (x < width) {
+            uint8_t mask[32];
+            for (int64_t j = 0; x + j < width; ++j) {
+                const uint8_t t = toned[x + j];
+                mask[j] = t == 0 ? 0xFF : t == 255 ? 0 : cellBit[x + j];
+            }
+            packBitsTail(mask, width - x, row + x / 8);
+        }
+    }
+}
+
+void Halftoner::bits(Coarseness step, std::span<uint8_t> out) {
+    assert(page_ != nullptr);
+    const int64_t width = page_->width(), lines = page_->lines(), k = step.cell;
+    assert(k >= 1 && width % 8 == 0 && width % k == 0);
+    assert(static_cast<int64_t>(out.size()) == lines * (width / 8));
+    const int64_t cellRows = (lines + k - 1) / k;
+    // About 16 lines a task: enough work to share out, few enough that freshly
+    // weighted lines are still in cache when they are halftoned.
+    const int64_t grain = std::max<int64_t>(1, 16 / k);
+    const bool weigh = !weighed_;
+    tbb::parallel_for(
+        tbb::blocked_range<int64_t>(0, cellRows, grain),
+        [&](const tbb::blocked_range<int64_t>& range) {
+            Scratch& scratch = scratch_.local();
+            if (static_cast<int64_t>(scratch.toned.size()) < k * width) scratch.toned.resize(static_cast<size_t>(k * width));
+            if (k > 1 && static_cast<int64_t>(scratch.sums.size()) < width) {
+                scratch.sums.resize(static_cast<size_t>(width));
+                scratch.cellBit.resize(static_cast<size_t>(width));
+            }
+            if (weigh) weighLines(range.begin() * k, std::min(lines, range.end() * k));
+            for (int64_t r = range.begin(); r < range.end(); ++r) {
+                if (k == 1)
+                    fineRow(r, scratch, out.data() + r * (width / 8));
+                else
+                    coarseRow(r, step, scratch, out.data());
+            }
+        },
+        tbb::simple_partitioner());
+    weighed_ = true;
+}
+
+namespace PageHalftone {
+
+std::vector<uint8_t> bits(const PlacedPage& page, const Tone& tone, Coarseness step) {
+    std::vector<uint8_t> out(static_cast<size_t>(page.lines() * (page.width() / 8)));
+    Halftoner halftoner;
+    halftoner.load(page, tone);
+    halftoner.bits(step, out);
+    return out;
+}
+
+} // namespace PageHalftone
+
+} // namespace orlix

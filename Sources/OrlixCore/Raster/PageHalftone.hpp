@@ -1,0 +1,67 @@
+// Halftoning: the placed, toned page becomes the printer's 1-bit raster by an
+// ordered dither against the blue-noise matrix, at one step of the coarseness
+// ladder. Raster layout: lines rows of width / 8 bytes, leftmost pixel in the
+// most significant bit, 1 a black dot.
+#pragma once
+
+#include "OrlixCore/Raster/Coarseness.hpp"
+#include "OrlixCore/Raster/PlacedPage.hpp"
+#include "OrlixCore/Raster/Tone.hpp"
+
+#include <tbb/enumerable_thread_specific.h>
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace orlix {
+
+namespace PageHalftone {
+
+// The 1-bit raster of the page at this step. Preconditions (fatal): the page
+// width is a multiple of 8 and of step.cell, and step.cell is at least 1.
+std::vector<uint8_t> bits(const PlacedPage& page, const Tone& tone, Coarseness step);
+
+} // namespace PageHalftone
+
+// Halftones the pages of one job. It keeps what outlives a page: the
+// stroke-weighted rows of the loaded page, computed by the first `bits` call
+// and reused by the coarser steps that may follow, and each worker's row
+// buffers. Not for use from two threads at once.
+class Halftoner {
+public:
+    // Takes the next page. The page must stay alive and unchanged until the
+    // next load.
+    void load(const PlacedPage& page, const Tone& tone);
+
+    // Writes the loaded page's raster at this step into out, which holds
+    // exactly lines x width / 8 bytes. Same preconditions as PageHalftone::bits.
+    void bits(Coarseness step, std::span<uint8_t> out);
+
+private:
+    // A worker's buffers for one cell row of a coarse step.
+    struct Scratch {
+        std::vector<uint8_t> toned;   // the cell row's lines through the tone curve
+        std::vector<uint32_t> sums;   // per pixel column, the toned values summed down the cell row
+        std::vector<uint8_t> cellBit; // per pixel, 0xFF where its cell gets a dot
+    };
+
+    void weighLines(int64_t from, int64_t to);
+    void fineRow(int64_t y, Scratch& scratch, uint8_t* out) const;
+    void coarseRow(int64_t r, Coarseness step, Scratch& scratch, uint8_t* out) const;
+
+    const PlacedPage* page_ = nullptr;
+    Tone tone_{0, Tone::defaultWhitePoint};
+    bool weighed_ = false;                // rowSource_ is complete for the loaded page
+    std::vector<const uint8_t*> rowSource_; // per line: the stroke-weighted row (the placed one when unchanged)
+    std::vector<uint8_t> weighted_;       // the lines that stroke weighting changed
+    // Fine steps compare the gray value itself: per matrix entry, the largest
+    // gray value whose toned value the threshold still reaches. Valid when the
+    // curve never falls and starts at 0 (every curve Tone makes).
+    bool direct_ = false;
+    std::array<uint8_t, 1024> directTable_{};
+    tbb::enumerable_thread_specific<Scratch> scratch_;
+};
+
+} // namespace orlix

@@ -1,0 +1,163 @@
+// Placement of a gray page on the printable raster: a plain row copy at scale 1,
+// otherwise bilinear resampling with 8-bit weights. Every canvas byte is written
+// exactly once (white where nothing of the page lands), so a reused canvas
+// needs no separate clearing pass.
+#include "OrlixCore/Raster/PlacedPage.hpp"
+
+#include "OrlixCore/Raster/Rounding.hpp"
+
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <cstring>
+
+namespace orlix {
+
+namespace {
+
+constexpr int64_t rowGrain = 16;
+
+void fillWhite(uint8_t* p, int64_t n) {
+    if (n > 0) std::memset(p, 255, static_cast<size_t>(n));
+}
+
+// Scale 1: each canvas row is white, a copied segment of one source row, white.
+void placeCopy(const GrayImage& image, int64_t ox, int64_t oy, PlacedPage& out) {
+    const int64_t width = out.width(), gw = image.width, gh = image.height;
+    int64_t dst = 0, src = 0, count = 0;
+    if (ox >= 0) {
+        dst = ox;
+        count = std::min(gw, width - ox);
+    } else if (-ox < gw) {
+        src = -ox;
+        count = std::min(gw + ox, width);
+    }
+    if (count < 1) count = 0;
+    uint8_t* canvas = out.gray.data();
+    tbb::parallel_for(tbb::blocked_range<int64_t>(0, out.lines(), rowGrain), [&](const tbb::blocked_range<int64_t>& r) {
+        for (int64_t y = r.begin(); y < r.end(); ++y) {
+            uint8_t* row = canvas + y * width;
+            const int64_t sy = y - oy;
+            if (sy < 0 || sy >= gh || count == 0) {
+                fillWhite(row, width);
+                continue;
+            }
+            fillWhite(row, dst);
+            std::memcpy(row + dst, image.row(sy) + src, static_cast<size_t>(count));
+            fillWhite(row + dst + count, width - dst - count);
+        }
+    });
+}
+
+} // namespace
+
+void Placer::place(const GrayImage& image, const CaptPage& page, PlaceMode mode, double fitMarginMm, PlacedPage& out) {
+    out.page = page;
+    const int64_t width = page.widthPx, lines = page.lines;
+    out.gray.resize(static_cast<size_t>(width * lines));
+    const int64_t gw = image.width, gh = image.height;
+    assert(image.stride >= gw && static_cast<int64_t>(image.pixels.size()) >= image.stride * gh);
+
+    double s = 1.0;
+    if (mode == PlaceMode::fit && gw > 0 && gh > 0) {
+        const double m = fitMarginMm * 600.0 / 25.4;
+        s = std::min({(static_cast<double>(page.paperWidthPx) - 2 * m) / static_cast<double>(gw),
+                      (static_cast<double>(page.paperHeightPx) - 2 * m) / static_cast<double>(gh), 1.0});
+    }
+    // An empty page, or a margin that leaves no room on the sheet, places nothing.
+    if (gw < 1 || gh < 1 || !(s > 0.0)) {
+        fillWhite(out.gray.data(), width * lines);
+        return;
+    }
+    const double offX = (static_cast<double>(page.paperWidthPx) - static_cast<double>(gw) * s) * 0.5 -
+                        static_cast<double>(page.originXPx());
+    const double offY = (static_cast<double>(page.paperHeightPx) - static_cast<double>(gh) * s) * 0.5 -
+                        static_cast<double>(page.originYPx());
+    if (s == 1.0) {
+        placeCopy(image, roundHalfAway(offX), roundHalfAway(offY), out);
+        return;
+    }
+
+    // Columns: the same source columns and weights serve every row.
+    const double inv = 1.0 / s;
+    const int64_t xs = static_cast<int64_t>(std::max(std::floor(offX), 0.0));
+    const int64_t xe = static_cast<int64_t>(std::min(static_cast<double>(width), std::ceil(s * static_cast<double>(gw) + offX)));
+    x0_.resize(static_cast<size_t>(width));
+    x1_.resize(static_cast<size_t>(width));
+    wx_.resize(static_cast<size_t>(width));
+    int64_t xa = xe, xb = xe; // the columns that take a resampled value: sx runs upwards with x
+    for (int64_t x = xs; x < xe; ++x) {
+        const double sx = (static_cast<double>(x) + 0.5 - offX) * inv - 0.5;
+        if (sx <= -1.0 || sx >= static_cast<double>(gw)) {
+            if (xa < xe) {
+                xb = x;
+                break;
+            }
+            continue;
+        }
+        if (xa == xe) xa = x;
+        int64_t c0 = static_cast<int64_t>(std::floor(sx));
+        int64_t wx = roundHalfAway((sx - static_cast<double>(c0)) * 256.0);
+        if (c0 < 0) {
+            c0 = 0;
+            wx = 0;
+        }
+        x0_[x] = static_cast<int32_t>(c0);
+        x1_[x] = static_cast<int32_t>(std::min(c0 + 1, gw - 1));
+        wx_[x] = static_cast<uint16_t>(wx);
+    }
+    const int64_t span0 = xa < xb ? x0_[xa] : 0;
+    const int64_t span1 = xa < xb ? x1_[xb - 1] + 1 : 0; // source columns the rows read
+
+    uint8_t* canvas = out.gray.data();
+    tbb::parallel_for(tbb::blocked_range<int64_t>(0, lines, rowGrain), [&](const tbb::blocked_range<int64_t>& r) {
+        std::vector<uint16_t>& blend = blend_.local();
+        if (static_cast<int64_t>(blend.size()) < gw) blend.resize(static_cast<size_t>(gw));
+        uint16_t* b = blend.data();
+        const int32_t* x0 = x0_.data();
+        const int32_t* x1 = x1_.data();
+        const uint16_t* wxs = wx_.data();
+        for (int64_t y = r.begin(); y < r.end(); ++y) {
+            uint8_t* row = canvas + y * width;
+            const double sy = (static_cast<double>(y) + 0.5 - offY) / s - 0.5;
+            if (sy <= -1.0 || sy >= static_cast<double>(gh) || xa >= xb) {
+                fillWhite(row, width);
+                continue;
+            }
+            int64_t y0 = static_cast<int64_t>(std::floor(sy));
+            int64_t y1 = y0 + 1;
+            double fy = sy - static_cast<double>(y0);
+            if (y0 < 0) {
+                y0 = 0;
+                fy = 0.0;
+            }
+            if (y1 >= gh) y1 = gh - 1;
+            const uint32_t wy = static_cast<uint32_t>(roundHalfAway(fy * 256.0));
+            // Rows first, then columns: the sum of the four weighted pixels is the
+            // same integer either way, and the row blend runs over whole vectors.
+            const uint8_t* s0 = image.row(y0);
+            const uint8_t* s1 = image.row(y1);
+            const uint16_t w0 = static_cast<uint16_t>(256 - wy), w1 = static_cast<uint16_t>(wy);
+            for (int64_t c = span0; c < span1; ++c)
+                b[c] = static_cast<uint16_t>(s0[c] * w0 + s1[c] * w1);
+            fillWhite(row, xa);
+            for (int64_t x = xa; x < xb; ++x) {
+                const uint32_t wx = wxs[x];
+                row[x] = static_cast<uint8_t>((b[x0[x]] * (256 - wx) + b[x1[x]] * wx + 32768u) >> 16);
+            }
+            fillWhite(row + xb, width - xb);
+        }
+    });
+}
+
+PlacedPage PlacedPage::place(const GrayImage& image, const CaptPage& page, PlaceMode mode, double fitMarginMm) {
+    Placer placer;
+    PlacedPage out;
+    placer.place(image, page, mode, fitMarginMm, out);
+    return out;
+}
+
+} // namespace orlix

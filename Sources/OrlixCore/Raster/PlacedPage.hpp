@@ -1,0 +1,44 @@
+// A page placed on its paper's printable raster, and the placement itself.
+#pragma once
+
+#include "OrlixCore/Capt/CaptPage.hpp"
+#include "OrlixCore/Raster/GrayImage.hpp"
+#include "OrlixCore/Raster/PlaceMode.hpp"
+
+#include <tbb/enumerable_thread_specific.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace orlix {
+
+struct PlacedPage {
+    CaptPage page;
+    std::vector<uint8_t> gray; // page.widthPx x page.lines bytes, row after row; 0 black, 255 white
+
+    int64_t width() const { return page.widthPx; }
+    int64_t lines() const { return page.lines; }
+
+    // Places the image on the paper's printable raster: actual size centred on the
+    // sheet, or (fit) shrunk to fit inside fitMarginMm on every side, never enlarged.
+    // Whatever falls outside the printable raster is cut off. Never fails.
+    static PlacedPage place(const GrayImage& image, const CaptPage& page, PlaceMode mode, double fitMarginMm);
+};
+
+// Places pages into one canvas kept for a whole job: a page-sized buffer that is
+// written afresh for every page instead of being allocated (and page-faulted) again.
+class Placer {
+public:
+    // Same result as PlacedPage::place, written into `out` (its buffer is reused).
+    void place(const GrayImage& image, const CaptPage& page, PlaceMode mode, double fitMarginMm, PlacedPage& out);
+
+private:
+    // Per output column of the current fitted page: source columns and the weight of x1.
+    std::vector<int32_t> x0_;
+    std::vector<int32_t> x1_;
+    std::vector<uint16_t> wx_;
+    // Per worker: one source row pair blended vertically (16-bit sums), reused.
+    tbb::enumerable_thread_specific<std::vector<uint16_t>> blend_;
+};
+
+} // namespace orlix
