@@ -1,0 +1,76 @@
+// The application log: one line per event, the last few hundred kept in memory for the about screen,
+// every line appended to one file per local day ("orlix-yyyyMMdd.log"), old files pruned at start.
+// Usable from any thread. `Log` is the process's one log; `LogWriter` is its machinery, which tests
+// make on their own with a clock of their choosing.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "OrlixCore/Service/WallClock.hpp"
+
+namespace orlix {
+
+class LogWriter {
+public:
+    using Observer = std::function<void(const std::string&)>;
+
+    static constexpr size_t recentLimit = 600;   // lines held at most
+    static constexpr size_t recentKept = 500;    // lines left after a cut
+
+    explicit LogWriter(std::shared_ptr<WallClock> clock = WallClock::system());
+
+    // Sets the folder, creates it (0700) and deletes ".log" files last modified more than keepDays ago.
+    void initialize(const std::string& dir);
+    void info(std::string_view message) { write('I', message); }
+    void warn(std::string_view message) { write('W', message); }
+    void error(std::string_view message) { write('E', message); }
+    void write(char level, std::string_view message);
+
+    // The last n lines held, oldest first. n must not be negative.
+    std::vector<std::string> tail(int64_t n) const;
+    std::optional<std::string> folder() const;
+
+    int64_t keepDays() const { return keepDays_.load(); }
+    void setKeepDays(int64_t days) { keepDays_.store(days); }
+    // Called with every line after it is written, on the writing thread, outside the log's lock.
+    Observer lineWritten() const;
+    void setLineWritten(Observer observer);
+
+private:
+    std::shared_ptr<WallClock> clock_;
+    std::atomic<int64_t> keepDays_{14};      // files older than this are pruned by initialize
+    mutable std::mutex observerLock_;        // guards lineWritten_ only, never held while calling it
+    Observer lineWritten_;                   // the observer, or empty
+    mutable std::mutex lock_;                // guards recent_, dir_ and the file writes
+    std::deque<std::string> recent_;         // the last lines, oldest first, without line ends
+    std::optional<std::string> dir_;         // the log folder once initialize ran
+};
+
+namespace Log {
+
+// The process's log.
+LogWriter& shared();
+
+inline void initialize(const std::string& dir) { shared().initialize(dir); }
+inline void info(std::string_view message) { shared().info(message); }
+inline void warn(std::string_view message) { shared().warn(message); }
+inline void error(std::string_view message) { shared().error(message); }
+inline std::vector<std::string> tail(int64_t n) { return shared().tail(n); }
+inline std::optional<std::string> folder() { return shared().folder(); }
+inline int64_t keepDays() { return shared().keepDays(); }
+inline void setKeepDays(int64_t days) { shared().setKeepDays(days); }
+inline LogWriter::Observer lineWritten() { return shared().lineWritten(); }
+inline void setLineWritten(LogWriter::Observer observer) { shared().setLineWritten(std::move(observer)); }
+
+} // namespace Log
+
+} // namespace orlix

@@ -1,0 +1,60 @@
+// The list of printers: number, queue name and bound serial, kept in "printers.json". Every change is
+// written at once and announced through `changed`. Serials are upper-cased on every way in.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "OrlixCore/Service/BindingAdvice.hpp"
+#include "OrlixCore/Service/PrinterEntry.hpp"
+#include "OrlixCore/Service/WallClock.hpp"
+
+namespace orlix {
+
+class PrinterBook {
+public:
+    explicit PrinterBook(std::string path, std::shared_ptr<WallClock> clock = WallClock::system());
+
+    // Reads the file again (only the constructor does).
+    void reload();
+
+    std::vector<PrinterEntry> all() const;
+    std::optional<PrinterEntry> byNumber(int64_t n) const;
+    std::optional<PrinterEntry> bySerial(const std::string& serial) const;
+    int64_t nextNumber() const;
+
+    void put(int64_t n, const std::string& queueName, const std::string& serial);
+    void bind(int64_t n, const std::string& serial);
+    void unbind(int64_t n);
+    void rename(int64_t n, const std::string& name);
+    void remove(int64_t n);
+    BindingAdvice advise(const std::vector<std::string>& serials) const;
+
+    void setChanged(std::function<void()> callback);
+    const std::string& path() const { return path_; }
+
+    // The file's text for a list of entries, and the entries of a file's text (none when any entry
+    // fails). Numbers and serials are taken as they stand.
+    static std::optional<std::string> encode(const std::vector<PrinterEntry>& entries);
+    static std::optional<std::vector<PrinterEntry>> decode(const std::string& text);
+    static std::string upper(std::string serial);
+
+private:
+    void save();
+    void notify();
+
+    const std::string path_;                 // the book's file
+    const std::shared_ptr<WallClock> clock_; // dates new entries
+    mutable std::mutex lock_;                // guards entries_
+    std::vector<PrinterEntry> entries_;      // ascending number; equal numbers in file order
+    std::mutex saveLock_;                    // one copy-and-write at a time, so the newest state is last on disk
+    mutable std::mutex changedLock_;         // guards changed_ only, never held while calling it
+    std::function<void()> changed_;          // after every reload and save
+};
+
+} // namespace orlix
