@@ -20,6 +20,9 @@ public:
     virtual PageSizePt pageSizePt(int64_t index) const = 0;
     // Draws the page at dpi; throws the document's error when it cannot.
     virtual GrayImage renderGray(int64_t index, double dpi) = 0;
+    // The same drawing into `out`, reusing its pixel storage when it is large enough, so a
+    // job touches fresh page-sized memory once rather than for every page.
+    virtual void renderGrayInto(int64_t index, double dpi, GrayImage& out) { out = renderGray(index, dpi); }
 };
 
 } // namespace orlix

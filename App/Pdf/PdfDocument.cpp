@@ -1,0 +1,200 @@
+// Draws a page once into a display list, then rasterises horizontal bands of it on all cores,
+// each straight into its slice of the caller's gray buffer.
+#include "App/Pdf/PdfDocument.hpp"
+
+#include "App/Pdf/PdfGlue.h"
+#include "App/Pdf/PdfPageGeometry.hpp"
+
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
+
+#include <algorithm>
+#include <atomic>
+#include <climits>
+#include <cstdio>
+#include <mutex>
+#include <vector>
+
+namespace orlix {
+
+struct PdfDocument::LogSink {
+    std::mutex mutex; // bands report from several threads
+    LogFn log;
+
+    static void receive(void* user, const char* line) noexcept {
+        auto* sink = static_cast<LogSink*>(user);
+        try {
+            std::lock_guard lock(sink->mutex);
+            if (sink->log) {
+                std::string text = line ? line : "";
+                while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) {
+                    text.pop_back();
+                }
+                sink->log("pdf: " + text);
+            }
+        } catch (...) {
+            // A message that cannot be logged is dropped; drawing goes on.
+        }
+    }
+};
+
+namespace {
+
+constexpr double kMaxSide = 20000;
+// An RGB band stays under about 1 MB at 600 dpi.
+constexpr int kRgbBandRows = 64;
+
+std::string pageText(int64_t index) {
+    return "page " + std::to_string(index + 1);
+}
+
+std::string pixels(double v) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.0f", v);
+    return buf;
+}
+
+struct PageHandle {
+    orlix_pdf* doc;
+    orlix_pdf_page* page;
+    ~PageHandle() { orlix_pdf_drop_page(doc, page); }
+};
+
+} // namespace
+
+PdfDocument::PdfDocument(const std::string& path, LogFn log) : sink_(std::make_unique<LogSink>()) {
+    sink_->log = std::move(log);
+    switch (orlix_pdf_open(path.c_str(), &LogSink::receive, sink_.get(), &doc_)) {
+    case ORLIX_PDF_OK: break;
+    case ORLIX_PDF_LOCKED: throw PdfError("the document is locked");
+    default: throw PdfError("not a PDF document");
+    }
+    pages_ = orlix_pdf_page_count(doc_);
+}
+
+PdfDocument::~PdfDocument() {
+    orlix_pdf_close(doc_);
+}
+
+int64_t PdfDocument::pageCount() const {
+    return pages_;
+}
+
+PageSizePt PdfDocument::pageSizePt(int64_t index) const {
+    double box[4];
+    int rotate = 0;
+    if (index < 0 || index >= pages_ || orlix_pdf_page_box(doc_, int(index), box, &rotate) != ORLIX_PDF_OK) {
+        return {595.28, 841.89};
+    }
+    return pageSizeOf({box[0], box[1], box[2], box[3], rotate});
+}
+
+GrayImage PdfDocument::renderGray(int64_t index, double dpi) {
+    GrayImage image;
+    renderGrayInto(index, dpi, image);
+    return image;
+}
+
+void PdfDocument::renderGrayInto(int64_t index, double dpi, GrayImage& out) {
+    double box[4];
+    int rotate = 0;
+    if (index < 0 || index >= pages_ || orlix_pdf_page_box(doc_, int(index), box, &rotate) != ORLIX_PDF_OK) {
+        throw PdfError(pageText(index) + " is missing");
+    }
+    const PdfPageGeometry g = PdfPageGeometry::of({box[0], box[1], box[2], box[3], rotate}, dpi);
+    const auto inRange = [](double side) { return side >= 1 && side <= kMaxSide; };
+    const std::string cannotDraw =
+        pageText(index) + " cannot be drawn (" + pixels(g.bitmapWidth) + " x " + pixels(g.bitmapHeight) + " px)";
+    if (!inRange(g.bitmapWidth) || !inRange(g.bitmapHeight)) {
+        throw PdfError(cannotDraw);
+    }
+    const int width = int(g.bitmapWidth);
+    const int height = int(g.bitmapHeight);
+
+    orlix_pdf_page* recorded = nullptr;
+    int needsRgb = 0;
+    switch (orlix_pdf_load_page(doc_, int(index), &recorded, &needsRgb)) {
+    case ORLIX_PDF_OK: break;
+    case ORLIX_PDF_MISSING: throw PdfError(pageText(index) + " is missing");
+    default: throw PdfError(pageText(index) + ": no bitmap");
+    }
+    PageHandle handle{doc_, recorded};
+    const bool rgb = needsRgb || banding_.alwaysRgb;
+
+    // Reuses the caller's storage when it is large enough: no page faults on a warm buffer.
+    try {
+        out.pixels.resize(size_t(width) * size_t(height));
+    } catch (const std::bad_alloc&) {
+        throw PdfError(cannotDraw);
+    }
+    out.width = width;
+    out.height = height;
+    out.stride = width;
+    out.rotated = g.landscape;
+
+    int rows = banding_.rows;
+    if (rows <= 0) {
+        const int slots = std::max(1, tbb::this_task_arena::max_concurrency()) * 4;
+        rows = std::clamp((height + slots - 1) / slots, 32, 256);
+        if (rgb) {
+            rows = std::min(rows, kRgbBandRows);
+        }
+    }
+    rows = std::min(rows, height);
+    // Bands of about `rows`, each edge moved down past any image it would cut.
+    std::vector<unsigned char> noCut(size_t(height), 0);
+    orlix_pdf_mark_uncut_rows(recorded, g.toPixels.data(), height, noCut.data());
+    std::vector<int> starts;
+    for (int y = 0; y < height;) {
+        starts.push_back(y);
+        y += rows;
+        while (y < height && noCut[size_t(y)]) {
+            ++y;
+        }
+    }
+    starts.push_back(height);
+    const int bands = int(starts.size()) - 1;
+    const size_t smallRgb = size_t(3) * size_t(width) * size_t(kRgbBandRows);
+    std::atomic<bool> failed{false};
+
+    const auto drawBand = [&](int b) {
+        thread_local std::vector<uint8_t> scratch; // RGB rows of an ordinary band, kept per thread
+        const int y0 = starts[size_t(b)];
+        const int y1 = starts[size_t(b) + 1];
+        std::vector<uint8_t> large; // a band stretched over an image: freed when drawn
+        uint8_t* rgbRows = nullptr;
+        if (rgb) {
+            const size_t bytes = size_t(3) * size_t(width) * size_t(y1 - y0);
+            std::vector<uint8_t>& buffer = bytes <= std::max(smallRgb, scratch.size()) ? scratch : large;
+            if (buffer.size() < bytes) {
+                buffer.resize(bytes);
+            }
+            rgbRows = buffer.data();
+        }
+        if (orlix_pdf_draw_band(doc_, recorded, g.toPixels.data(), width, y0, y1, out.row(y0), out.stride,
+                                rgbRows) != ORLIX_PDF_OK) {
+            failed = true;
+        }
+    };
+    try {
+        if (banding_.parallel && bands > 1) {
+            tbb::parallel_for(tbb::blocked_range<int>(0, bands, 1), [&](const tbb::blocked_range<int>& r) {
+                for (int b = r.begin(); b < r.end() && !failed.load(std::memory_order_relaxed); ++b) {
+                    drawBand(b);
+                }
+            });
+        } else {
+            for (int b = 0; b < bands && !failed; ++b) {
+                drawBand(b);
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        throw PdfError(cannotDraw);
+    }
+    if (failed) {
+        throw PdfError(pageText(index) + ": no bitmap");
+    }
+}
+
+} // namespace orlix

@@ -1,0 +1,50 @@
+// A PDF file as the engine's page source: page sizes from the crop box and rotation, pages
+// drawn to 8-bit gray, landscape pages turned onto a portrait bitmap.
+#pragma once
+
+#include "App/Pdf/PdfError.hpp"
+#include "OrlixCore/Job/PageDocument.hpp"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+struct orlix_pdf;
+
+namespace orlix {
+
+class PdfDocument final : public PageDocument {
+public:
+    using LogFn = std::function<void(const std::string&)>;
+
+    // How a page is cut into bands for drawing; the result is the same whatever the cut.
+    struct Banding {
+        int rows = 0;          // rows per band; 0 chooses from the page and the cores
+        bool parallel = true;  // draw the bands on all cores
+        bool alwaysRgb = false; // draw every page through RGB, as colour-managed pages are
+    };
+
+    // Opens the file; throws PdfError "not a PDF document" or "the document is locked".
+    // The renderer's own messages go to `log` (from any thread, one at a time), never to stderr.
+    explicit PdfDocument(const std::string& path, LogFn log = {});
+    ~PdfDocument() override;
+    PdfDocument(const PdfDocument&) = delete;
+    PdfDocument& operator=(const PdfDocument&) = delete;
+
+    int64_t pageCount() const override;
+    PageSizePt pageSizePt(int64_t index) const override;
+    GrayImage renderGray(int64_t index, double dpi) override;
+    void renderGrayInto(int64_t index, double dpi, GrayImage& out) override;
+
+    void setBanding(const Banding& banding) { banding_ = banding; }
+
+private:
+    struct LogSink;
+
+    std::unique_ptr<LogSink> sink_; // outlives `doc_`, which reports into it
+    orlix_pdf* doc_ = nullptr;       // the MuPDF document, held for the object's life
+    int64_t pages_ = 0;
+    Banding banding_;
+};
+
+} // namespace orlix

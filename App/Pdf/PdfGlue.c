@@ -1,0 +1,438 @@
+/* MuPDF behind a plain C interface: every fz_try/fz_catch of the program is in this file,
+   so no longjmp can ever cross a C++ frame. Each entry point returns a status code. */
+#include "PdfGlue.h"
+
+#include <mupdf/fitz.h>
+#include <mupdf/pdf.h>
+
+#include <pthread.h>
+#include <stdlib.h>
+#include <math.h>
+#include <string.h>
+
+/* Decoded images and fonts that MuPDF keeps between pages; bounded so a long job stays small. */
+#define ORLIX_PDF_STORE_BYTES (64u << 20)
+
+struct orlix_pdf {
+    fz_context *ctx;                        /* base context; bands draw on clones of it */
+    pdf_document *doc;                      /* the open document */
+    fz_locks_context locks;                 /* MuPDF's lock callbacks, over `mutex` */
+    pthread_mutex_t mutex[FZ_LOCK_MAX];     /* one per MuPDF lock */
+    orlix_pdf_log_fn log;                   /* where MuPDF's messages go */
+    void *log_user;
+};
+
+struct orlix_pdf_page {
+    fz_display_list *list; /* the page's drawing, in MuPDF's page space */
+    fz_matrix to_user;     /* MuPDF's page space back to PDF user space */
+    fz_rect *whole;        /* areas (page space) a band edge must not cross, see below */
+    int whole_count;
+    int no_cuts;           /* the page must be drawn in one piece */
+};
+
+static void glue_lock(void *user, int lock)
+{
+    pthread_mutex_lock(&((orlix_pdf *)user)->mutex[lock]);
+}
+
+static void glue_unlock(void *user, int lock)
+{
+    pthread_mutex_unlock(&((orlix_pdf *)user)->mutex[lock]);
+}
+
+static void glue_message(void *user, const char *message)
+{
+    orlix_pdf *pdf = (orlix_pdf *)user;
+    if (pdf->log)
+        pdf->log(pdf->log_user, message);
+}
+
+/* Decoding only the part of an image a band needs would make its pixels depend on the band. */
+static void glue_whole_image(void *arg, int w, int h, int l2factor, fz_irect *subarea)
+{
+    (void)arg;
+    subarea->x0 = 0;
+    subarea->y0 = 0;
+    subarea->x1 = w >> l2factor;
+    subarea->y1 = h >> l2factor;
+}
+
+/* Every context, base or clone, sends its messages to our log and draws without antialiasing. */
+static void glue_setup(orlix_pdf *pdf, fz_context *ctx)
+{
+    fz_set_error_callback(ctx, glue_message, pdf);
+    fz_set_warning_callback(ctx, glue_message, pdf);
+    fz_set_aa_level(ctx, 0);
+    /* Antialiasing stays off, but graphics use MuPDF's centre-of-pixel scan converter: unlike
+       the default one it gives an edge the same pixels whichever band clips it. */
+    fz_set_graphics_aa_level(ctx, 10);
+    fz_tune_image_decode(ctx, glue_whole_image, NULL);
+}
+
+int orlix_pdf_open(const char *path, orlix_pdf_log_fn log, void *log_user, orlix_pdf **out)
+{
+    orlix_pdf *pdf;
+    fz_context *ctx;
+    int i;
+    volatile int rc = ORLIX_PDF_OK; /* volatile: read after a longjmp */
+
+    *out = NULL;
+    pdf = (orlix_pdf *)calloc(1, sizeof *pdf);
+    if (!pdf)
+        return ORLIX_PDF_FAILED;
+    for (i = 0; i < FZ_LOCK_MAX; i++)
+        pthread_mutex_init(&pdf->mutex[i], NULL);
+    pdf->log = log;
+    pdf->log_user = log_user;
+    pdf->locks.user = pdf;
+    pdf->locks.lock = glue_lock;
+    pdf->locks.unlock = glue_unlock;
+
+    ctx = fz_new_context(NULL, &pdf->locks, ORLIX_PDF_STORE_BYTES);
+    if (!ctx) {
+        orlix_pdf_close(pdf);
+        return ORLIX_PDF_FAILED;
+    }
+    pdf->ctx = ctx;
+    glue_setup(pdf, ctx);
+    /* This MuPDF has no colour management; saying so once per job is noise. */
+    fz_disable_icc(ctx);
+
+    fz_try(ctx)
+        pdf->doc = pdf_open_document(ctx, path);
+    fz_catch(ctx)
+        rc = ORLIX_PDF_NOT_PDF;
+
+    if (rc == ORLIX_PDF_OK) {
+        fz_try(ctx) {
+            if (pdf_needs_password(ctx, pdf->doc) && !pdf_authenticate_password(ctx, pdf->doc, ""))
+                rc = ORLIX_PDF_LOCKED;
+        }
+        fz_catch(ctx)
+            rc = ORLIX_PDF_LOCKED;
+    }
+    if (rc != ORLIX_PDF_OK) {
+        orlix_pdf_close(pdf);
+        return rc;
+    }
+    *out = pdf;
+    return ORLIX_PDF_OK;
+}
+
+void orlix_pdf_close(orlix_pdf *pdf)
+{
+    int i;
+    if (!pdf)
+        return;
+    if (pdf->ctx) {
+        pdf_drop_document(pdf->ctx, pdf->doc);
+        fz_drop_context(pdf->ctx);
+    }
+    for (i = 0; i < FZ_LOCK_MAX; i++)
+        pthread_mutex_destroy(&pdf->mutex[i]);
+    free(pdf);
+}
+
+int orlix_pdf_page_count(orlix_pdf *pdf)
+{
+    volatile int n = 0;
+    fz_try(pdf->ctx)
+        n = pdf_count_pages(pdf->ctx, pdf->doc);
+    fz_catch(pdf->ctx)
+        n = 0;
+    return n;
+}
+
+static fz_rect glue_normalised(fz_rect r)
+{
+    fz_rect n;
+    n.x0 = fz_min(r.x0, r.x1);
+    n.x1 = fz_max(r.x0, r.x1);
+    n.y0 = fz_min(r.y0, r.y1);
+    n.y1 = fz_max(r.y0, r.y1);
+    return n;
+}
+
+int orlix_pdf_page_box(orlix_pdf *pdf, int index, double box[4], int *rotate)
+{
+    fz_context *ctx = pdf->ctx;
+    fz_rect media = fz_make_rect(0, 0, 612, 792), crop;
+    int rc = ORLIX_PDF_OK;
+    volatile int angle = 0;
+
+    fz_try(ctx) {
+        pdf_obj *page = pdf_lookup_page_obj(ctx, pdf->doc, index);
+        pdf_obj *mb = pdf_dict_get_inheritable(ctx, page, PDF_NAME(MediaBox));
+        pdf_obj *cb = pdf_dict_get_inheritable(ctx, page, PDF_NAME(CropBox));
+        if (pdf_is_array(ctx, mb))
+            media = glue_normalised(pdf_to_rect(ctx, mb));
+        crop = media;
+        if (pdf_is_array(ctx, cb)) {
+            fz_rect c = glue_normalised(pdf_to_rect(ctx, cb));
+            /* The visible part is the crop box within the media box; no overlap leaves nothing. */
+            crop.x0 = fz_max(c.x0, media.x0);
+            crop.y0 = fz_max(c.y0, media.y0);
+            crop.x1 = fz_max(crop.x0, fz_min(c.x1, media.x1));
+            crop.y1 = fz_max(crop.y0, fz_min(c.y1, media.y1));
+        }
+        angle = pdf_to_int(ctx, pdf_dict_get_inheritable(ctx, page, PDF_NAME(Rotate)));
+    }
+    fz_catch(ctx)
+        rc = ORLIX_PDF_MISSING;
+    if (rc != ORLIX_PDF_OK)
+        return rc;
+    box[0] = crop.x0;
+    box[1] = crop.y0;
+    box[2] = crop.x1;
+    box[3] = crop.y1;
+    *rotate = angle;
+    return ORLIX_PDF_OK;
+}
+
+/* Looks through a recorded page for two things: colour that the straight gray path would
+   spoil, and the areas a band edge must not cross. MuPDF paints images (and image masks
+   and shadings) row by row from the top of the clipped area with stepped coordinates, so
+   the same image cut by a band edge comes out a little different; uncut, it comes out the
+   same. Patterns are drawn through tiles clipped to the band: such a page is never cut. */
+typedef struct {
+    fz_device super;
+    int needs_rgb;
+    fz_rect *areas;
+    int count, capacity;
+    int no_cuts;
+} probe_device;
+
+static int plain_colour(fz_context *ctx, fz_colorspace *cs)
+{
+    return !cs || fz_colorspace_is_gray(ctx, cs) || fz_colorspace_is_rgb(ctx, cs);
+}
+
+static void probe_keep_whole(probe_device *probe, fz_rect area)
+{
+    if (probe->count == probe->capacity) {
+        int capacity = probe->capacity ? 2 * probe->capacity : 16;
+        fz_rect *grown = (fz_rect *)realloc(probe->areas, sizeof(fz_rect) * (size_t)capacity);
+        if (!grown) {
+            probe->no_cuts = 1;
+            return;
+        }
+        probe->areas = grown;
+        probe->capacity = capacity;
+    }
+    probe->areas[probe->count++] = area;
+}
+
+static void probe_fill_image(fz_context *ctx, fz_device *dev, fz_image *img, fz_matrix ctm, float alpha,
+                             fz_color_params params)
+{
+    probe_device *probe = (probe_device *)dev;
+    (void)alpha;
+    (void)params;
+    if (!plain_colour(ctx, img->colorspace))
+        probe->needs_rgb = 1;
+    probe_keep_whole(probe, fz_transform_rect(fz_unit_rect, ctm));
+}
+
+static void probe_fill_image_mask(fz_context *ctx, fz_device *dev, fz_image *img, fz_matrix ctm,
+                                  fz_colorspace *cs, const float *color, float alpha, fz_color_params params)
+{
+    (void)ctx;
+    (void)img;
+    (void)cs;
+    (void)color;
+    (void)alpha;
+    (void)params;
+    probe_keep_whole((probe_device *)dev, fz_transform_rect(fz_unit_rect, ctm));
+}
+
+static void probe_clip_image_mask(fz_context *ctx, fz_device *dev, fz_image *img, fz_matrix ctm, fz_rect scissor)
+{
+    (void)ctx;
+    (void)img;
+    (void)scissor;
+    probe_keep_whole((probe_device *)dev, fz_transform_rect(fz_unit_rect, ctm));
+}
+
+static void probe_fill_shade(fz_context *ctx, fz_device *dev, fz_shade *shade, fz_matrix ctm, float alpha,
+                             fz_color_params params)
+{
+    probe_device *probe = (probe_device *)dev;
+    (void)alpha;
+    (void)params;
+    if (!plain_colour(ctx, shade->colorspace))
+        probe->needs_rgb = 1;
+    probe_keep_whole(probe, fz_bound_shade(ctx, shade, ctm));
+}
+
+static int probe_begin_tile(fz_context *ctx, fz_device *dev, fz_rect area, fz_rect view, float xstep, float ystep,
+                            fz_matrix ctm, int id)
+{
+    (void)ctx;
+    (void)area;
+    (void)view;
+    (void)xstep;
+    (void)ystep;
+    (void)ctm;
+    (void)id;
+    ((probe_device *)dev)->no_cuts = 1;
+    return 0;
+}
+
+int orlix_pdf_load_page(orlix_pdf *pdf, int index, orlix_pdf_page **out, int *needs_rgb)
+{
+    fz_context *ctx = pdf->ctx;
+    pdf_page *page = NULL;
+    fz_display_list *list = NULL;
+    fz_device *dev = NULL;
+    probe_device *probe = NULL;
+    orlix_pdf_page *result = NULL;
+    fz_matrix page_ctm = fz_identity;
+    fz_rect bounds;
+    volatile int rc = ORLIX_PDF_OK, rgb = 0;
+
+    *out = NULL;
+    *needs_rgb = 0;
+    fz_var(page);
+    fz_var(list);
+    fz_var(dev);
+    fz_var(probe);
+    fz_var(result);
+
+    fz_try(ctx)
+        page = pdf_load_page(ctx, pdf->doc, index);
+    fz_catch(ctx)
+        rc = ORLIX_PDF_MISSING;
+    if (rc != ORLIX_PDF_OK)
+        return rc;
+
+    fz_try(ctx) {
+        pdf_page_transform(ctx, page, &bounds, &page_ctm);
+        list = fz_new_display_list(ctx, fz_infinite_rect);
+        dev = fz_new_list_device(ctx, list);
+        pdf_run_page_with_usage(ctx, page, dev, fz_identity, "Print", NULL);
+        fz_close_device(ctx, dev);
+        fz_drop_device(ctx, dev);
+        dev = NULL;
+
+        probe = fz_new_derived_device(ctx, probe_device);
+        probe->super.fill_image = probe_fill_image;
+        probe->super.fill_image_mask = probe_fill_image_mask;
+        probe->super.clip_image_mask = probe_clip_image_mask;
+        probe->super.fill_shade = probe_fill_shade;
+        probe->super.begin_tile = probe_begin_tile;
+        fz_run_display_list(ctx, list, &probe->super, fz_identity, fz_infinite_rect, NULL);
+        fz_close_device(ctx, &probe->super);
+        rgb = probe->needs_rgb;
+        result = (orlix_pdf_page *)calloc(1, sizeof *result);
+        if (!result)
+            fz_throw(ctx, FZ_ERROR_MEMORY, "no memory for the page");
+        result->list = list;
+        result->to_user = fz_invert_matrix(page_ctm);
+        result->whole = probe->areas;
+        result->whole_count = probe->count;
+        result->no_cuts = probe->no_cuts;
+        probe->areas = NULL;
+    }
+    fz_always(ctx) {
+        fz_drop_device(ctx, dev);
+        if (probe) {
+            free(probe->areas);
+            fz_drop_device(ctx, &probe->super);
+        }
+        fz_drop_page(ctx, &page->super);
+    }
+    fz_catch(ctx) {
+        fz_drop_display_list(ctx, list);
+        rc = ORLIX_PDF_FAILED;
+    }
+    if (rc != ORLIX_PDF_OK)
+        return rc;
+    *out = result;
+    *needs_rgb = rgb;
+    return ORLIX_PDF_OK;
+}
+
+void orlix_pdf_drop_page(orlix_pdf *pdf, orlix_pdf_page *page)
+{
+    if (!page)
+        return;
+    fz_drop_display_list(pdf->ctx, page->list);
+    free(page->whole);
+    free(page);
+}
+
+void orlix_pdf_mark_uncut_rows(orlix_pdf_page *page, const double ctm[6], int height, unsigned char *no_cut)
+{
+    fz_matrix m = fz_concat(page->to_user, fz_make_matrix((float)ctm[0], (float)ctm[1], (float)ctm[2],
+                                                          (float)ctm[3], (float)ctm[4], (float)ctm[5]));
+    int i, y;
+    if (page->no_cuts) {
+        memset(no_cut, 1, (size_t)height);
+        return;
+    }
+    for (i = 0; i < page->whole_count; i++) {
+        fz_rect r = fz_transform_rect(page->whole[i], m);
+        /* A row of slack each side covers MuPDF's rounding of the area to pixels. */
+        float top = floorf(r.y0) - 1, bottom = ceilf(r.y1) + 1;
+        if (!(top < bottom)) /* empty, or not a number */
+            continue;
+        top = fz_max(top, 0);
+        bottom = fz_min(bottom, (float)height);
+        for (y = (int)top; y < (int)bottom; y++)
+            no_cut[y] = 1;
+    }
+}
+
+/* MuPDF's own fast RGB to gray weighting, so colour drawn either way comes out alike. */
+static void glue_rgb_to_gray(const unsigned char *rgb, unsigned char *gray, int width)
+{
+    int x;
+    for (x = 0; x < width; x++, rgb += 3)
+        gray[x] = (unsigned char)(((rgb[0] + 1) * 77 + (rgb[1] + 1) * 150 + (rgb[2] + 1) * 28) >> 8);
+}
+
+int orlix_pdf_draw_band(orlix_pdf *pdf, orlix_pdf_page *page, const double ctm[6], int width,
+                        int y0, int y1, unsigned char *gray, ptrdiff_t stride, unsigned char *rgb)
+{
+    fz_context *ctx = fz_clone_context(pdf->ctx);
+    fz_pixmap *pix = NULL;
+    fz_device *dev = NULL;
+    fz_matrix m;
+    fz_rect scissor;
+    int rc = ORLIX_PDF_OK, y, rows = y1 - y0;
+
+    if (!ctx)
+        return ORLIX_PDF_FAILED;
+    glue_setup(pdf, ctx);
+    m = fz_concat(page->to_user, fz_make_matrix((float)ctm[0], (float)ctm[1], (float)ctm[2], (float)ctm[3],
+                                                (float)ctm[4], (float)ctm[5]));
+    scissor = fz_make_rect(0, (float)y0, (float)width, (float)y1);
+    fz_var(pix);
+    fz_var(dev);
+
+    fz_try(ctx) {
+        if (rgb)
+            pix = fz_new_pixmap_with_data(ctx, fz_device_rgb(ctx), width, rows, NULL, 0, 3 * width, rgb);
+        else
+            pix = fz_new_pixmap_with_data(ctx, fz_device_gray(ctx), width, rows, NULL, 0, (int)stride, gray);
+        /* The band is a window onto the page: same drawing, offset origin. */
+        pix->x = 0;
+        pix->y = y0;
+        fz_clear_pixmap_with_value(ctx, pix, 255);
+        dev = fz_new_draw_device(ctx, fz_identity, pix);
+        fz_run_display_list(ctx, page->list, dev, m, scissor, NULL);
+        fz_close_device(ctx, dev);
+    }
+    fz_always(ctx) {
+        fz_drop_device(ctx, dev);
+        fz_drop_pixmap(ctx, pix);
+    }
+    fz_catch(ctx)
+        rc = ORLIX_PDF_FAILED;
+    fz_drop_context(ctx);
+
+    if (rc == ORLIX_PDF_OK && rgb)
+        for (y = 0; y < rows; y++)
+            glue_rgb_to_gray(rgb + (ptrdiff_t)3 * width * y, gray + stride * y, width);
+    return rc;
+}

@@ -1,0 +1,57 @@
+/* The one door to MuPDF. MuPDF reports failures with setjmp/longjmp (fz_try/fz_catch),
+   which must never jump over a C++ destructor, so every MuPDF call lives behind this
+   plain C interface and comes back as a status code. */
+#ifndef ORLIX_PDF_GLUE_H
+#define ORLIX_PDF_GLUE_H
+
+#include <stddef.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+enum {
+    ORLIX_PDF_OK = 0,
+    ORLIX_PDF_NOT_PDF,   /* the file cannot be opened as a PDF */
+    ORLIX_PDF_LOCKED,    /* encrypted, and the empty password does not open it */
+    ORLIX_PDF_MISSING,   /* no such page, or it cannot be loaded */
+    ORLIX_PDF_FAILED     /* drawing failed (memory, broken content MuPDF gave up on) */
+};
+
+typedef struct orlix_pdf orlix_pdf;           /* an open document and its MuPDF context */
+typedef struct orlix_pdf_page orlix_pdf_page; /* one page recorded as a display list */
+
+/* Receives every message MuPDF would otherwise print; may be called from any band thread. */
+typedef void (*orlix_pdf_log_fn)(void *user, const char *line);
+
+int orlix_pdf_open(const char *path, orlix_pdf_log_fn log, void *log_user, orlix_pdf **out);
+void orlix_pdf_close(orlix_pdf *pdf);
+int orlix_pdf_page_count(orlix_pdf *pdf);
+
+/* The crop box of 0-based page `index` in PDF user space, normalised (x0 <= x1, y0 <= y1)
+   and intersected with the media box, plus the raw /Rotate value. A present but empty
+   crop box stays empty. */
+int orlix_pdf_page_box(orlix_pdf *pdf, int index, double box[4], int *rotate);
+
+/* Records the page once. *needs_rgb is set when the page holds images or shadings in a
+   colour space other than gray or RGB: drawn straight to gray, MuPDF's own conversion
+   of those comes out far too dark, so such pages are drawn in RGB. */
+int orlix_pdf_load_page(orlix_pdf *pdf, int index, orlix_pdf_page **out, int *needs_rgb);
+void orlix_pdf_drop_page(orlix_pdf *pdf, orlix_pdf_page *page);
+
+/* Sets no_cut[y] (height entries) for every row y that must not start a band because an
+   image or shading drawn under `ctm` spans it; no_cut[0] is never looked at. */
+void orlix_pdf_mark_uncut_rows(orlix_pdf_page *page, const double ctm[6], int height, unsigned char *no_cut);
+
+/* Draws rows [y0, y1) of the page into `gray` (width bytes a row, `stride` apart), with
+   `ctm` (a b c d e f) taking PDF user space to bitmap pixels, y downwards. When `rgb`
+   is given (3 x width x (y1 - y0) bytes) the band is drawn in RGB there and converted.
+   Safe to call from several threads at once for disjoint bands of the same page. */
+int orlix_pdf_draw_band(orlix_pdf *pdf, orlix_pdf_page *page, const double ctm[6], int width,
+                        int y0, int y1, unsigned char *gray, ptrdiff_t stride, unsigned char *rgb);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

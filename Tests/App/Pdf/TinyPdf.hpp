@@ -1,0 +1,31 @@
+// Writes small PDF files by hand, so each test states exactly the page it draws.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace orlix::test {
+
+struct TinyImage {
+    int width = 0;
+    int height = 0;
+    std::string colorSpace; // "/DeviceRGB", "/DeviceCMYK", "/DeviceGray"
+    std::string samples;    // 8 bits a component, row after row
+};
+
+struct TinyPage {
+    std::string mediaBox = "0 0 595.28 841.89";
+    std::optional<std::string> cropBox;
+    std::optional<int> rotate;
+    std::string content;            // the content stream; /F1 is Helvetica, images are /Im0, /Im1 ...
+    std::vector<TinyImage> images;
+};
+
+// The bytes of a PDF file holding `pages`.
+std::string tinyPdf(const std::vector<TinyPage>& pages);
+
+// Writes `bytes` to a fresh file under the test temp folder and returns its path.
+std::string writeTempFile(const std::string& name, const std::string& bytes);
+
+} // namespace orlix::test
