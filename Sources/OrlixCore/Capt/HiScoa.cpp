@@ -60,28 +60,40 @@ int lengthBits(int64_t r) {
 
 // The literal cache, most recently used first.
 struct LiteralCache {
-    alignas(16) uint8_t entries[16];
-
-    LiteralCache() { std::memcpy(entries, seed.data(), 16); }
+#if defined(__SSE2__)
+    __m128i entries = _mm_loadu_si128(reinterpret_cast<const __m128i*>(seed.data()));
 
     // Index of the first entry equal to b, or -1.
     int find(uint8_t b) const {
-#if defined(__SSE2__)
-        const __m128i all = _mm_load_si128(reinterpret_cast<const __m128i*>(entries));
-        const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(all, _mm_set1_epi8(static_cast<char>(b)))));
+        const unsigned mask = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_cmpeq_epi8(entries, _mm_set1_epi8(static_cast<char>(b)))));
         return mask ? std::countr_zero(mask) : -1;
+    }
+
+    // Entries 0...index-1 move one place back and b takes index 0; index 15 drops the oldest.
+    void moveToFront(int index, uint8_t b) {
+        const __m128i lanes = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+        const __m128i moved = _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(index + 1)), lanes);
+        const __m128i shifted = _mm_or_si128(_mm_slli_si128(entries, 1), _mm_cvtsi32_si128(b));
+        entries = _mm_or_si128(_mm_and_si128(moved, shifted), _mm_andnot_si128(moved, entries));
+    }
 #else
+    uint8_t entries[16];
+
+    LiteralCache() { std::memcpy(entries, seed.data(), 16); }
+
+    int find(uint8_t b) const {
         for (int i = 0; i < 16; ++i) {
             if (entries[i] == b) return i;
         }
         return -1;
-#endif
     }
 
     void moveToFront(int index, uint8_t b) {
-        std::memmove(entries + 1, entries, static_cast<size_t>(index));
+        for (int i = index; i > 0; --i) entries[i] = entries[i - 1];
         entries[0] = b;
     }
+#endif
 };
 
 int literalBits(int cacheIndex, uint8_t b) {
@@ -114,7 +126,7 @@ void writeCopy(Writer& w, int slot, int64_t r) {
 
 // cacheIndex is cache.find(b), already known to the caller.
 template <class Writer>
-void writeLiteral(Writer& w, LiteralCache& cache, int cacheIndex, uint8_t b) {
+inline void writeLiteral(Writer& w, LiteralCache& cache, int cacheIndex, uint8_t b) {
     if (cacheIndex >= 0) {
         w.put(0b100000u | static_cast<uint32_t>(cacheIndex ^ 15), 6);
         cache.moveToFront(cacheIndex, b);
@@ -132,6 +144,7 @@ void writeLiteral(Writer& w, LiteralCache& cache, int cacheIndex, uint8_t b) {
 // ranges may overlap (d < 8), which is what makes a run of the previous byte work.
 inline size_t runLength(const uint8_t* cur, size_t d, size_t limit) {
     const uint8_t* ref = cur - d;
+    if (cur[0] != ref[0]) return 0; // by far the most common answer on busy content
     size_t r = 0;
     while (r + 8 <= limit) {
         uint64_t a;
