@@ -1,0 +1,200 @@
+// The normal course of a printer job: opening, waiting for ready, declaring, and the main loop that
+// sends, fires, counts and closes. Faults, cancels and errors are handled in CaptSessionFaults.cpp.
+#include "OrlixCore/Capt/CaptSession.hpp"
+
+#include <algorithm>
+#include <cassert>
+
+#include "OrlixCore/Capt/CaptPackets.hpp"
+
+namespace orlix {
+
+namespace P = CaptPackets;
+
+CaptResult CaptSession::print(int jobPages, const GetPage& getPage, const ProgressFn& progress,
+                              const CancelFlag& cancel) {
+    assert(jobPages >= 1 && jobPages <= 255);
+    pages = jobPages;
+    Run r{getPage, progress, cancel};
+    try {
+        return run(r);
+    } catch (const CaptLinkError& e) {
+        log("capt: link lost: " + e.message());
+        return result(CaptOutcome::linkLost, CaptFailure::none, e.message());
+    } catch (const CaptPageTooLarge& e) {
+        return errorResult(CaptOutcome::failed, CaptFailure::pageTooLarge, e.message());
+    } catch (const CaptPageUnavailable& e) {
+        return errorResult(CaptOutcome::failed, CaptFailure::pageUnavailable, e.message());
+    } catch (const std::exception& e) {
+        return errorResult(CaptOutcome::failed, CaptFailure::pageUnavailable, e.what());
+    } catch (...) {
+        return errorResult(CaptOutcome::failed, CaptFailure::pageUnavailable, "unknown error");
+    }
+}
+
+CaptResult CaptSession::run(Run& r) {
+    drain();
+    send(P::A1A1);
+    statusAndShort();
+    r.start = link.now();
+    if (r.cancel.isCanceled()) {
+        return result(CaptOutcome::canceled, CaptFailure::none, "canceled before it started");
+    }
+    if (auto ended = waitForReady(r)) return *ended;
+    if (auto ended = declare(r)) return *ended;
+    return mainLoop(r);
+}
+
+std::optional<CaptResult> CaptSession::waitForReady(Run& r) {
+    for (;;) {
+        const CaptStatus& s = *st;
+        const CaptCondition condition = s.condition(a0a1);
+        if (condition == CaptCondition::serviceError) return service(r.progress);
+        if (s.s4() == 0x57 && s.jobCounter() != 0 && r.staleCancels < 3) {
+            log("capt: a job is still open on the printer (" + s.description() + ") - canceling it");
+            const uint16_t counter = s.jobCounter();
+            const uint8_t inJob = s.pagesInJob();
+            send(P::E1A2Suspend);
+            send(P::E1A1(inJob, P::phaseCancel, 1, link.date()));
+            r.staleCancels += 1;
+            send(P::E0A9(counter));
+        } else if ((s.gate() & 0x02) || s.s4() == 0x5D || s.s4() == 0x5F || s.s3() != 0) {
+            report(r.progress, CaptPhase::waiting,
+                   condition == CaptCondition::ready ? CaptCondition::warming : condition);
+            if (link.now() - r.start > holdLimit) {
+                return result(CaptOutcome::failed, CaptFailure::neverReady, "the printer did not become ready");
+            }
+        } else if (s.s4() == 0x56) {
+            if (s.s1() != 0x0004) return std::nullopt;
+        } else if (s.s4() == 0x57 && r.staleCancels >= 3) {
+            report(r.progress, CaptPhase::waiting, condition);
+            if (link.now() - r.start > holdLimit) {
+                return result(CaptOutcome::failed, CaptFailure::neverReady, "the printer kept a job open");
+            }
+        } else {
+            return std::nullopt;
+        }
+        link.wait(r.tries < 20 ? 0.3 : statusInterval);
+        r.tries += 1;
+        statusAndShort();
+        if (r.cancel.isCanceled()) {
+            return result(CaptOutcome::canceled, CaptFailure::none, "canceled before it started");
+        }
+    }
+}
+
+std::optional<CaptResult> CaptSession::declare(Run& r) {
+    const std::optional<Bytes> opened = cmd(P::A2A0(0), true);
+    seq = opened && opened->size() >= 7 ? (*opened)[6] : 1;
+    send(P::E1A1(pages, P::phaseDeclare, seq, link.date()));
+    send(P::E1A2Zero);
+    send(P::E0A6);
+    declared = true;
+    log("capt: job declared, " + std::to_string(pages) + " page(s), seq " + std::to_string(seq));
+    report(r.progress, CaptPhase::sending, std::nullopt);
+    if (!startScope(r.progress, r.cancel)) {
+        if (r.cancel.isCanceled()) return cancelJob(r.progress);
+        return result(CaptOutcome::failed, CaptFailure::notUnlocked, "the printer did not open the job");
+    }
+    r.openedAt = link.now();
+    r.lastMove = r.openedAt;
+    r.heldSince.reset();
+    if (r.cancel.isCanceled()) return cancelJob(r.progress);
+    return std::nullopt;
+}
+
+CaptResult CaptSession::mainLoop(Run& r) {
+    for (;;) {
+        CaptResult ended;
+        Flow flow = Flow::next;
+        if (!settled && !jamAsked && !finalized) sendPages(r);
+
+        const std::optional<Bytes> poll = cmd(P::E0A0, true);
+        const bool changed = poll && poll->size() >= 6 && ((*poll)[5] & 0x01);
+        const double interval = finalized && (st->s4() == 0x56 || r.closing) ? 0.3 : statusInterval;
+        if (changed || link.now() - lastStatus >= interval) statusAndShort();
+
+        const CaptCondition condition = st->condition(a0a1);
+        if (condition == CaptCondition::serviceError) return service(r.progress);
+        flow = settleOrJam(r);
+        if (flow == Flow::next) flow = resume(r, ended);
+        if (flow == Flow::end) return ended;
+        if (flow == Flow::next) flow = holdIfHeld(r, st->condition(a0a1), ended);
+        if (flow == Flow::end) return ended;
+
+        if (flow == Flow::next) {
+            const CaptStatus& s = *st;
+            // Accounting.
+            if (scopeFirst + s.completed() > done) {
+                done = std::min(scopeFirst + static_cast<int>(s.completed()), pages);
+            }
+            for (auto it = inRing.begin(); it != inRing.end();) {
+                if (it->first < done) {
+                    cache.erase(it->first);
+                    it = inRing.erase(it);
+                } else {
+                    ++it;
+                }
+            }
+            // Movement.
+            if (s.decoding() != r.lastDecoding || s.printingCount() != r.lastPrinting ||
+                s.completed() != r.lastCompleted) {
+                r.lastMove = link.now();
+                r.lastDecoding = s.decoding();
+                r.lastPrinting = s.printingCount();
+                r.lastCompleted = s.completed();
+            }
+            // Firing. The printer's decoding counter is 16 bits wide and may wrap during a scope,
+            // so the pages decoded since the scope opened are counted modulo 2^16.
+            if (!finalized) {
+                const int decodedInScope = static_cast<uint16_t>(s.decoding() - decBase);
+                if (fired < decodedInScope && fired < sentInScope && s.gate() != 0x10) {
+                    fired += 1;
+                    send(P::fire(fired));
+                    log("capt: FIRE page " + std::to_string(scopeFirst + fired) + " (scope #" +
+                        std::to_string(fired) + ")");
+                    r.lastMove = link.now();
+                    if (scopeFirst + fired >= pages) {
+                        const uint16_t counter = st->jobCounter();
+                        send(P::E1A1(pages, P::phaseFinalize, seq, link.date()));
+                        send(P::E0A9(counter == 0 ? 1 : counter));
+                        finalized = true;
+                    }
+                }
+            }
+            // Closing.
+            if (finalized && done >= pages && st->s4() == 0x56 && st->pagesInJob() == 0) {
+                if (st->s1() == 0x0004) {
+                    r.closing = true;
+                } else if (st->s1() == 0) {
+                    for (int i = 0; i < 8; ++i) {
+                        if (statusRead("A0A8 reply too short").gate() == 0x10) break;
+                        link.wait(0.2);
+                    }
+                    report(r.progress, CaptPhase::printing, std::nullopt);
+                    log("capt: job closed, " + std::to_string(done) + " page(s)");
+                    return result(CaptOutcome::printed, CaptFailure::none, std::to_string(done) + " page(s) printed");
+                }
+            }
+            // Limits.
+            const double now = link.now();
+            if (fired > 0 || done > 0) {
+                if (now - r.lastMove > stallLimit) {
+                    return result(CaptOutcome::failed, CaptFailure::stoppedMoving,
+                                  "the printer stopped moving (" + std::to_string(done) + " of " +
+                                      std::to_string(pages) + " out)");
+                }
+            } else if (now - r.openedAt > holdLimit) {
+                return result(CaptOutcome::failed, CaptFailure::neverReady, "the printer never started the job");
+            } else {
+                r.lastMove = now;
+            }
+            report(r.progress, sendingPhase(),
+                   st->held() == 1 ? CaptCondition::paused : st->condition(a0a1));
+            link.wait(pollInterval);
+        }
+        if (r.cancel.isCanceled()) return cancelJob(r.progress);
+    }
+}
+
+} // namespace orlix
