@@ -1,6 +1,10 @@
-// The product's transport on a machine without USB: no printers, nothing opens, nothing breaks.
+// The product's transport on a machine without USB: no printers, nothing opens, nothing breaks. In a
+// simulated build: the one simulated printer instead.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <unistd.h>
+
+#include <string>
 
 #include "UsbIOKit/UsbIOKit.hpp"
 
@@ -20,5 +24,19 @@ TEST(OluLibUsb, MachineWithoutUsbListsAndOpensNothing) {
     }
     EXPECT_EQ(olu_list(nullptr, 16), 0);
     EXPECT_EQ(olu_list(list, 0), 0);
+}
+#else
+TEST(OluSimulated, ListsTheOnePrinterAndOpensOnlyIt) {
+    unsetenv("ORLIX_SIM_SERIAL");
+    olu_info_t list[16];
+    ASSERT_EQ(olu_list(list, 16), 1);
+    EXPECT_EQ(std::string(list[0].serial), "SIM0001");
+    int err = 0;
+    EXPECT_EQ(olu_open(list[0].id + 1, &err), nullptr);
+    EXPECT_EQ(err, -4);
+    olu_dev_t* dev = olu_open(list[0].id, &err);
+    ASSERT_NE(dev, nullptr);
+    EXPECT_EQ(err, 0);
+    olu_close(dev);
 }
 #endif
