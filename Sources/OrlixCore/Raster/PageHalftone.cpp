@@ -25,13 +25,49 @@ namespace {
 // most the threshold.
 void thresholdRow(const uint8_t* src, const uint8_t* thresholds, int64_t width, uint8_t* out) {
     using namespace simd;
-    const u8x32 t = load(thresholds);
+    const simd::Block t = load(thresholds);
     int64_t x = 0;
     for (; x + 32 <= width; x += 32) packBits(le(load(src + x), t), out + x / 8);
     if (x < width) {
         uint8_t mask[32];
         for (int64_t i = 0; x + i < width; ++i) mask[i] = src[x + i] <= thresholds[i] ? 0xFF : 0;
         packBitsTail(mask, width - x, out + x / 8);
+    }
+}
+
+// Adds the toned values of one line to the sums of its cells of K columns
+// (first: the sums start from this line).
+template <int K>
+void addCells(const uint8_t* src, const uint8_t* curve, int64_t width, bool first, uint32_t* sums) {
+    for (int64_t c = 0; c < width / K; ++c) {
+        uint32_t sum = first ? 0 : sums[c];
+        for (int j = 0; j < K; ++j) sum += curve[src[c * K + j]];
+        sums[c] = sum;
+    }
+}
+
+void addCells(const uint8_t* src, const uint8_t* curve, int64_t width, int64_t k, bool first, uint32_t* sums) {
+    for (int64_t c = 0; c < width / k; ++c) {
+        uint32_t sum = first ? 0 : sums[c];
+        for (int64_t j = 0; j < k; ++j) sum += curve[src[c * k + j]];
+        sums[c] = sum;
+    }
+}
+
+// Per pixel column, 0xFF where its cell of K columns gets a dot. The common
+// cell sides get their own copies so the inner loops unroll.
+template <int K>
+void markCells(const uint32_t* sums, const uint64_t* limit, int64_t width, uint8_t* cellBit) {
+    for (int64_t c = 0; c < width / K; ++c) {
+        const uint8_t bit = sums[c] < limit[c & 31] ? 0xFF : 0;
+        for (int j = 0; j < K; ++j) cellBit[c * K + j] = bit;
+    }
+}
+
+void markCells(const uint32_t* sums, const uint64_t* limit, int64_t width, int64_t k, uint8_t* cellBit) {
+    for (int64_t c = 0; c < width / k; ++c) {
+        const uint8_t bit = sums[c] < limit[c & 31] ? 0xFF : 0;
+        for (int64_t j = 0; j < k; ++j) cellBit[c * k + j] = bit;
     }
 }
 
@@ -50,7 +86,7 @@ void Halftoner::load(const PlacedPage& page, const Tone& tone) {
         weighted_.resize(static_cast<size_t>(width * lines));
 
     const auto& c = tone.curve;
-    direct_ = c[0] == 0 && std::is_sorted(c.begin(), c.end());
+    direct_ = c[0] == 0 && c[255] == 255 && std::is_sorted(c.begin(), c.end());
     if (direct_) {
         // reach[t]: the largest gray value whose toned value is at most t.
         std::array<uint8_t, 256> reach{};
@@ -60,6 +96,8 @@ void Halftoner::load(const PlacedPage& page, const Tone& tone) {
             reach[t] = static_cast<uint8_t>(u);
         }
         for (size_t i = 0; i < directTable_.size(); ++i) directTable_[i] = reach[BlueNoise::table[i]];
+        blackUpTo_ = reach[0];
+        whiteFrom_ = static_cast<uint8_t>(reach[254] + 1); // reach[254] < 255 because the curve ends at 255
     }
 }
 
@@ -109,17 +147,17 @@ void Halftoner::coarseRow(int64_t r, Coarseness step, Scratch& scratch, uint8_t*
     const int64_t width = page_->width(), lines = page_->lines(), k = step.cell, lineSize = width / 8;
     const int64_t first = r * k, n = std::min(lines, first + k) - first;
     const uint8_t* curve = tone_.curve.data();
-    uint32_t* sums = scratch.sums.data();
 
-    // Toned lines, and their column sums (one accumulator per pixel column).
+    // Toned values summed per cell, line by line: one accumulator per cell.
+    uint32_t* sums = scratch.sums.data();
     for (int64_t i = 0; i < n; ++i) {
         const uint8_t* src = rowSource_[first + i];
-        uint8_t* toned = scratch.toned.data() + i * width;
-        for (int64_t x = 0; x < width; ++x) toned[x] = curve[src[x]];
-        if (i == 0)
-            for (int64_t x = 0; x < width; ++x) sums[x] = toned[x];
+        if (k == 2)
+            addCells<2>(src, curve, width, i == 0, sums);
+        else if (k == 4)
+            addCells<4>(src, curve, width, i == 0, sums);
         else
-            for (int64_t x = 0; x < width; ++x) sums[x] += toned[x];
+            addCells(src, curve, width, k, i == 0, sums);
     }
 
     // A cell gets a dot when its threshold reaches the mean, the mean being
@@ -130,12 +168,12 @@ void Halftoner::coarseRow(int64_t r, Coarseness step, Scratch& scratch, uint8_t*
     uint64_t limit[32];
     for (int i = 0; i < 32; ++i) limit[i] = (static_cast<uint64_t>(noise[i]) + 1) * area;
     uint8_t* cellBit = scratch.cellBit.data();
-    const int64_t cells = width / k;
-    for (int64_t c = 0; c < cells; ++c) {
-        uint64_t sum = 0;
-        for (int64_t j = 0; j < k; ++j) sum += sums[c * k + j];
-        std::memset(cellBit + c * k, sum < limit[c & 31] ? 0xFF : 0, static_cast<size_t>(k));
-    }
+    if (k == 2)
+        markCells<2>(sums, limit, width, cellBit);
+    else if (k == 4)
+        markCells<4>(sums, limit, width, cellBit);
+    else
+        markCells(sums, limit, width, k, cellBit);
 
     const int64_t blocks = width / 32 * 32;
     if (step.whole) {
@@ -146,20 +184,29 @@ void Halftoner::coarseRow(int64_t r, Coarseness step, Scratch& scratch, uint8_t*
         return;
     }
     // Pure white stays paper and pure black stays a dot, whatever the cell says.
-    const u8x32 white = splat(255), black = splat(0);
+    // With the usual curve those are the gray values up to blackUpTo_ and from
+    // whiteFrom_; otherwise the line is toned first and its values compared.
+    const Block white = splat(direct_ ? whiteFrom_ : 255), black = splat(direct_ ? blackUpTo_ : 0);
     for (int64_t i = 0; i < n; ++i) {
-        const uint8_t* toned = scratch.toned.data() + i * width;
+        const uint8_t* line = rowSource_[first + i];
+        if (!direct_) {
+            uint8_t* toned = scratch.toned.data();
+            for (int64_t x = 0; x < width; ++x) toned[x] = curve[line[x]];
+            line = toned;
+        }
         uint8_t* row = out + (first + i) * lineSize;
         int64_t x = 0;
         for (; x < blocks; x += 32) {
-            const u8x32 t = simd::load(toned + x);
-            packBits((simd::load(cellBit + x) & ~eq(t, white)) | eq(t, black), row + x / 8);
+            const Block v = simd::load(line + x);
+            packBits(andNot(simd::load(cellBit + x), ge(v, white)) | le(v, black), row + x / 8);
         }
         if (x < width) {
             uint8_t mask[32];
             for (int64_t j = 0; x + j < width; ++j) {
-                const uint8_t t = toned[x + j];
-                mask[j] = t == 0 ? 0xFF : t == 255 ? 0 : cellBit[x + j];
+                const uint8_t t = direct_ ? line[x + j] : curve[line[x + j]];
+                const bool isBlack = direct_ ? t <= blackUpTo_ : t == 0;
+                const bool isWhite = direct_ ? t >= whiteFrom_ : t == 255;
+                mask[j] = isBlack ? 0xFF : isWhite ? 0 : cellBit[x + j];
             }
             packBitsTail(mask, width - x, row + x / 8);
         }
@@ -180,7 +227,7 @@ void Halftoner::bits(Coarseness step, std::span<uint8_t> out) {
         tbb::blocked_range<int64_t>(0, cellRows, grain),
         [&](const tbb::blocked_range<int64_t>& range) {
             Scratch& scratch = scratch_.local();
-            if (static_cast<int64_t>(scratch.toned.size()) < k * width) scratch.toned.resize(static_cast<size_t>(k * width));
+            if (static_cast<int64_t>(scratch.toned.size()) < width) scratch.toned.resize(static_cast<size_t>(width));
             if (k > 1 && static_cast<int64_t>(scratch.sums.size()) < width) {
                 scratch.sums.resize(static_cast<size_t>(width));
                 scratch.cellBit.resize(static_cast<size_t>(width));

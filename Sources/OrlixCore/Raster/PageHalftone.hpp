@@ -42,9 +42,9 @@ public:
 private:
     // A worker's buffers for one cell row of a coarse step.
     struct Scratch {
-        std::vector<uint8_t> toned;   // the cell row's lines through the tone curve
-        std::vector<uint32_t> sums;   // per pixel column, the toned values summed down the cell row
-        std::vector<uint8_t> cellBit; // per pixel, 0xFF where its cell gets a dot
+        std::vector<uint8_t> toned;   // one line through the tone curve (curves that fall somewhere)
+        std::vector<uint32_t> sums;   // per cell, the toned values summed over the cell row
+        std::vector<uint8_t> cellBit; // per pixel column, 0xFF where its cell gets a dot
     };
 
     void weighLines(int64_t from, int64_t to);
@@ -56,11 +56,14 @@ private:
     bool weighed_ = false;                // rowSource_ is complete for the loaded page
     std::vector<const uint8_t*> rowSource_; // per line: the stroke-weighted row (the placed one when unchanged)
     std::vector<uint8_t> weighted_;       // the lines that stroke weighting changed
-    // Fine steps compare the gray value itself: per matrix entry, the largest
-    // gray value whose toned value the threshold still reaches. Valid when the
-    // curve never falls and starts at 0 (every curve Tone makes).
+    // With a curve that never falls, runs from 0 to 255 (every curve Tone
+    // makes), the halftone compares gray values themselves: per matrix entry
+    // the largest gray value whose toned value the threshold still reaches,
+    // and the gray values that tone to pure black and pure white.
     bool direct_ = false;
     std::array<uint8_t, 1024> directTable_{};
+    uint8_t blackUpTo_ = 0;   // gray values up to this tone to 0
+    uint8_t whiteFrom_ = 255; // gray values from this on tone to 255
     tbb::enumerable_thread_specific<Scratch> scratch_;
 };
 

@@ -14,6 +14,9 @@
 #include <cmath>
 #include <cstring>
 
+// The 32-byte vectors below never cross a function boundary.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 namespace orlix {
 
 namespace {
@@ -52,6 +55,36 @@ void placeCopy(const GrayImage& image, int64_t ox, int64_t oy, PlacedPage& out) 
     });
 }
 
+// b[c] = s0[c] * w0 + s1[c] * w1 for c in [from, to): at most 255 x 256, so
+// 16 bits hold it.
+void blendRows(const uint8_t* s0, const uint8_t* s1, uint16_t w0, uint16_t w1, int64_t from, int64_t to, uint16_t* b) {
+    using u8x16 = uint8_t __attribute__((vector_size(16)));
+    using u16x16 = uint16_t __attribute__((vector_size(32)));
+    const u16x16 v0 = u16x16{} + w0, v1 = u16x16{} + w1;
+    int64_t c = from;
+    for (; c + 16 <= to; c += 16) {
+        u8x16 a, d;
+        std::memcpy(&a, s0 + c, 16);
+        std::memcpy(&d, s1 + c, 16);
+        const u16x16 sum = __builtin_convertvector(a, u16x16) * v0 + __builtin_convertvector(d, u16x16) * v1;
+        std::memcpy(b + c, &sum, sizeof sum);
+    }
+    for (; c < to; ++c) b[c] = static_cast<uint16_t>(s0[c] * w0 + s1[c] * w1);
+}
+
+// row[x] = (b[x0] (256 - wx) + b[x0 + 1] wx + 32768) >> 16 for x in [from, to),
+// written as b[x0] 256 + (b[x0 + 1] - b[x0]) wx: one multiplication a pixel.
+void resampleColumns(const uint16_t* b, const uint32_t* columns, int64_t from, int64_t to, uint8_t* row) {
+    for (int64_t x = from; x < to; ++x) {
+        const uint32_t col = columns[x];
+        uint32_t pair; // b[x0] in the low half, b[x0 + 1] in the high half
+        std::memcpy(&pair, b + (col >> 9), sizeof pair);
+        const int32_t left = static_cast<int32_t>(pair & 0xFFFF), right = static_cast<int32_t>(pair >> 16);
+        const int32_t wx = static_cast<int32_t>(col & 511);
+        row[x] = static_cast<uint8_t>((left * 256 + (right - left) * wx + 32768) >> 16);
+    }
+}
+
 } // namespace
 
 void Placer::place(const GrayImage& image, const CaptPage& page, PlaceMode mode, double fitMarginMm, PlacedPage& out) {
@@ -82,12 +115,11 @@ void Placer::place(const GrayImage& image, const CaptPage& page, PlaceMode mode,
     }
 
     // Columns: the same source columns and weights serve every row.
+    assert(gw < (int64_t{1} << 23));
     const double inv = 1.0 / s;
     const int64_t xs = static_cast<int64_t>(std::max(std::floor(offX), 0.0));
     const int64_t xe = static_cast<int64_t>(std::min(static_cast<double>(width), std::ceil(s * static_cast<double>(gw) + offX)));
-    x0_.resize(static_cast<size_t>(width));
-    x1_.resize(static_cast<size_t>(width));
-    wx_.resize(static_cast<size_t>(width));
+    columns_.resize(static_cast<size_t>(width));
     int64_t xa = xe, xb = xe; // the columns that take a resampled value: sx runs upwards with x
     for (int64_t x = xs; x < xe; ++x) {
         const double sx = (static_cast<double>(x) + 0.5 - offX) * inv - 0.5;
@@ -105,21 +137,20 @@ void Placer::place(const GrayImage& image, const CaptPage& page, PlaceMode mode,
             c0 = 0;
             wx = 0;
         }
-        x0_[x] = static_cast<int32_t>(c0);
-        x1_[x] = static_cast<int32_t>(std::min(c0 + 1, gw - 1));
-        wx_[x] = static_cast<uint16_t>(wx);
+        columns_[static_cast<size_t>(x)] = static_cast<uint32_t>(c0 << 9 | wx);
     }
-    const int64_t span0 = xa < xb ? x0_[xa] : 0;
-    const int64_t span1 = xa < xb ? x1_[xb - 1] + 1 : 0; // source columns the rows read
+    // The right-hand column of the last source column is itself: the blended
+    // row carries one more entry, a copy of its last, so x0 + 1 is always readable.
+    const int64_t span0 = xa < xb ? columns_[static_cast<size_t>(xa)] >> 9 : 0;
+    const int64_t span1 = xa < xb ? std::min<int64_t>((columns_[static_cast<size_t>(xb - 1)] >> 9) + 2, gw) : 0;
+    const bool padded = span1 == gw;
 
     uint8_t* canvas = out.gray.data();
     tbb::parallel_for(tbb::blocked_range<int64_t>(0, lines, rowGrain), [&](const tbb::blocked_range<int64_t>& r) {
         std::vector<uint16_t>& blend = blend_.local();
-        if (static_cast<int64_t>(blend.size()) < gw) blend.resize(static_cast<size_t>(gw));
+        if (static_cast<int64_t>(blend.size()) < gw + 16) blend.resize(static_cast<size_t>(gw + 16));
         uint16_t* b = blend.data();
-        const int32_t* x0 = x0_.data();
-        const int32_t* x1 = x1_.data();
-        const uint16_t* wxs = wx_.data();
+        const uint32_t* columns = columns_.data();
         for (int64_t y = r.begin(); y < r.end(); ++y) {
             uint8_t* row = canvas + y * width;
             const double sy = (static_cast<double>(y) + 0.5 - offY) / s - 0.5;
@@ -135,19 +166,13 @@ void Placer::place(const GrayImage& image, const CaptPage& page, PlaceMode mode,
                 fy = 0.0;
             }
             if (y1 >= gh) y1 = gh - 1;
-            const uint32_t wy = static_cast<uint32_t>(roundHalfAway(fy * 256.0));
+            const auto wy = static_cast<uint16_t>(roundHalfAway(fy * 256.0));
             // Rows first, then columns: the sum of the four weighted pixels is the
             // same integer either way, and the row blend runs over whole vectors.
-            const uint8_t* s0 = image.row(y0);
-            const uint8_t* s1 = image.row(y1);
-            const uint16_t w0 = static_cast<uint16_t>(256 - wy), w1 = static_cast<uint16_t>(wy);
-            for (int64_t c = span0; c < span1; ++c)
-                b[c] = static_cast<uint16_t>(s0[c] * w0 + s1[c] * w1);
+            blendRows(image.row(y0), image.row(y1), static_cast<uint16_t>(256 - wy), wy, span0, span1, b);
+            if (padded) b[gw] = b[gw - 1];
             fillWhite(row, xa);
-            for (int64_t x = xa; x < xb; ++x) {
-                const uint32_t wx = wxs[x];
-                row[x] = static_cast<uint8_t>((b[x0[x]] * (256 - wx) + b[x1[x]] * wx + 32768u) >> 16);
-            }
+            resampleColumns(b, columns, xa, xb, row);
             fillWhite(row + xb, width - xb);
         }
     });

@@ -33,10 +33,9 @@ public:
     void place(const GrayImage& image, const CaptPage& page, PlaceMode mode, double fitMarginMm, PlacedPage& out);
 
 private:
-    // Per output column of the current fitted page: source columns and the weight of x1.
-    std::vector<int32_t> x0_;
-    std::vector<int32_t> x1_;
-    std::vector<uint16_t> wx_;
+    // Per output column of the current fitted page: its left source column
+    // (shifted up by 9 bits) and the 0..256 weight of the column to its right.
+    std::vector<uint32_t> columns_;
     // Per worker: one source row pair blended vertically (16-bit sums), reused.
     tbb::enumerable_thread_specific<std::vector<uint16_t>> blend_;
 };

@@ -1,7 +1,8 @@
-// Thirty-two-byte vectors for the raster's inner loops. Thirty-two pixels are
+// Thirty-two-byte blocks for the raster's inner loops. Thirty-two pixels are
 // one period of the threshold matrix, so every loop of the halftone and the
-// stroke weighting works a row in blocks of 32 with no per-pixel branch. GCC
-// lowers the vectors to whatever the target has (two SSE2 registers here).
+// stroke weighting works a row in blocks of 32 with no per-pixel branch. On
+// x86-64 a block is two SSE2 registers (the baseline every such machine has);
+// elsewhere a plain byte array keeps the same results.
 #pragma once
 
 #include <cstdint>
@@ -11,75 +12,98 @@
 #include <emmintrin.h>
 #endif
 
-// Everything here is inlined, so the calling convention of 32-byte vectors
-// (which GCC warns about when AVX is off) never reaches an interface. GCC gives
-// that warning at the end of the including file, so it stays off there; only
-// the raster's own .cpp files include this header.
-#pragma GCC diagnostic ignored "-Wpsabi"
-
 namespace orlix::simd {
 
-using u8x32 = uint8_t __attribute__((vector_size(32)));
+#if defined(__SSE2__)
 
-inline __attribute__((always_inline)) u8x32 load(const uint8_t* p) {
-    u8x32 v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
+struct Block {
+    __m128i lo, hi;
+};
 
-inline __attribute__((always_inline)) void store(uint8_t* p, const u8x32& v) {
-    std::memcpy(p, &v, sizeof v);
+inline Block load(const uint8_t* p) {
+    return {_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16))};
 }
+inline void store(uint8_t* p, const Block& v) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v.lo);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 16), v.hi);
+}
+inline Block splat(uint8_t b) {
+    const __m128i v = _mm_set1_epi8(static_cast<char>(b));
+    return {v, v};
+}
+inline Block operator&(const Block& a, const Block& b) { return {_mm_and_si128(a.lo, b.lo), _mm_and_si128(a.hi, b.hi)}; }
+inline Block operator|(const Block& a, const Block& b) { return {_mm_or_si128(a.lo, b.lo), _mm_or_si128(a.hi, b.hi)}; }
+// a with the bytes of mask cleared.
+inline Block andNot(const Block& a, const Block& mask) { return {_mm_andnot_si128(mask.lo, a.lo), _mm_andnot_si128(mask.hi, a.hi)}; }
 
-inline __attribute__((always_inline)) u8x32 splat(uint8_t b) {
-    return u8x32{} + b;
+// Comparisons of unsigned bytes give 0xFF where true, 0 where false.
+inline Block le(const Block& a, const Block& b) {
+    return {_mm_cmpeq_epi8(_mm_min_epu8(a.lo, b.lo), a.lo), _mm_cmpeq_epi8(_mm_min_epu8(a.hi, b.hi), a.hi)};
 }
-
-// Comparisons give 0xFF where true, 0 where false.
-inline __attribute__((always_inline)) u8x32 le(const u8x32& a, const u8x32& b) {
-    return reinterpret_cast<u8x32>(a <= b);
+inline Block ge(const Block& a, const Block& b) {
+    return {_mm_cmpeq_epi8(_mm_max_epu8(a.lo, b.lo), a.lo), _mm_cmpeq_epi8(_mm_max_epu8(a.hi, b.hi), a.hi)};
 }
-inline __attribute__((always_inline)) u8x32 ge(const u8x32& a, const u8x32& b) {
-    return reinterpret_cast<u8x32>(a >= b);
-}
-inline __attribute__((always_inline)) u8x32 eq(const u8x32& a, const u8x32& b) {
-    return reinterpret_cast<u8x32>(a == b);
-}
-
-inline __attribute__((always_inline)) u8x32 min(const u8x32& a, const u8x32& b) {
-    return a < b ? a : b;
-}
-
-// The smallest of the 32 bytes.
-inline uint8_t minOf(const u8x32& v) {
-    uint8_t m = 255;
-    for (int i = 0; i < 32; ++i) m = v[i] < m ? v[i] : m;
-    return m;
-}
+inline Block eq(const Block& a, const Block& b) { return {_mm_cmpeq_epi8(a.lo, b.lo), _mm_cmpeq_epi8(a.hi, b.hi)}; }
+inline Block min(const Block& a, const Block& b) { return {_mm_min_epu8(a.lo, b.lo), _mm_min_epu8(a.hi, b.hi)}; }
+inline bool any(const Block& v) { return _mm_movemask_epi8(_mm_or_si128(v.lo, v.hi)) != 0; }
 
 // Packs 32 mask bytes (0 or 0xFF) into four bytes of the 1-bit raster: the
 // leftmost pixel goes to the most significant bit.
-inline __attribute__((always_inline)) void packBits(const u8x32& mask, uint8_t* out) {
-#if defined(__SSE2__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-    __m128i lo, hi;
-    std::memcpy(&lo, &mask, 16);
-    std::memcpy(&hi, reinterpret_cast<const char*>(&mask) + 16, 16);
-    uint32_t m = static_cast<uint32_t>(_mm_movemask_epi8(lo)) | (static_cast<uint32_t>(_mm_movemask_epi8(hi)) << 16);
+inline void packBits(const Block& mask, uint8_t* out) {
+    uint32_t m = static_cast<uint32_t>(_mm_movemask_epi8(mask.lo)) | (static_cast<uint32_t>(_mm_movemask_epi8(mask.hi)) << 16);
     // movemask puts the first pixel in the lowest bit: mirror each byte.
     m = ((m >> 1) & 0x55555555u) | ((m & 0x55555555u) << 1);
     m = ((m >> 2) & 0x33333333u) | ((m & 0x33333333u) << 2);
     m = ((m >> 4) & 0x0F0F0F0Fu) | ((m & 0x0F0F0F0Fu) << 4);
-    std::memcpy(out, &m, 4);
-#else
-    for (int j = 0; j < 4; ++j) {
-        uint8_t b = 0;
-        for (int i = 0; i < 8; ++i) b = static_cast<uint8_t>((b << 1) | (mask[j * 8 + i] & 1));
-        out[j] = b;
-    }
-#endif
+    std::memcpy(out, &m, 4); // x86 is little-endian: pixels 0..7 land in out[0]
 }
 
-// Packs n (a multiple of 8) mask bytes of a row tail, one at a time.
+#else
+
+struct Block {
+    uint8_t b[32];
+};
+
+inline Block load(const uint8_t* p) {
+    Block v;
+    std::memcpy(v.b, p, 32);
+    return v;
+}
+inline void store(uint8_t* p, const Block& v) { std::memcpy(p, v.b, 32); }
+inline Block splat(uint8_t b) {
+    Block v;
+    std::memset(v.b, b, 32);
+    return v;
+}
+template <typename F>
+inline Block each(const Block& a, const Block& b, F f) {
+    Block r;
+    for (int i = 0; i < 32; ++i) r.b[i] = static_cast<uint8_t>(f(a.b[i], b.b[i]));
+    return r;
+}
+inline Block operator&(const Block& a, const Block& b) { return each(a, b, [](uint8_t x, uint8_t y) { return x & y; }); }
+inline Block operator|(const Block& a, const Block& b) { return each(a, b, [](uint8_t x, uint8_t y) { return x | y; }); }
+inline Block andNot(const Block& a, const Block& m) { return each(a, m, [](uint8_t x, uint8_t y) { return x & ~y; }); }
+inline Block le(const Block& a, const Block& b) { return each(a, b, [](uint8_t x, uint8_t y) { return x <= y ? 0xFF : 0; }); }
+inline Block ge(const Block& a, const Block& b) { return each(a, b, [](uint8_t x, uint8_t y) { return x >= y ? 0xFF : 0; }); }
+inline Block eq(const Block& a, const Block& b) { return each(a, b, [](uint8_t x, uint8_t y) { return x == y ? 0xFF : 0; }); }
+inline Block min(const Block& a, const Block& b) { return each(a, b, [](uint8_t x, uint8_t y) { return x < y ? x : y; }); }
+inline bool any(const Block& v) {
+    for (uint8_t x : v.b)
+        if (x) return true;
+    return false;
+}
+inline void packBits(const Block& mask, uint8_t* out) {
+    for (int j = 0; j < 4; ++j) {
+        uint8_t b = 0;
+        for (int i = 0; i < 8; ++i) b = static_cast<uint8_t>((b << 1) | (mask.b[j * 8 + i] & 1));
+        out[j] = b;
+    }
+}
+
+#endif
+
+// Packs n (a multiple of 8) mask bytes of a row's tail, one at a time.
 inline void packBitsTail(const uint8_t* mask, int64_t n, uint8_t* out) {
     for (int64_t j = 0; j < n / 8; ++j) {
         uint8_t b = 0;
@@ -91,13 +115,10 @@ inline void packBitsTail(const uint8_t* mask, int64_t n, uint8_t* out) {
 // True when any of the n bytes at p is at most `limit`.
 inline bool anyAtMost(const uint8_t* p, int64_t n, uint8_t limit) {
     int64_t x = 0;
-    const u8x32 lim = splat(limit);
+    const Block lim = splat(limit);
     for (; x + 128 <= n; x += 128) {
-        const u8x32 m = min(min(load(p + x), load(p + x + 32)), min(load(p + x + 64), load(p + x + 96)));
-        const u8x32 hit = le(m, lim);
-        uint64_t w[4];
-        std::memcpy(w, &hit, sizeof w);
-        if ((w[0] | w[1] | w[2] | w[3]) != 0) return true;
+        const Block m = min(min(load(p + x), load(p + x + 32)), min(load(p + x + 64), load(p + x + 96)));
+        if (any(le(m, lim))) return true;
     }
     for (; x < n; ++x)
         if (p[x] <= limit) return true;

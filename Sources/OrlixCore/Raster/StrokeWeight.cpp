@@ -79,33 +79,34 @@ void weigh(const uint8_t* gray, int64_t width, int64_t lines, const Tone& tone, 
     if (end == 0) return;
 
     using namespace simd;
-    u8x32 pass;
+    uint8_t passes[32];
     const uint8_t* noise = &BlueNoise::table[static_cast<size_t>((y & 31) * 32)];
-    for (int i = 0; i < 32; ++i) pass[i] = rule.everywhere || noise[i] < rule.reach ? 0xFF : 0;
-    const u8x32 inkV = splat(ink);
-    const u8x32 wpV = splat(rule.whitePoint);
+    for (int i = 0; i < 32; ++i) passes[i] = rule.everywhere || noise[i] < rule.reach ? 0xFF : 0;
+    const Block pass = load(passes);
+    const Block inkV = splat(ink);
+    const Block wpV = splat(rule.whitePoint);
     const uint8_t* c = gray + y * width;
     const uint8_t* up = c - width;
     const uint8_t* down = c + width;
 
     if (tone.darkness > 0) {
         for (int64_t x = 32; x < end; x += 32) {
-            const u8x32 v = load(c + x);
-            const u8x32 near = le(load(c + x - 1), inkV) | le(load(c + x + 1), inkV) | le(load(up + x), inkV) |
+            const Block v = load(c + x);
+            const Block near = le(load(c + x - 1), inkV) | le(load(c + x + 1), inkV) | le(load(up + x), inkV) |
                                le(load(down + x), inkV);
-            const u8x32 hit = ge(v, wpV) & near & pass;
-            store(out + x, v & ~hit);
+            const Block hit = ge(v, wpV) & near & pass;
+            store(out + x, andNot(v, hit));
         }
     } else {
         const uint8_t* up2 = up - width;
         for (int64_t x = 32; x < end; x += 32) {
-            const u8x32 v = load(c + x);
-            const u8x32 l = load(c + x - 1), r = load(c + x + 1), u = load(up + x), d = load(down + x);
-            const u8x32 leftEnd = ge(l, wpV) & le(r, inkV);
-            const u8x32 rightEnd = ge(r, wpV) & le(l, inkV) & le(load(c + x - 2), inkV);
-            const u8x32 topEnd = ge(u, wpV) & le(d, inkV);
-            const u8x32 bottomEnd = ge(d, wpV) & le(u, inkV) & le(load(up2 + x), inkV);
-            const u8x32 hit = le(v, inkV) & pass & (leftEnd | rightEnd | topEnd | bottomEnd);
+            const Block v = load(c + x);
+            const Block l = load(c + x - 1), r = load(c + x + 1), u = load(up + x), d = load(down + x);
+            const Block leftEnd = ge(l, wpV) & le(r, inkV);
+            const Block rightEnd = ge(r, wpV) & le(l, inkV) & le(load(c + x - 2), inkV);
+            const Block topEnd = ge(u, wpV) & le(d, inkV);
+            const Block bottomEnd = ge(d, wpV) & le(u, inkV) & le(load(up2 + x), inkV);
+            const Block hit = le(v, inkV) & pass & (leftEnd | rightEnd | topEnd | bottomEnd);
             store(out + x, v | hit);
         }
     }
