@@ -1,0 +1,231 @@
+// The printer book: reading (also damaged files), every change, the binding advice and racing saves.
+#include "OrlixCore/Service/PrinterBook.hpp"
+
+#include "OrlixCore/Service/Log.hpp"
+
+#include "Tests/Support/ManualClock.hpp"
+#include "StoreTestFolder.hpp"
+
+#include <atomic>
+#include <barrier>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace orlix {
+namespace {
+
+using test::ManualClock;
+using test::StoreTestFolder;
+
+std::string entryJson(int64_t number, const std::string& queue, const std::string& serial, double added = 1.5) {
+    return "{\"added\": " + std::to_string(added) + ", \"number\": " + std::to_string(number) + ", \"queueName\": \"" +
+           queue + "\", \"serial\": \"" + serial + "\"}";
+}
+
+std::vector<int64_t> numbers(const std::vector<PrinterEntry>& entries) {
+    std::vector<int64_t> out;
+    for (const auto& e : entries) out.push_back(e.number);
+    return out;
+}
+
+// Collects the lines of the process log while it lives.
+struct LogCapture {
+    LogCapture() {
+        Log::setLineWritten([this](const std::string& line) {
+            std::lock_guard<std::mutex> g(lock);
+            lines.push_back(line.substr(24));  // without the stamp
+        });
+    }
+    ~LogCapture() { Log::setLineWritten(nullptr); }
+    std::mutex lock;
+    std::vector<std::string> lines;
+};
+
+class PrinterBookTest : public ::testing::Test {
+protected:
+    StoreTestFolder tmp;
+    std::string path = tmp.file("printers.json");
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(1'741'010'709.0421234);
+
+    std::unique_ptr<PrinterBook> open() { return std::make_unique<PrinterBook>(path, clock); }
+    std::vector<PrinterEntry> reopened() { return PrinterBook(path, clock).all(); }
+};
+
+TEST_F(PrinterBookTest, SerialsAreUpperCaseOnEveryWayIn) {
+    StoreTestFolder::write(path, "[" + entryJson(1, "Zavren Orlix", "ab12cd") + ", " + entryJson(2, "Two", "") + "]");
+    auto book = open();
+    EXPECT_EQ(book->byNumber(1)->serial, "AB12CD");
+    EXPECT_EQ(book->bySerial("aB12cD")->number, 1);
+    EXPECT_FALSE(book->bySerial("")) << "an empty serial never matches an unbound entry";
+    book->put(3, "Three", "xy9");
+    EXPECT_EQ(book->byNumber(3)->serial, "XY9");
+    book->bind(2, "qq1");
+    EXPECT_EQ(book->bySerial("QQ1")->number, 2);
+    EXPECT_EQ(book->advise({"ab12cd", "Xy9", "qQ1"}), BindingAdvice());
+}
+
+TEST_F(PrinterBookTest, NextNumberIsTheSmallestFree) {
+    auto book = open();
+    EXPECT_EQ(book->nextNumber(), 1);
+    book->put(1, "a", "");
+    book->put(2, "b", "");
+    book->put(4, "d", "");
+    EXPECT_EQ(book->nextNumber(), 3);
+}
+
+TEST_F(PrinterBookTest, PutKeepsABindingAndTheOrder) {
+    auto book = open();
+    book->put(3, "Three", "s3");
+    book->put(1, "One", "");
+    book->put(3, "Renamed", "");
+    EXPECT_EQ(book->byNumber(3)->serial, "S3");
+    EXPECT_EQ(book->byNumber(3)->queueName, "Renamed");
+    book->put(2, "Two", "S3");  // put never takes the serial from others
+    EXPECT_EQ(numbers(book->all()), (std::vector<int64_t>{1, 2, 3}));
+    EXPECT_EQ(book->byNumber(3)->serial, "S3");
+    EXPECT_EQ(book->byNumber(1)->added, clock->now());
+    EXPECT_EQ(reopened(), book->all()) << "dates with a fraction read back exactly";
+    EXPECT_EQ(StoreTestFolder::mode(path), 0600u);
+}
+
+TEST_F(PrinterBookTest, BindMovesTheSerialLogsOnceAndSavesOnce) {
+    auto book = open();
+    book->put(1, "Zavren Orlix", "S1");
+    book->put(2, "Zavren Orlix (2)", "");
+    int changes = 0;
+    book->setChanged([&] { ++changes; });
+    LogCapture log;
+    book->bind(2, "s1");
+    EXPECT_FALSE(book->byNumber(1)->bound());
+    EXPECT_EQ(book->byNumber(2)->serial, "S1");
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"I printers: \"Zavren Orlix (2)\" now prints to S1"}));
+    EXPECT_EQ(reopened(), book->all());
+}
+
+TEST_F(PrinterBookTest, OperationsOnAMissingNumber) {
+    auto book = open();
+    book->put(1, "One", "S1");
+    int changes = 0;
+    book->setChanged([&] { ++changes; });
+    LogCapture log;
+    book->bind(7, "S9");
+    book->unbind(7);
+    book->rename(7, "x");
+    EXPECT_EQ(changes, 0);
+    EXPECT_TRUE(log.lines.empty());
+    EXPECT_FALSE(book->byNumber(7));
+    book->remove(7);
+    EXPECT_EQ(changes, 1) << "remove saves and announces even without an entry";
+    book->unbind(1);
+    book->rename(1, "Uno");
+    EXPECT_EQ(changes, 3);
+    EXPECT_EQ(reopened(), (std::vector<PrinterEntry>{{1, "Uno", "", clock->now()}}));
+}
+
+TEST_F(PrinterBookTest, AdviceForTheSerialsOnUsb) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<int64_t, std::string>> book;
+        std::vector<std::string> seen;
+        BindingAdvice want;
+    };
+    const Case cases[] = {
+        {"two new, one unbound", {{1, "A"}, {2, ""}}, {"N1", "N2"}, {{}, {}, true}},
+        {"one new, unbound 3 and 5", {{1, "A"}, {3, ""}, {5, ""}}, {"n1"}, {{{"N1", 3}}, {}, false}},
+        {"one new, none unbound", {{1, "A"}}, {"n1"}, {{}, {"N1"}, false}},
+        {"two new, none unbound", {{1, "A"}}, {"n2", "N1"}, {{}, {"N2", "N1"}, false}},
+        {"only known serials", {{1, "A"}, {2, "B"}, {3, ""}}, {"a", "B"}, {}},
+        {"nothing seen", {{1, ""}}, {}, {}},
+        {"the same serial twice", {{1, "A"}, {4, ""}}, {"n1", "N1", ""}, {{{"N1", 4}}, {}, false}},
+        {"empty book", {}, {"x"}, {{}, {"X"}, false}},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove(path);
+        PrinterBook book(path, clock);
+        for (const auto& [n, serial] : c.book) book.put(n, "q", serial);
+        EXPECT_EQ(book.advise(c.seen), c.want) << c.what;
+        EXPECT_EQ(reopened(), book.all()) << "advise binds nothing: " << c.what;
+    }
+}
+
+TEST_F(PrinterBookTest, DuplicateNumbersFromAHandEditedFile) {
+    StoreTestFolder::write(path, "[" + entryJson(2, "second", "b") + "," + entryJson(1, "one", "") + "," +
+                                     entryJson(2, "third", "c") + "," + entryJson(0, "zero", "") + "," +
+                                     entryJson(-4, "negative", "") + "]");
+    auto book = open();
+    EXPECT_EQ(numbers(book->all()), (std::vector<int64_t>{1, 2, 2}));
+    EXPECT_EQ(book->byNumber(2)->queueName, "second");
+    EXPECT_EQ(book->all()[2].queueName, "third");
+    book->remove(2);
+    EXPECT_EQ(numbers(book->all()), (std::vector<int64_t>{1}));
+    EXPECT_EQ(numbers(reopened()), (std::vector<int64_t>{1}));
+}
+
+TEST_F(PrinterBookTest, DamagedFilesGiveAnEmptyBookAndStayUntilTheNextChange) {
+    const std::string good = entryJson(1, "one", "S1");
+    const std::string cases[] = {
+        "",
+        "not json",
+        "{\"number\": 1}",
+        "[" + good + ",",
+        "[" + good + ", 5]",
+        "[" + good + ", {\"added\": 1, \"number\": 2, \"queueName\": \"q\"}]",
+        "[" + good + ", {\"added\": 1, \"number\": \"2\", \"queueName\": \"q\", \"serial\": \"\"}]",
+        "[" + good + ", {\"added\": \"today\", \"number\": 2, \"queueName\": \"q\", \"serial\": \"\"}]",
+        "[" + good + ", {\"added\": 1, \"number\": 2.5, \"queueName\": \"q\", \"serial\": \"\"}]",
+        "[" + good + ", {\"added\": 1, \"number\": 2, \"queueName\": null, \"serial\": \"\"}]",
+        "[" + good + ", {\"added\": 1, \"number\": 99999999999999999999, \"queueName\": \"q\", \"serial\": \"\"}]",
+    };
+    for (const auto& text : cases) {
+        StoreTestFolder::write(path, text);
+        int changes = 0;
+        PrinterBook book(path, clock);
+        book.setChanged([&] { ++changes; });
+        EXPECT_TRUE(book.all().empty()) << text;
+        EXPECT_EQ(StoreTestFolder::read(path), text) << "reading never rewrites the file";
+        book.put(5, "five", "");
+        EXPECT_EQ(numbers(reopened()), (std::vector<int64_t>{5})) << text;
+        EXPECT_EQ(changes, 1);
+    }
+    StoreTestFolder::write(path, "[" + good + ", {\"added\": 1e3, \"number\": 2, \"queueName\": \"q\", \"serial\": "
+                                              "\"\", \"extra\": [true]}]");
+    EXPECT_EQ(numbers(reopened()), (std::vector<int64_t>{1, 2})) << "unknown members are ignored";
+}
+
+TEST_F(PrinterBookTest, AFailedSaveWarnsKeepsTheChangeAndStillAnnounces) {
+    ASSERT_TRUE(std::filesystem::create_directory(path));  // a folder where the file should be
+    PrinterBook book(path, clock);
+    int changes = 0;
+    book.setChanged([&] { ++changes; });
+    LogCapture log;
+    book.put(1, "One", "");
+    EXPECT_EQ(book.byNumber(1)->queueName, "One");
+    EXPECT_EQ(changes, 1);
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_EQ(log.lines[0].rfind("W printers: book not saved: ", 0), 0u) << log.lines[0];
+}
+
+TEST_F(PrinterBookTest, RacingSavesLeaveTheNewestStateOnDisk) {
+    auto book = open();
+    constexpr int threads = 4, trials = 60;
+    for (int trial = 0; trial < trials; ++trial) {
+        // Every thread changes the book at the same moment, so the saves overlap.
+        std::barrier start(threads);
+        std::vector<std::thread> workers;
+        for (int t = 0; t < threads; ++t)
+            workers.emplace_back([&, t] {
+                start.arrive_and_wait();
+                if (t % 2 == 0) book->put(t + 1, "t" + std::to_string(t) + " trial " + std::to_string(trial), "");
+                else book->bind(t, "S" + std::to_string(trial));
+            });
+        for (auto& w : workers) w.join();
+        ASSERT_EQ(reopened(), book->all()) << "trial " << trial;
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(tmp.path))
+        EXPECT_EQ(entry.path().filename(), "printers.json") << "no temporary file left behind";
+}
+
+} // namespace
+} // namespace orlix
