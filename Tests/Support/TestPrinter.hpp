@@ -15,7 +15,8 @@
 //   the job counter set). E0A5 opens a page scope (gate 0x00) whenever the gate shows 0x10 with
 //   a job open and nothing held; the scope's `completed` restarts at 0 and every page received
 //   in an earlier scope is dropped.
-// - A page counts in `decoding` decodeSeconds after its C0A4; `decoding` runs on from
+// - A page counts in `decoding` decodeSeconds after its C0A4, and only while fewer than
+//   decodeAhead decoded pages wait to come out (the page buffer holds that many); `decoding` runs on from
 //   decodingStart over the whole power-on and wraps at 2^16. A fired page prints for pageSeconds
 //   (pages print one after another; `printingCount` counts starts, `completed`, `pushout` and
 //   `perPageDone` count pages out). s1 shows 0x0080 while a page prints.
@@ -49,7 +50,8 @@
 namespace orlix {
 
 struct TestPrinterConfig {
-    double decodeSeconds = 0.2;   // from a page's C0A4 to its count in `decoding`
+    double decodeSeconds = 0.2;   // from a page's C0A4 (or from room in the page buffer) to its count in `decoding`
+    int decodeAhead = 2;          // decoded pages the printer holds before they come out
     double pageSeconds = 1.0;     // printing time of one page
     double finishSeconds = 1.0;   // s4 0x56 with s1 0x0004 after the last page
     double closeSeconds = 0.3;    // s1 0 before the gate shows the job closed
@@ -234,6 +236,7 @@ private:
     void strike(ActiveFault& f);
     void closeJob();
     bool running() const;      // whether decoding and printing move
+    bool roomToDecode() const; // whether the page buffer takes another decoded page
     ActiveFault* hardFault();
     const ActiveFault* hardFault() const;
     const ActiveFault* activeOf(PrinterFault kind) const;

@@ -60,6 +60,11 @@ bool TestPrinter::running() const {
     return !(quirk(PrinterFault::noMovement) && anyFired_);
 }
 
+bool TestPrinter::roomToDecode() const {
+    const auto waiting = std::count_if(scope_.begin(), scope_.end(), [](const ScopePage& p) { return p.decoded && !p.out; });
+    return waiting < config_.decodeAhead;
+}
+
 // ---- Requests that move the job ----
 
 void TestPrinter::onA2A0(const Bytes& p) {
@@ -287,7 +292,7 @@ double TestPrinter::nextEvent() const {
     if (running()) {
         for (const ScopePage& page : scope_) {
             if (!page.decoded) {
-                consider(page.decodeLeft);
+                if (roomToDecode()) consider(page.decodeLeft);
                 break;
             }
         }
@@ -320,6 +325,7 @@ void TestPrinter::step(double dt) {
     if (running()) {
         for (ScopePage& page : scope_) {
             if (page.decoded) continue;
+            if (!roomToDecode()) break;
             page.decodeLeft -= dt;
             if (page.decodeLeft <= tick) {
                 page.decoded = true;

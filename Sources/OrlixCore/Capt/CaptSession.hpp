@@ -42,6 +42,8 @@ public:
     CaptSnapshot readStatus();
 
 private:
+    friend struct CaptSessionProbe;  // lets tests see which pages the session still keeps
+
     // The locals of one run of print.
     struct Run {
         Run(const GetPage& g, const ProgressFn& p, const CancelFlag& c) : getPage(g), progress(p), cancel(c) {}

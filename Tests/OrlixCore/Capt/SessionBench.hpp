@@ -41,6 +41,7 @@ struct SessionBench {
     std::vector<CaptPageData> pages;  // the same, compressed
     std::vector<int> asked;           // page indexes getPage was called with
     std::function<void(int)> onAsk;   // runs inside getPage, before the page is handed out
+    std::function<void(const CaptProgress&)> onReport;  // runs inside every progress report
 
     explicit SessionBench(TestPrinterConfig config = {})
         : printer(config), link(printer), session(link, [this](const std::string& line) { logs.push_back(line); }) {}
@@ -61,7 +62,11 @@ struct SessionBench {
                 if (onAsk) onAsk(index);
                 return pages.at(static_cast<size_t>(index));
             },
-            [this](const CaptProgress& p) { reports.push_back(p); }, cancel);
+            [this](const CaptProgress& p) {
+                reports.push_back(p);
+                if (onReport) onReport(p);
+            },
+            cancel);
     }
 
     bool logged(const std::string& line) const { return std::find(logs.begin(), logs.end(), line) != logs.end(); }
@@ -85,6 +90,11 @@ struct SessionBench {
             if (e.name == "E1A1" && e.bytes.size() == 36) out.emplace_back(e.bytes[20], e.bytes[22]);
         }
         return out;
+    }
+
+    bool reported(CaptPhase phase, std::optional<CaptCondition> condition) const {
+        return std::any_of(reports.begin(), reports.end(),
+                           [&](const CaptProgress& p) { return p.phase == phase && p.condition == condition; });
     }
 
     int64_t bytesSent() const {
