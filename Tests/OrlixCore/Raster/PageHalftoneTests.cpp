@@ -151,7 +151,9 @@ TEST(PageHalftone, OtherWhitePointsAndHandMadeCurvesMatchTheReference) {
     for (int i = 0; i < 256; ++i) falling.curve[i] = static_cast<uint8_t>(255 - i); // a curve that falls
     Tone raised(0, 247);
     raised.curve[0] = 3; // a curve that never reaches 0
-    for (const Tone& tone : {Tone(-4, 30), Tone(3, 255), Tone(-2, 2), falling, raised})
+    Tone capped(-1, 247);
+    for (auto& v : capped.curve) v = std::min<uint8_t>(v, 250); // never reaches white
+    for (const Tone& tone : {Tone(-4, 30), Tone(3, 255), Tone(-2, 2), falling, raised, capped})
         for (const auto& step : Coarseness::ladder)
             ASSERT_EQ(PageHalftone::bits(page, tone, step), reference::bits(page, tone, step))
                 << "white point " << tone.whitePoint << " darkness " << tone.darkness << " cell " << step.cell;
