@@ -91,16 +91,13 @@ void JobStore::load() {
         }
         start = end + 1;
     }
-    if (maxHistory_ >= 0 && maxHistory_ <= INT64_MAX / 4 && pieces > 4 * maxHistory_) {
-        compact();
-        return;
-    }
+    if (maxHistory_ >= 0 && maxHistory_ <= INT64_MAX / 4 && pieces > 4 * maxHistory_ && compact()) return;
     // A crash in the middle of an append leaves a line without its LF; the next append would run
     // into it and both would be lost. End it here so it stays one bad line on its own.
     if (!bytes->empty() && bytes->back() != '\n') PrivateFiles::append(path_, "\n");
 }
 
-void JobStore::compact() {
+bool JobStore::compact() {
     std::vector<JobRecord> records;
     records.reserve(jobs_.size());
     for (auto& [id, record] : jobs_) records.push_back(std::move(record));
@@ -124,7 +121,7 @@ void JobStore::compact() {
         }
     }
     PrivateFiles::makeFolders(PrivateFiles::parentOf(path_));
-    if (PrivateFiles::replace(path_, text)) return;  // the old file stays, with the old jobs in it
+    if (PrivateFiles::replace(path_, text)) return false;  // the old file stays, with the old jobs in it
     // A forgotten job that ended would look like a stray document at the next start and print again:
     // its document leaves the incoming folder with it and ages out of the done folder instead.
     for (const auto& r : dropped) {
@@ -132,6 +129,7 @@ void JobStore::compact() {
         if (PrivateFiles::parentOf(r.file) != incomingDir_ || !exists(r.file)) continue;
         moveInto(r.file, doneDir_);
     }
+    return true;
 }
 
 void JobStore::update(const JobRecord& record) {

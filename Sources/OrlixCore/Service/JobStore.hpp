@@ -50,7 +50,8 @@ public:
 
 private:
     void load();
-    void compact();
+    // Keeps the newest maxHistory jobs and rewrites the file with them; false when the file stayed.
+    bool compact();
 
     const std::string path_;                          // the job file
     const int64_t maxHistory_;                        // jobs kept by compaction

@@ -6,6 +6,7 @@
 #include "OrlixCore/Service/PrivateFiles.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <nlohmann/json.hpp>
 
 namespace orlix {
@@ -40,6 +41,8 @@ std::optional<std::string> PrinterBook::encode(const std::vector<PrinterEntry>& 
     try {
         auto json = nlohmann::json::array();
         for (const auto& e : entries) {
+            // A date that is not a number would be written as null and make the whole file unreadable.
+            if (!std::isfinite(e.added.secondsSince1970)) return std::nullopt;
             json.push_back({{"added", e.added.secondsSince1970},
                             {"number", e.number},
                             {"queueName", e.queueName},

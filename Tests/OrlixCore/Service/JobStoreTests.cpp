@@ -4,6 +4,7 @@
 #include "OrlixCore/Service/JobLineCodec.hpp"
 
 #include "Tests/Support/ManualClock.hpp"
+#include "FileSizeLimit.hpp"
 #include "StoreTestFolder.hpp"
 
 #include <filesystem>
@@ -140,6 +141,24 @@ TEST_F(JobStoreTest, CompactionStartsAbove800LinesAndKeepsTheNewest200) {
     EXPECT_EQ(JobLineCodec::decode(lines.back())->id, "j1799");
     EXPECT_EQ(StoreTestFolder::mode(path), 0600u);
     expectReopensEqual(*store);
+}
+
+TEST_F(JobStoreTest, AFailedCompactionLeavesTheOldFile) {
+    std::string text;
+    for (int i = 0; i < 801; ++i) text += line(record("j" + std::to_string(1000 + i), 1000.0 + i));
+    StoreTestFolder::write(path, text);
+    {
+        test::FileSizeLimit limit(4096);
+        ASSERT_TRUE(limit.ok());
+        auto store = open();
+        EXPECT_EQ(store->all().size(), 200u) << "memory holds the kept jobs either way";
+    }
+    EXPECT_EQ(StoreTestFolder::read(path), text);
+    size_t files = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(tmp.path)) ++files;
+    EXPECT_EQ(files, 1u) << "no temporary file left behind";
+    EXPECT_EQ(open()->all().size(), 200u) << "the next start compacts";
+    EXPECT_EQ(linesOf(StoreTestFolder::read(path)).size(), 200u);
 }
 
 TEST_F(JobStoreTest, CompactionDropsAnOldUnfinishedJob) {

@@ -2,39 +2,18 @@
 // that fails leaves the old file. A file-size limit stands in for the full disk.
 #include "OrlixCore/Service/PrivateFiles.hpp"
 
+#include "FileSizeLimit.hpp"
 #include "StoreTestFolder.hpp"
 
-#include <csignal>
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 namespace orlix {
 namespace {
 
 using test::StoreTestFolder;
 
-// Limits the size of files this process writes while it lives.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = saved_;
-        limit.rlim_cur = bytes;
-        ok_ = setrlimit(RLIMIT_FSIZE, &limit) == 0;
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, oldHandler_);
-    }
-    bool ok() const { return ok_; }
-
-private:
-    rlimit saved_{};
-    void (*oldHandler_)(int) = nullptr;
-    bool ok_ = false;
-};
+using test::FileSizeLimit;
 
 TEST(PrivateFiles, AnAppendThatFailsHalfWayLeavesNoTornPiece) {
     StoreTestFolder tmp;
