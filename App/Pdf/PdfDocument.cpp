@@ -135,8 +135,10 @@ void PdfDocument::renderGrayInto(int64_t index, double dpi, GrayImage& out) {
 
     int rows = banding_.rows;
     if (rows <= 0) {
-        const int slots = std::max(1, tbb::this_task_arena::max_concurrency()) * 4;
-        rows = std::clamp((height + slots - 1) / slots, 32, 256);
+        // Two bands a core: each band replays the whole display list and clones a context,
+        // so many thin bands cost more than they balance.
+        const int slots = std::max(1, tbb::this_task_arena::max_concurrency()) * 2;
+        rows = std::clamp((height + slots - 1) / slots, 128, 1024);
         if (rgb) {
             rows = std::min(rows, kRgbBandRows);
         }
