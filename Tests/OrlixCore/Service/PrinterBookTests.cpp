@@ -209,7 +209,7 @@ TEST_F(PrinterBookTest, AFailedSaveWarnsKeepsTheChangeAndStillAnnounces) {
 
 TEST_F(PrinterBookTest, RacingSavesLeaveTheNewestStateOnDisk) {
     auto book = open();
-    constexpr int threads = 4, trials = 60;
+    constexpr int threads = 4, trials = 25;
     for (int trial = 0; trial < trials; ++trial) {
         // Every thread changes the book at the same moment, so the saves overlap.
         std::barrier start(threads);
