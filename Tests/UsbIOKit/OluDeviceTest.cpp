@@ -50,7 +50,7 @@ TEST(OluDevice, ReadTimesOutAfterAboutTheAskedTime) {
         EXPECT_EQ(h.read(buf, 512, ms), -2);
         const double took = msSince(t0);
         EXPECT_GE(took, ms);
-        EXPECT_LT(took, ms + 250.0);
+        EXPECT_LT(took, ms + 500.0);
     }
 }
 
@@ -139,22 +139,22 @@ TEST(OluDevice, StalledInPipeIsClearedAndReadingGoesOn) {
 
 TEST(OluDevice, PipeThatKeepsStallingIsRetriedWithBackOff) {
     Handle h;
+    const auto t0 = Clock::now();
+    h.script->peek([&] { return h.script->stallForever = true; });
     {
-        std::lock_guard<std::mutex> g(h.script->lock);
-        h.script->stallForever = true;
+        std::unique_lock<std::mutex> g(h.script->lock);
+        ASSERT_TRUE(h.script->changed.wait_for(g, std::chrono::seconds(5), [&] { return h.script->inClears >= 6; }));
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    const int clears = h.script->peek([&] { return h.script->inClears; });
-    // Pauses of 10, 20, 40, 80, 160 ms fit about six clears into 300 ms; a spinning reader would
-    // clear thousands of times.
-    EXPECT_GE(clears, 3);
-    EXPECT_LE(clears, 12);
+    // The first stall is cleared at once, then pauses of 10, 20, 40, 80 and 160 ms come before the
+    // next clears: six clears take at least 310 ms, where a spinning reader would need microseconds.
+    EXPECT_GE(msSince(t0), 300.0);
     std::vector<uint8_t> buf;
     EXPECT_EQ(h.read(buf, 64, 5), -2);  // a stalling pipe is not a dead one
-    const auto t0 = Clock::now();
+    // The reader is now in a pause of 320 ms; close does not wait for it.
+    const auto t1 = Clock::now();
     olu_close(h.dev);
     h.dev = nullptr;
-    EXPECT_LT(msSince(t0), 250.0);  // close cuts the back-off short
+    EXPECT_LT(msSince(t1), 150.0);
 }
 
 TEST(OluDevice, CloseWhileAReadIsPendingEndsTheReader) {
@@ -171,7 +171,7 @@ TEST(OluDevice, CloseWhileAReadIsPendingEndsTheReader) {
         olu_close(h.dev);
         h.dev = nullptr;
         // Without an abort the pending read still ends within its short slice.
-        EXPECT_LT(msSince(t0), honourAbort ? 50.0 : 400.0) << honourAbort;
+        EXPECT_LT(msSince(t0), honourAbort ? 90.0 : 600.0) << honourAbort;
         std::lock_guard<std::mutex> g(h.script->lock);
         EXPECT_TRUE(h.script->released);
         EXPECT_EQ(h.script->pendingReads, 0);

@@ -101,6 +101,7 @@ public:
     void clearStall(OluPipe pipe) override {
         std::lock_guard<std::mutex> g(s_->lock);
         ++(pipe == OluPipe::in ? s_->inClears : s_->outClears);
+        s_->changed.notify_all();
     }
 
     void abortIn() override {
