@@ -2,7 +2,8 @@
 // bytes the host sends, asked for the bytes it answers, and moved on by a clock it does not own.
 // Front ends put it behind a link: TestPrinterLink (a CaptLink on a virtual clock) for unit tests,
 // or a real-time byte pipe. It decodes every page with the independent Hi-SCoA decoder, keeps the
-// pages in the order they come out, checks the host's rules, and plays scripted faults.
+// pages in the order they come out, checks the host's rules, and plays scripted faults. It is not
+// thread-safe: a front end that reads and writes from two threads holds one lock around it.
 //
 // Choices where the printer's behaviour is left open (a real printer may differ in detail; the
 // session must only rely on what the status bytes say):

@@ -94,7 +94,6 @@ private:
     void cancelQuietly();
 
     CaptResult result(CaptOutcome outcome, CaptFailure failure, std::string detail) const;
-    void logLine(const std::string& line) const { log(line); }
     uint8_t counterOrOne() const;
 
     CaptLink& link;
