@@ -354,3 +354,25 @@ TEST(CaptSession, StaleJobsAreCancelledAtMostThreeTimes) {
         EXPECT_GT(b.link.now(), 7200);
     }
 }
+
+TEST(CaptSession, OutcomeAndFailureTexts) {
+    const std::pair<CaptOutcome, const char*> outcomes[] = {
+        {CaptOutcome::printed, "printed"}, {CaptOutcome::canceled, "canceled"}, {CaptOutcome::failed, "failed"},
+        {CaptOutcome::serviceError, "serviceError"}, {CaptOutcome::linkLost, "linkLost"}};
+    for (auto [o, text] : outcomes) {
+        EXPECT_EQ(rawValue(o), text);
+        EXPECT_EQ(captOutcomeFromRaw(text), o);
+    }
+    const std::pair<CaptFailure, const char*> failures[] = {
+        {CaptFailure::none, "none"}, {CaptFailure::neverReady, "neverReady"}, {CaptFailure::notUnlocked, "notUnlocked"},
+        {CaptFailure::stoppedMoving, "stoppedMoving"}, {CaptFailure::heldTooLong, "heldTooLong"},
+        {CaptFailure::pageTooLarge, "pageTooLarge"}, {CaptFailure::pageUnavailable, "pageUnavailable"}};
+    for (auto [f, text] : failures) {
+        EXPECT_EQ(rawValue(f), text);
+        EXPECT_EQ(captFailureFromRaw(text), f);
+    }
+    for (const char* bad : {"Printed", "", "link lost", "None"}) {
+        EXPECT_FALSE(captOutcomeFromRaw(bad)) << bad;
+        EXPECT_FALSE(captFailureFromRaw(bad)) << bad;
+    }
+}
