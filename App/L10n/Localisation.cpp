@@ -118,6 +118,7 @@ icu::Locale Localisation::locale() const { return icu::Locale(localeId().c_str()
 
 std::string Localisation::time(std::chrono::system_clock::time_point date) const {
     std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::detectHostTimeZone());
+    if (!zone) return time(date, *icu::TimeZone::getGMT());
     return time(date, *zone);
 }
 

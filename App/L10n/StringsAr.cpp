@@ -29,7 +29,7 @@ constexpr Entry kList[] = {
     {"app.title", "Zavren Orlix"},
     {"bell.clear", "مسح ما تم حله"},
     {"bell.empty", "لا توجد إشعارات."},
-    {"bell.failed", "لم تتم طباعة: {0}"},
+    {"bell.failed", "لم يُطبع: {0}"},
     {"bell.hand", "{0} يحتاج إليك"},
     {"bell.newprinter", "تم توصيل طابعة جديدة"},
     {"bell.open", "لم يُحل"},

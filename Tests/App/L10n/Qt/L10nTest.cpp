@@ -1,15 +1,18 @@
 // The observable language: every choice is announced, the shared look-ups follow it, and the
-// layout direction of a window follows Arabic.
+// layout direction of a window follows Arabic; the text font is Noto.
 #include <gtest/gtest.h>
 
 #include <memory>
 
 #include <QApplication>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QSignalSpy>
 #include <QWidget>
 
 #include "App/L10n/Qt/L10n.hpp"
 #include "App/L10n/Qt/LanguageDirection.hpp"
+#include "App/L10n/Qt/TextFont.hpp"
 
 using namespace orlix;
 
@@ -92,4 +95,19 @@ TEST(LanguageDirectionTest, AWidgetAlreadyGoneIsLeftAlone) {
     l.setLanguage("en"); // must not touch the destroyed sheet
     EXPECT_EQ(LanguageDirection::of("ar"), Qt::RightToLeft);
     EXPECT_EQ(LanguageDirection::of("km"), Qt::LeftToRight);
+}
+
+TEST(TextFontTest, NotoSansComesFirstAndEveryScriptHasItsFace) {
+    app();
+    const QFont before = QGuiApplication::font();
+    TextFont::apply();
+    const QFont font = QGuiApplication::font();
+    ASSERT_FALSE(font.families().isEmpty());
+    EXPECT_EQ(font.families().first(), "Noto Sans");
+    EXPECT_EQ(font.pointSizeF(), before.pointSizeF()); // only the families change
+    for (const char* face : {"Arabic", "Devanagari", "Myanmar", "Thai", "Lao", "Khmer", "CJK SC"})
+        EXPECT_TRUE(font.families().contains(QString("Noto Sans ") + face)) << face;
+    // With the fonts the install script brings, Noto Sans is what text is drawn with.
+    if (!QFontDatabase::hasFamily("Noto Sans")) GTEST_SKIP() << "Noto Sans is not installed here";
+    EXPECT_EQ(QFontInfo(font).family(), "Noto Sans");
 }
