@@ -51,21 +51,21 @@ std::vector<Use> find(const std::vector<fs::path>& files, const std::regex& patt
 
 // A whole key literal handed to t or tryT (joined keys like "hint." + key cannot be checked here).
 const std::regex kLookedUp(R"re((?:^|[^A-Za-z0-9_])(?:t|tryT)\(\s*"([^"\\]*)"\s*\))re");
-// Keys the print service and the stores keep for the views: message, state and printer-state keys.
-const std::regex kStored(R"re("((?:job|state|hero)\.[a-z0-9]+(?:\.[a-z0-9]+)*)")re");
+// Keys the print service and the stores keep for the views: message, state, printer-state and advice keys.
+const std::regex kStored(R"re("((?:job|state|hero|hint)\.[a-z0-9]+(?:\.[a-z0-9]+)*)")re");
 
 } // namespace
 
 TEST(KeysInUse, ThePatternsFindWhatTheCodeWrites) {
     const std::string sample = R"x(L10n::t("tray.open"); tryT( "hint.busy" ); L10n::t("job." + s); at("x.y"); )x"
-                               R"x(r.messageKey = "job.linklost"; log("job " + id);)x";
+                               R"x(r.messageKey = "job.linklost"; log("job " + id); tryT("hint." + key);)x";
     std::set<std::string> looked, stored;
     for (std::sregex_iterator it(sample.begin(), sample.end(), kLookedUp), end; it != end; ++it)
         looked.insert((*it)[1].str());
     for (std::sregex_iterator it(sample.begin(), sample.end(), kStored), end; it != end; ++it)
         stored.insert((*it)[1].str());
     EXPECT_EQ(looked, (std::set<std::string>{"tray.open", "hint.busy"}));
-    EXPECT_EQ(stored, (std::set<std::string>{"job.linklost"}));
+    EXPECT_EQ(stored, (std::set<std::string>{"hint.busy", "job.linklost"}));
 }
 
 TEST(KeysInUse, EveryKeyTheCodeLooksUpIsInTheTables) {
