@@ -20,6 +20,7 @@ struct ListerState {
     std::string listerPath = listerTool;                             // the lpstat to run
     std::function<double()> clock;                                  // steady seconds; empty: steady_clock
     std::string ppdPath = ORLIX_PPD_PATH;                            // named by every create line
+    std::chrono::milliseconds timeLimit = listerTimeLimit;           // for each lpstat run
 };
 
 ListerState& state() {
@@ -41,7 +42,7 @@ std::optional<std::string> lpstat(std::vector<std::string> args) {
     request.setEnv = {{"LC_ALL", "C"}};
     request.captureStdout = true;
     request.captureStderr = false;
-    request.timeLimit = listerTimeLimit;
+    request.timeLimit = state().timeLimit;
     auto outcome = Subprocess::run(request);
     if (!outcome.started || outcome.timedOut) return std::nullopt;
     return std::move(outcome.out);
@@ -98,6 +99,10 @@ void setClock(std::function<double()> secondsNow) {
 
 void setPpdPath(std::string path) {
     state().ppdPath = path.empty() ? std::string(ORLIX_PPD_PATH) : std::move(path);
+}
+
+void setListerTimeLimit(std::chrono::milliseconds limit) {
+    state().timeLimit = limit.count() > 0 ? limit : listerTimeLimit;
 }
 
 }  // namespace orlix::Cups

@@ -86,5 +86,6 @@ void setAdminRunner(AdminRunner runner);  // an empty runner restores the defaul
 void setListerPath(std::string path);     // empty restores /usr/bin/lpstat
 void setClock(std::function<double()> secondsNow);  // steady seconds; empty restores the steady clock
 void setPpdPath(std::string path);        // empty restores the build setting
+void setListerTimeLimit(std::chrono::milliseconds limit);  // zero restores listerTimeLimit
 
 }  // namespace orlix::Cups

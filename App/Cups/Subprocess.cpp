@@ -122,7 +122,8 @@ Outcome run(const Request& request) {
     outcome.started = true;
 
     using Clock = std::chrono::steady_clock;
-    const auto deadline = request.timeLimit ? std::optional(Clock::now() + *request.timeLimit) : std::nullopt;
+    const bool limited = request.timeLimit.has_value();
+    const Clock::time_point deadline = Clock::now() + request.timeLimit.value_or(std::chrono::milliseconds(0));
     struct Stream {
         Pipe* pipe;
         std::string* into;
@@ -140,8 +141,8 @@ Outcome run(const Request& request) {
         }
         if (count == 0) break;
         int waitMs = -1;
-        if (deadline) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - Clock::now()).count();
+        if (limited) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
             if (left <= 0) {
                 outcome.timedOut = true;
                 break;
@@ -173,13 +174,13 @@ Outcome run(const Request& request) {
         outcome.exitCode = exitCodeOf(status);
         return outcome;
     }
-    if (deadline) {
+    if (limited) {
         // The streams are closed; give the program what is left of its time to exit.
         for (;;) {
             const pid_t done = ::waitpid(pid, &status, WNOHANG);
             if (done == pid) break;
             if (done < 0 && errno != EINTR) break;
-            if (Clock::now() >= *deadline) {
+            if (Clock::now() >= deadline) {
                 outcome.timedOut = true;
                 ::kill(pid, SIGKILL);
                 reap(pid, status);
