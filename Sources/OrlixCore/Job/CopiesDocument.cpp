@@ -1,0 +1,31 @@
+#include "OrlixCore/Job/CopiesDocument.hpp"
+
+#include <algorithm>
+#include <cassert>
+#include <cstdlib>
+#include <utility>
+
+namespace orlix {
+
+CopiesDocument::CopiesDocument(std::shared_ptr<PageDocument> inner, int64_t copies)
+    : inner(std::move(inner)), copies(copies) {
+    assert(this->inner != nullptr);
+    assert(copies >= 1);
+    if (this->inner == nullptr || copies < 1) std::abort(); // a precondition, whatever the build
+}
+
+int64_t CopiesDocument::pageCount() const { return inner->pageCount() * copies; }
+
+int64_t CopiesDocument::innerIndex(int64_t index) const {
+    return index % std::max<int64_t>(inner->pageCount(), 1);
+}
+
+PageSizePt CopiesDocument::pageSizePt(int64_t index) const { return inner->pageSizePt(innerIndex(index)); }
+
+GrayImage CopiesDocument::renderGray(int64_t index, double dpi) { return inner->renderGray(innerIndex(index), dpi); }
+
+void CopiesDocument::renderGrayInto(int64_t index, double dpi, GrayImage& out) {
+    inner->renderGrayInto(innerIndex(index), dpi, out);
+}
+
+} // namespace orlix

@@ -1,0 +1,73 @@
+#include "OrlixCore/Job/PageRenderer.hpp"
+
+#include "OrlixCore/Capt/HiScoa.hpp"
+#include "OrlixCore/Capt/HiScoaParams.hpp"
+#include "OrlixCore/Raster/Coarseness.hpp"
+#include "OrlixCore/Raster/PageAnalysis.hpp"
+
+#include <optional>
+#include <span>
+#include <utility>
+
+namespace orlix {
+
+PageRenderer::PageRenderer(RenderOptions options) : options(options) {}
+
+PageRenderer::PageRenderer(const PageRenderer& other) : options(other.options) {}
+
+PageRenderer& PageRenderer::operator=(const PageRenderer& other) {
+    options = other.options;
+    return *this;
+}
+
+PageRenderer::~PageRenderer() = default;
+
+RenderedPage PageRenderer::render(PageDocument& document, int64_t index) {
+    if (!buffers_) buffers_ = std::make_unique<PageBuffers>();
+    PageBuffers& b = *buffers_;
+
+    const PageSizePt size = document.pageSizePt(index);
+    const std::optional<CaptPage> matched = CaptPage::match(size.width, size.height);
+    const CaptPage page = matched.value_or(CaptPage::A4);
+    const bool otherSize = !matched.has_value();
+
+    document.renderGrayInto(index, static_cast<double>(CaptPage::dpi), b.gray);
+
+    PlaceMode mode = PlaceMode::actual;
+    if (otherSize && (b.gray.width > CaptPage::A4.widthPx || b.gray.height > CaptPage::A4.lines)) mode = PlaceMode::fit;
+    if (mode == PlaceMode::actual && options.fullBleedFit && PageAnalysis::isFullBleed(b.gray, fullBleedEdgeMm))
+        mode = PlaceMode::fit;
+
+    b.placer.place(b.gray, page, mode, options.fullBleedMarginMm, b.placed);
+    const Tone tone(options.darkness, Tone::defaultWhitePoint);
+    Compressed c = compress(b.placed, tone, options.pageBudget, b);
+    return RenderedPage(std::move(c.data), c.step, mode, otherSize);
+}
+
+PageRenderer::Compressed PageRenderer::compress(const PlacedPage& page, const Tone& tone, int64_t budget) {
+    PageBuffers buffers;
+    return compress(page, tone, budget, buffers);
+}
+
+PageRenderer::Compressed PageRenderer::compress(const PlacedPage& page, const Tone& tone, int64_t budget,
+                                                PageBuffers& b) {
+    const int64_t lineSize = page.width() / 8;
+    const size_t rasterBytes = static_cast<size_t>(lineSize * page.lines());
+    if (b.raster.size() < rasterBytes) b.raster.resize(rasterBytes);
+    const std::span<uint8_t> raster(b.raster.data(), rasterBytes);
+    const HiScoaParams params = HiScoaParams::standard(lineSize);
+
+    b.halftoner.load(page, tone);
+    const int last = static_cast<int>(Coarseness::ladder.size()) - 1;
+    for (int step = 0;; ++step) {
+        b.halftoner.bits(Coarseness::ladder[static_cast<size_t>(step)], raster);
+        HiScoa::encode(raster, page.lines(), params, b.bands, b.stream);
+        if (static_cast<int64_t>(b.stream.size()) <= budget || step == last) {
+            // The session keeps a page until it is printed, so it gets a stream of its own, sized
+            // to fit; the working stream stays with the buffers for the next page.
+            return Compressed{CaptPageData(page.page, Bytes(b.stream.begin(), b.stream.end())), step};
+        }
+    }
+}
+
+} // namespace orlix

@@ -1,0 +1,52 @@
+// One document page to compressed printer data: matched to a paper, drawn to gray at 600 dpi,
+// placed actual size or fitted, toned, halftoned and compressed, coarsening the halftone step by
+// step until the page fits the printer's memory budget.
+#pragma once
+
+#include "OrlixCore/Capt/CaptPage.hpp"
+#include "OrlixCore/Job/PageBuffers.hpp"
+#include "OrlixCore/Job/PageDocument.hpp"
+#include "OrlixCore/Job/RenderOptions.hpp"
+#include "OrlixCore/Job/RenderedPage.hpp"
+#include "OrlixCore/Raster/PlacedPage.hpp"
+#include "OrlixCore/Raster/Tone.hpp"
+
+#include <cstdint>
+#include <memory>
+
+namespace orlix {
+
+class PageRenderer {
+public:
+    // Ink this close to an edge makes a matched page a full-bleed page.
+    static constexpr double fullBleedEdgeMm = 3.0;
+
+    RenderOptions options;
+
+    explicit PageRenderer(RenderOptions options = {});
+    // A copy takes the options only: page buffers belong to one renderer and are never shared.
+    PageRenderer(const PageRenderer& other);
+    PageRenderer& operator=(const PageRenderer& other);
+    PageRenderer(PageRenderer&&) noexcept = default;
+    PageRenderer& operator=(PageRenderer&&) noexcept = default;
+    ~PageRenderer();
+
+    // Page `index` (from 0) ready to send. Throws the document's error when the page cannot be
+    // drawn. The renderer's page buffers are reused from one call to the next.
+    RenderedPage render(PageDocument& document, int64_t index);
+
+    struct Compressed {
+        CaptPageData data; // the page's geometry and stream
+        int step;          // index in Coarseness::ladder of the step used
+    };
+
+    // The first ladder step whose stream is at most `budget` bytes, or the last step whatever its
+    // size. The static form works in buffers of its own; the other reuses `buffers`.
+    static Compressed compress(const PlacedPage& page, const Tone& tone, int64_t budget);
+    static Compressed compress(const PlacedPage& page, const Tone& tone, int64_t budget, PageBuffers& buffers);
+
+private:
+    std::unique_ptr<PageBuffers> buffers_; // made at the first page, kept for the renderer's life
+};
+
+} // namespace orlix
