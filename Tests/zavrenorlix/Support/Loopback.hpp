@@ -33,7 +33,7 @@ private:
 // A port on 127.0.0.1 that was free a moment ago.
 std::uint16_t freeLoopbackPort();
 
-// A connection to 127.0.0.1:port, or -1.
+// A connection to 127.0.0.1:port (receives time out after 20 s), or -1.
 int connectLoopback(std::uint16_t port);
 
 // Bytes up to a line feed (not kept); absent when the peer closed first.
