@@ -1,0 +1,270 @@
+// Pages through the renderer and into the test printer: the paper each page size gets, actual size
+// or fitted, full-bleed pages with fitting on and off, the budget that sends a page down the
+// coarseness ladder, copies, and buffers reused from page to page. The decoded pages are checked
+// against where the document's boxes must land on the printable raster.
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "OrlixCore/Job/CopiesDocument.hpp"
+#include "OrlixCore/Raster/Coarseness.hpp"
+#include "OrlixCore/Raster/PageHalftone.hpp"
+#include "OrlixCore/Raster/Rounding.hpp"
+#include "Tests/OrlixCore/Job/JobBench.hpp"
+
+using namespace orlix;
+using namespace orlix::testing;
+
+namespace {
+
+// The 1-bit raster of black boxes placed at actual size: each box moves by the placement's
+// rounded offsets and is cut at the printable raster's edges.
+Bytes actualRaster(const BoxPage& page, const CaptPage& paper) {
+    const int64_t gw = ptToPx(page.widthPt, 600), gh = ptToPx(page.heightPt, 600);
+    const int64_t ox = roundHalfAway(static_cast<double>(paper.paperWidthPx - gw) * 0.5 - static_cast<double>(paper.originXPx()));
+    const int64_t oy = roundHalfAway(static_cast<double>(paper.paperHeightPx - gh) * 0.5 - static_cast<double>(paper.originYPx()));
+    Bytes raster(static_cast<size_t>(paper.rasterBytes()), 0);
+    for (const Box& b : page.boxes) {
+        const PxRect r = pxRect(b);
+        for (int64_t y = std::max<int64_t>({r.y0, 0}) + oy; y < std::min(r.y1, gh) + oy; ++y) {
+            if (y < 0 || y >= paper.lines) continue;
+            for (int64_t x = std::max<int64_t>(r.x0, 0) + ox; x < std::min(r.x1, gw) + ox; ++x) {
+                if (x < 0 || x >= paper.widthPx) continue;
+                raster[static_cast<size_t>(y * paper.lineSize() + x / 8)] |= static_cast<uint8_t>(0x80 >> (x % 8));
+            }
+        }
+    }
+    return raster;
+}
+
+// Where a fitted page's box lands on the printable raster (edges not rounded).
+struct Spot {
+    double x0, y0, x1, y1;
+};
+
+Spot fittedBox(const BoxPage& page, const CaptPage& paper, const Box& box, double marginMm) {
+    const double gw = static_cast<double>(ptToPx(page.widthPt, 600)), gh = static_cast<double>(ptToPx(page.heightPt, 600));
+    const double m = marginMm * 600 / 25.4;
+    const double s = std::min({(static_cast<double>(paper.paperWidthPx) - 2 * m) / gw,
+                               (static_cast<double>(paper.paperHeightPx) - 2 * m) / gh, 1.0});
+    const double offX = (static_cast<double>(paper.paperWidthPx) - gw * s) * 0.5 - static_cast<double>(paper.originXPx());
+    const double offY = (static_cast<double>(paper.paperHeightPx) - gh * s) * 0.5 - static_cast<double>(paper.originYPx());
+    const PxRect r = pxRect(box);
+    return Spot{offX + static_cast<double>(r.x0) * s, offY + static_cast<double>(r.y0) * s,
+                offX + static_cast<double>(r.x1) * s, offY + static_cast<double>(r.y1) * s};
+}
+
+// The fitted box is solid well inside its edges and the page is blank well outside them.
+void expectFitted(const PrintedPage& out, const Spot& spot) {
+    const int64_t x0 = static_cast<int64_t>(std::ceil(spot.x0)) + 2, y0 = static_cast<int64_t>(std::ceil(spot.y0)) + 2;
+    const int64_t x1 = static_cast<int64_t>(std::floor(spot.x1)) - 2, y1 = static_cast<int64_t>(std::floor(spot.y1)) - 2;
+    ASSERT_LT(x0, x1);
+    ASSERT_LT(y0, y1);
+    EXPECT_EQ(dotsIn(out, x0, y0, x1, y1), (x1 - x0) * (y1 - y0));
+    const int64_t ox0 = static_cast<int64_t>(std::floor(spot.x0)) - 2, oy0 = static_cast<int64_t>(std::floor(spot.y0)) - 2;
+    const int64_t ox1 = static_cast<int64_t>(std::ceil(spot.x1)) + 2, oy1 = static_cast<int64_t>(std::ceil(spot.y1)) + 2;
+    const int64_t all = dotsIn(out, 0, 0, out.lineSize * 8, out.lines);
+    EXPECT_EQ(all, dotsIn(out, ox0, oy0, ox1, oy1)) << "dots outside the fitted box";
+}
+
+const Box middleBox{200, 300, 260, 380};
+
+} // namespace
+
+TEST(PageRenderer, EachPageSizeGetsItsPaperAndMode) {
+    struct Case {
+        const char* name;
+        BoxPage page;
+        bool fullBleedFit;
+        const CaptPage* paper;
+        PlaceMode mode;
+        bool otherSize;
+    };
+    const Case cases[] = {
+        {"A4", {595.28, 841.89, {middleBox}}, true, &CaptPage::A4, PlaceMode::actual, false},
+        {"Letter", {612, 792, {{72, 72, 144, 144}, middleBox}}, true, &CaptPage::Letter, PlaceMode::actual, false},
+        {"Legal", {612, 1008, {{72, 900, 540, 930}}}, true, &CaptPage::Legal, PlaceMode::actual, false},
+        {"A5", {419.53, 595.28, {{30, 30, 60, 560}}}, true, &CaptPage::A5, PlaceMode::actual, false},
+        {"B5", {515.91, 728.5, {middleBox}}, true, &CaptPage::B5, PlaceMode::actual, false},
+        // Fits the A4 printable area as it is: centred at actual size.
+        {"360x504", {360, 504, {{36, 36, 72, 72}, {300, 450, 330, 480}}}, true, &CaptPage::A4, PlaceMode::actual, true},
+        // Ink at its edge makes it full-bleed, but a fit inside the margin needs no shrinking.
+        {"360x504 bleed", {360, 504, {{0, 0, 20, 20}}}, true, &CaptPage::A4, PlaceMode::fit, true},
+        // A full-bleed page printed as it is, its edges cut off.
+        {"A4 bleed, no fit", {595.28, 841.89, {{0, 0, 595.28, 7}, middleBox}}, false, &CaptPage::A4, PlaceMode::actual, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RenderOptions options;
+        options.fullBleedFit = c.fullBleedFit;
+        JobBench b(options);
+        BoxDocument doc({c.page});
+        const JobResult r = b.print(doc);
+        ASSERT_EQ(r.outcome, CaptOutcome::printed) << r.detail;
+        EXPECT_EQ(r.otherSize, c.otherSize);
+        ASSERT_EQ(b.printer.printed().size(), 1u);
+        const PrintedPage& out = b.printer.printed()[0];
+        EXPECT_EQ(out.lineSize, c.paper->lineSize());
+        EXPECT_EQ(out.lines, c.paper->lines);
+        EXPECT_EQ(out.paperWidthPx, c.paper->paperWidthPx);
+        EXPECT_EQ(out.paperHeightPx, c.paper->paperHeightPx);
+        // Black boxes on white print exactly, at every step that keeps pure black and white.
+        EXPECT_TRUE(out.raster == actualRaster(c.page, *c.paper)) << "the decoded page differs from the placed boxes";
+        EXPECT_EQ(b.jobLines(), std::vector<std::string>{"job: page 1/1 " + std::string(rawValue(c.paper->paper)) + " " +
+                                                         std::string(rawValue(c.mode)) + " step 0 " +
+                                                         std::to_string(b.printer.received()[0].size()) + " B"});
+    }
+}
+
+TEST(PageRenderer, LargeAndFullBleedPagesAreFittedInsideTheMargin) {
+    struct Case {
+        const char* name;
+        BoxPage page;
+        Box box; // the box whose fitted place is checked; the page's other boxes lie outside it
+        bool otherSize;
+        double marginMm;
+    };
+    const Case cases[] = {
+        {"A3", {841.89, 1190.55, {{370, 545, 470, 645}}}, {370, 545, 470, 645}, true, 5.0},
+        {"A4 bleed", {595.28, 841.89, {{0, 0, 595.28, 7}}}, {0, 0, 595.28, 7}, false, 5.0},
+        {"Letter bleed", {612, 792, {{600, 300, 612, 500}}}, {600, 300, 612, 500}, false, 10.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RenderOptions options;
+        options.fullBleedMarginMm = c.marginMm;
+        JobBench b(options);
+        BoxDocument doc({c.page});
+        const JobResult r = b.print(doc);
+        ASSERT_EQ(r.outcome, CaptOutcome::printed) << r.detail;
+        EXPECT_EQ(r.otherSize, c.otherSize);
+        ASSERT_EQ(b.printer.printed().size(), 1u);
+        const CaptPage& paper = c.otherSize ? CaptPage::A4 : *CaptPage::match(c.page.widthPt, c.page.heightPt);
+        EXPECT_EQ(b.printer.printed()[0].lines, paper.lines);
+        expectFitted(b.printer.printed()[0], fittedBox(c.page, paper, c.box, c.marginMm));
+        ASSERT_EQ(b.jobLines().size(), 1u);
+        EXPECT_EQ(b.jobLines()[0].rfind("job: page 1/1 " + std::string(rawValue(paper.paper)) + " fit step ", 0), 0u)
+            << b.jobLines()[0];
+    }
+}
+
+// A page of gray stripes, one point wide and each of another gray: its fine halftone compresses
+// far worse than the coarser steps, whose cells repeat lines.
+BoxPage grayPage() {
+    BoxPage page{419.53, 595.28, {}};
+    for (int i = 0; i < 380; ++i)
+        page.boxes.push_back(Box{20.0 + i, 20, 21.0 + i, 250, static_cast<uint8_t>(30 + (i * 37) % 200)});
+    page.boxes.push_back(Box{60, 60, 200, 200, 0});
+    return page;
+}
+
+TEST(PageRenderer, APageOverTheBudgetByOneByteIsHalftonedAgainWithCell2) {
+    BoxDocument doc({grayPage()});
+    const GrayImage gray = doc.renderGray(0, 600);
+    const PlacedPage placed = PlacedPage::place(gray, CaptPage::A5, PlaceMode::actual, 5.0);
+    const Tone tone(0, Tone::defaultWhitePoint);
+    const auto steps = [&](Coarseness c) { return HiScoa::encode(PageHalftone::bits(placed, tone, c), placed.lines(), CaptPage::A5.hiScoa()); };
+    const Bytes step0 = steps(Coarseness::ladder[0]), step1 = steps(Coarseness::ladder[1]);
+    const int64_t s0 = static_cast<int64_t>(step0.size());
+    ASSERT_LT(static_cast<int64_t>(step1.size()), s0 - 1) << "the test page must shrink at cell 2";
+    ASSERT_LT(s0, RenderOptions::defaultPageBudget) << "the test page must fit the printer at step 0";
+
+    // Exactly the budget fits; one byte over goes one step down and no further.
+    const PageRenderer::Compressed fits = PageRenderer::compress(placed, tone, s0);
+    EXPECT_EQ(fits.step, 0);
+    EXPECT_EQ(fits.data, CaptPageData(CaptPage::A5, step0));
+    const PageRenderer::Compressed over = PageRenderer::compress(placed, tone, s0 - 1);
+    EXPECT_EQ(over.step, 1);
+    EXPECT_EQ(over.data, CaptPageData(CaptPage::A5, step1));
+    // Nothing fits: the last step, whatever its size.
+    const PageRenderer::Compressed none = PageRenderer::compress(placed, tone, 0);
+    EXPECT_EQ(none.step, 3);
+    EXPECT_EQ(none.data.compressed, steps(Coarseness::ladder[3]));
+
+    // Through the job and the printer: the page printed is the cell-2 halftone.
+    for (const int64_t budget : {s0, s0 - 1}) {
+        RenderOptions options;
+        options.pageBudget = budget;
+        JobBench b(options);
+        const JobResult r = b.print(doc);
+        ASSERT_EQ(r.outcome, CaptOutcome::printed) << r.detail;
+        ASSERT_EQ(b.printer.printed().size(), 1u);
+        const int step = budget == s0 ? 0 : 1;
+        EXPECT_TRUE(b.printer.printed()[0].raster == PageHalftone::bits(placed, tone, Coarseness::ladder[static_cast<size_t>(step)]));
+        EXPECT_EQ(b.jobLines()[0], "job: page 1/1 A5 actual step " + std::to_string(step) + " " +
+                                       std::to_string(step == 0 ? step0.size() : step1.size()) + " B");
+    }
+}
+
+TEST(PageRenderer, APageStillTooLargeAtTheLastStepIsRefusedByTheSession) {
+    RenderOptions options;
+    options.pageBudget = 10; // every step misses: the last one is sent as it is
+    JobBench b(options);
+    b.job.sessionFactory = [](CaptLink& l, const PrintJob::LogFn& log) {
+        auto s = std::make_unique<CaptSession>(l, log);
+        s->ringBudget = 1000; // a printer with room for far less than this page
+        return s;
+    };
+    BoxDocument doc({grayPage()});
+    const JobResult r = b.print(doc);
+    EXPECT_EQ(r.outcome, CaptOutcome::failed);
+    EXPECT_EQ(r.failure, CaptFailure::pageTooLarge);
+    EXPECT_FALSE(r.renderFailed);
+    EXPECT_EQ(r.pagesDone, 0);
+    EXPECT_TRUE(b.printer.printed().empty());
+    EXPECT_EQ(b.jobLines()[0].find("job: page 1/1 A5 actual step 3 "), 0u);
+}
+
+TEST(PageRenderer, ThreeCopiesOfTwoPagesPrintCollatedInOnePrinterJob) {
+    auto inner = std::make_shared<BoxDocument>(std::vector<BoxPage>{
+        {419.53, 595.28, {{40, 40, 100, 100}}}, {419.53, 595.28, {{200, 300, 380, 320}}}});
+    CopiesDocument copies(inner, 3);
+    JobBench b;
+    const JobResult r = b.print(copies);
+    EXPECT_EQ(r, (JobResult{CaptOutcome::printed, CaptFailure::none, 6, 6, 0xFF, false, "6 page(s) printed", false}));
+    EXPECT_EQ(b.sessionPages, std::vector<int>{6});
+    EXPECT_EQ(inner->drawn, (std::vector<int64_t>{0, 1, 0, 1, 0, 1}));
+    ASSERT_EQ(b.printer.printed().size(), 6u);
+    const Bytes first = actualRaster({419.53, 595.28, {{40, 40, 100, 100}}}, CaptPage::A5);
+    const Bytes second = actualRaster({419.53, 595.28, {{200, 300, 380, 320}}}, CaptPage::A5);
+    ASSERT_NE(first, second);
+    for (size_t i = 0; i < 6; ++i) EXPECT_TRUE(b.printer.printed()[i].raster == (i % 2 ? second : first)) << i;
+}
+
+TEST(PageRenderer, BuffersReusedAcrossPagesGiveWhatAFreshRendererGives) {
+    // Papers of every size in turn, so buffers shrink and grow, with and without stroke weighting.
+    BoxDocument doc({{612, 1008, {{0, 0, 300, 30}, middleBox}},
+                     grayPage(),
+                     {360, 504, {{36, 36, 72, 72, 90}}},
+                     {841.89, 1190.55, {{370, 545, 470, 645}}},
+                     {595.28, 841.89, {middleBox, {300, 600, 320, 820, 200}}}});
+    for (const int64_t darkness : {0, 3, -4}) {
+        SCOPED_TRACE(darkness);
+        RenderOptions options(darkness, true, 5.0);
+        options.pageBudget = 300'000; // the gray page steps down the ladder
+        PageRenderer reused(options);
+        for (int64_t p : {0, 1, 2, 3, 4, 1, 0}) {
+            PageRenderer fresh(options);
+            EXPECT_EQ(reused.render(doc, p), fresh.render(doc, p)) << "page " << p;
+        }
+    }
+}
+
+TEST(PageRenderer, APageThatCannotBeDrawnFailsWithTheDocumentsError) {
+    BoxDocument doc({BoxPage{}, BoxPage{}});
+    doc.failing = {1};
+    PageRenderer renderer;
+    EXPECT_NO_THROW(renderer.render(doc, 0));
+    try {
+        renderer.render(doc, 1);
+        FAIL() << "no error";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "the page's content stream is damaged");
+    }
+    JobBench b;
+    const JobResult r = b.print(doc);
+    EXPECT_EQ(r.failure, CaptFailure::pageUnavailable);
+    EXPECT_EQ(r.detail, "page 2 cannot be rendered: the page's content stream is damaged");
+    EXPECT_TRUE(r.renderFailed);
+    EXPECT_EQ(b.jobLines().size(), 1u);
+}
