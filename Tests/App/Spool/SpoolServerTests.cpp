@@ -287,6 +287,26 @@ TEST(SpoolServer, TakeRunsOnlyOnTheMainThreadOneAtATime) {
     for (const auto& call : rig.takeCalls()) EXPECT_TRUE(call.onMainThread);
 }
 
+TEST(SpoolServer, ABackendGoneBeforeTheAnswerDoesNotStopTheServer) {
+    // The answer then meets a reset connection. The broken-pipe signal keeps
+    // its default action here, so a send that raised it would end the test.
+    std::signal(SIGPIPE, SIG_DFL);
+    Rig rig([](int n) -> std::optional<std::string> {
+        std::this_thread::sleep_for(200ms);
+        return "late-" + std::to_string(n);
+    });
+    for (int i = 0; i < 3; ++i) {
+        const int fd = test::connectLoopback(rig.port);
+        ASSERT_GE(fd, 0);
+        test::sendAllTo(fd, headerLine(1, 4) + "abcd");
+        test::closeWithReset(fd);
+    }
+    EXPECT_EQ(rig.exchange(headerLine(1, 4) + "wxyz"), "OK late-4\n");
+    rig.server.reset();
+    EXPECT_EQ(rig.takeCalls().size(), 4u);
+    EXPECT_EQ(rig.stored().size(), 4u) << "a taken job keeps its file even when the answer is lost";
+}
+
 TEST(SpoolServer, AHandOffThatIsDroppedLeavesNoFileAndNoAnswer) {
     test::ScratchDir dir("dropped");
     const std::uint16_t port = test::freeLoopbackPort();
