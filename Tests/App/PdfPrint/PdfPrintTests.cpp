@@ -1,0 +1,134 @@
+// A PDF file printed end to end into the test printer: every page the printer decodes is the page
+// the document draws, placed on its paper and halftoned, and its marks sit where the file put them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "App/Pdf/PdfDocument.hpp"
+#include "OrlixCore/Job/CopiesDocument.hpp"
+#include "OrlixCore/Job/PrintJob.hpp"
+#include "OrlixCore/Raster/Coarseness.hpp"
+#include "OrlixCore/Raster/PageHalftone.hpp"
+#include "Tests/App/Pdf/TinyPdf.hpp"
+#include "Tests/Support/TestPrinter.hpp"
+#include "Tests/Support/TestPrinterLink.hpp"
+
+namespace orlix {
+namespace {
+
+using test::TinyPage;
+
+bool dot(const PrintedPage& page, int64_t x, int64_t y) {
+    return (page.raster[static_cast<size_t>(y * page.lineSize + x / 8)] & (0x80 >> (x % 8))) != 0;
+}
+
+int64_t dotsIn(const PrintedPage& page, int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
+    int64_t n = 0;
+    for (int64_t y = y0; y < y1; ++y)
+        for (int64_t x = x0; x < x1; ++x) n += dot(page, x, y);
+    return n;
+}
+
+// A black square, `side` points wide, whose top-left corner is (x, y) points from the page's
+// top-left corner, on a page `h` points high.
+std::string square(double x, double y, double side, double h) {
+    return "0 g " + std::to_string(x) + " " + std::to_string(h - y - side) + " " + std::to_string(side) + " " +
+           std::to_string(side) + " re f ";
+}
+
+TEST(PdfPrint, EveryPageOfAPdfComesOutOfThePrinterAsDrawn) {
+    const std::string text = "BT /F1 28 Tf 90 500 Td (Zavren test page) Tj ET ";
+    const std::vector<TinyPage> pages{
+        {"0 0 595.28 841.89", {}, {}, square(100, 100, 100, 841.89) + text + "0.5 g 300 100 150 200 re f", {}},
+        {"0 0 612 792", {}, {}, square(72, 72, 144, 792) + text, {}},
+        {"0 0 841.89 595.28", {}, {}, square(100, 100, 100, 595.28) + text, {}},  // landscape, turned
+        {"0 0 595.28 841.89", {}, {}, "0 g 0 821.89 595.28 20 re f " + text, {}}, // ink at the top edge
+    };
+    const std::string path = test::writeTempFile("print-end-to-end.pdf", test::tinyPdf(pages));
+    auto pdf = std::make_shared<PdfDocument>(path);
+    ASSERT_EQ(pdf->pageCount(), 4);
+    CopiesDocument doc(pdf, 2);
+
+    TestPrinter printer;
+    TestPrinterLink link(printer);
+    std::vector<std::string> logs;
+    PrintJob job(link, PageRenderer(), [&](const std::string& line) { logs.push_back(line); });
+    CancelFlag cancel;
+    const JobResult r = job.print(doc, 0, {}, cancel);
+    ASSERT_EQ(r.outcome, CaptOutcome::printed) << r.detail;
+    EXPECT_EQ(r.pagesDone, 8);
+    EXPECT_FALSE(r.otherSize);
+    EXPECT_TRUE(printer.violations().empty()) << printer.violations().front();
+    ASSERT_EQ(printer.printed().size(), 8u);
+
+    // What each page must be: the page source's drawing, placed and halftoned at step 0.
+    const Tone tone(0, Tone::defaultWhitePoint);
+    const PlaceMode modes[] = {PlaceMode::actual, PlaceMode::actual, PlaceMode::actual, PlaceMode::fit};
+    const CaptPage papers[] = {CaptPage::A4, CaptPage::Letter, CaptPage::A4, CaptPage::A4};
+    for (size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        const GrayImage gray = pdf->renderGray(static_cast<int64_t>(i), 600);
+        const PlacedPage placed = PlacedPage::place(gray, papers[i], modes[i], 5.0);
+        const std::vector<uint8_t> expected = PageHalftone::bits(placed, tone, Coarseness::ladder[0]);
+        for (size_t copy = 0; copy < 2; ++copy) {
+            const PrintedPage& out = printer.printed()[i + 4 * copy];
+            EXPECT_EQ(out.paperWidthPx, papers[i].paperWidthPx);
+            EXPECT_EQ(out.paperHeightPx, papers[i].paperHeightPx);
+            EXPECT_TRUE(out.raster == expected) << "copy " << copy;
+        }
+        EXPECT_EQ(logs.end(), std::find_if(logs.begin(), logs.end(), [](const std::string& l) {
+                      return l.find(" step 1 ") != std::string::npos;
+                  }));
+    }
+
+    // The marks sit where the file put them: the A4 square (100 pt = 833.3 px in, less the
+    // placement's offsets of 113 and 120) and the Letter square (600 px in, less 182 and 119).
+    struct Mark {
+        size_t page;
+        int64_t x0, y0, x1, y1; // on the printable raster, a few pixels inside the square's edges
+    };
+    for (const Mark& m : {Mark{0, 723, 716, 1550, 1543}, Mark{1, 421, 484, 1615, 1678}}) {
+        const PrintedPage& out = printer.printed()[m.page];
+        EXPECT_EQ(dotsIn(out, m.x0, m.y0, m.x1, m.y1), (m.x1 - m.x0) * (m.y1 - m.y0));
+        EXPECT_EQ(dotsIn(out, m.x0 - 12, m.y0 - 12, m.x0 - 6, m.y1), 0);
+    }
+    // The mid-gray rectangle prints about half its dots.
+    const PrintedPage& first = printer.printed()[0];
+    const double share = double(dotsIn(first, 2500, 4500, 3500, 5900)) / (1000.0 * 1400.0);
+    EXPECT_NEAR(share, 0.5, 0.05);
+
+    const char* expectedStarts[] = {"job: page 1/8 A4 actual step 0 ", "job: page 2/8 Letter actual step 0 ",
+                                    "job: page 3/8 A4 actual step 0 ", "job: page 4/8 A4 fit step 0 "};
+    for (const char* start : expectedStarts) {
+        EXPECT_NE(std::find_if(logs.begin(), logs.end(),
+                               [&](const std::string& l) { return l.rfind(start, 0) == 0; }),
+                  logs.end())
+            << start;
+    }
+}
+
+TEST(PdfPrint, APdfPageThatCannotBeDrawnFailsTheJobWithItsText) {
+    // Page 2 is too large to draw at 600 dpi.
+    const std::string path = test::writeTempFile(
+        "print-too-large.pdf", test::tinyPdf({{"0 0 595.28 841.89", {}, {}, "0 g 100 100 50 50 re f", {}},
+                                              {"0 0 2500 2500", {}, {}, "0 g 10 10 50 50 re f", {}}}));
+    PdfDocument pdf(path);
+    TestPrinter printer;
+    TestPrinterLink link(printer);
+    PrintJob job(link, PageRenderer());
+    CancelFlag cancel;
+    const JobResult r = job.print(pdf, 0, {}, cancel);
+    EXPECT_EQ(r.outcome, CaptOutcome::failed);
+    EXPECT_EQ(r.failure, CaptFailure::pageUnavailable);
+    EXPECT_EQ(r.detail, "page 2 cannot be rendered: page 2 cannot be drawn (20833 x 20833 px)");
+    EXPECT_TRUE(r.renderFailed);
+    EXPECT_LE(r.pagesDone, 1);
+    EXPECT_LE(printer.printed().size(), 1u);
+}
+
+} // namespace
+} // namespace orlix
