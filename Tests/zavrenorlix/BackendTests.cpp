@@ -97,8 +97,20 @@ std::string headerLine(const SpoolWire::Header& h) {
     return std::string(bytes.begin(), bytes.end() - 1);
 }
 
+fs::path scratchDir() { return fs::temp_directory_path() / ("orlix-backend-" + std::to_string(::getpid())); }
+
+// Removes the scratch folder once all tests of the process ran.
+class ScratchCleanup : public ::testing::Environment {
+public:
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(scratchDir(), ignored);
+    }
+};
+const auto* const scratchCleanup = ::testing::AddGlobalTestEnvironment(new ScratchCleanup);
+
 fs::path scratchFile(const std::string& name, const std::string& bytes) {
-    const fs::path dir = fs::temp_directory_path() / ("orlix-backend-" + std::to_string(::getpid()));
+    const fs::path dir = scratchDir();
     fs::create_directories(dir);
     std::ofstream(dir / name, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     return dir / name;
