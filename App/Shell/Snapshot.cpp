@@ -1,0 +1,36 @@
+// Each step is a single-shot timer, so the main loop draws the new tab before it is grabbed.
+#include "App/Shell/Snapshot.hpp"
+
+#include <QDir>
+#include <QPixmap>
+#include <QTimer>
+
+namespace orlix {
+
+Snapshot::Snapshot(Shell& shell, QWidget* content, QString folder, std::function<void()> done,
+                   std::chrono::milliseconds wait, QObject* parent)
+    : QObject(parent), shell_(shell), content_(content), folder_(std::move(folder)), done_(std::move(done)),
+      wait_(wait) {}
+
+void Snapshot::start() { show(0); }
+
+void Snapshot::show(int tab) {
+    shell_.setTab(tab);
+    QTimer::singleShot(wait_, this, [this, tab] {
+        save(tab);
+        if (tab < 3) {
+            show(tab + 1);
+        } else if (done_) {
+            done_();
+        }
+    });
+}
+
+void Snapshot::save(int tab) {
+    if (!content_) return;
+    const QPixmap picture = content_->grab();
+    if (picture.isNull()) return;
+    picture.save(QDir(folder_).filePath(QStringLiteral("tab%1.png").arg(tab)), "PNG");
+}
+
+} // namespace orlix

@@ -1,0 +1,51 @@
+// The dot colours and tooltip rules of the tray icon.
+#include "App/Shell/TrayLook.hpp"
+
+#include <string>
+
+#include <QTextBoundaryFinder>
+
+#include "OrlixCore/Service/AppPaths.hpp"
+#include "OrlixCore/Service/JobState.hpp"
+
+namespace orlix::TrayLook {
+
+QColor dotColor(HeroKind kind) {
+    switch (kind) {
+    case HeroKind::ready: return QColor::fromRgbF(0.18f, 0.62f, 0.27f);
+    case HeroKind::receiving:
+    case HeroKind::printing:
+    case HeroKind::waiting: return QColor::fromRgbF(0.17f, 0.42f, 0.69f);
+    case HeroKind::attention: return QColor::fromRgbF(0.91f, 0.54f, 0.10f);
+    case HeroKind::error: return QColor::fromRgbF(0.75f, 0.22f, 0.17f);
+    case HeroKind::offline: return QColor::fromRgbF(0.55f, 0.55f, 0.55f);
+    }
+    return QColor::fromRgbF(0.55f, 0.55f, 0.55f);
+}
+
+QString shortText(const QString& text) {
+    const qsizetype cut = text.indexOf(QStringLiteral(" \u2013 "));
+    return cut < 0 ? text : text.left(cut);
+}
+
+QString firstCharacters(const QString& text, int limit) {
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    int count = 0;
+    while (count < limit && finder.toNextBoundary() >= 0) ++count;
+    if (count < limit || finder.position() < 0) return text;
+    return text.left(finder.position());
+}
+
+QString tooltip(const std::optional<PrinterEntry>& selected, const PrinterState& state, const Translate& t) {
+    QString text = shortText(t(state.titleKey));
+    if (state.live) {
+        const JobRecord& job = *state.live;
+        const QString jobText = job.stateKey.empty() ? t("job." + std::string(rawValue(job.state)))
+                                                     : shortText(t(job.stateKey));
+        text = jobText + QStringLiteral(": ") + QString::fromStdString(job.name);
+    }
+    const QString queue = QString::fromStdString(selected ? selected->queueName : AppPaths::baseQueueName);
+    return firstCharacters(queue + QStringLiteral(" - ") + text, tooltipLimit);
+}
+
+} // namespace orlix::TrayLook

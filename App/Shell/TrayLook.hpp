@@ -1,0 +1,35 @@
+// What the tray shows of the selected printer: the dot's colour for its state and the tooltip text.
+// Kept apart from the tray itself so the rules can be checked without a desktop.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string_view>
+
+#include <QColor>
+#include <QString>
+
+#include "OrlixCore/Service/PrinterEntry.hpp"
+#include "OrlixCore/Service/PrinterState.hpp"
+
+namespace orlix::TrayLook {
+
+// Looks a text key up in the current language.
+using Translate = std::function<QString(std::string_view key)>;
+
+// Tooltips are cut to this many user-perceived characters.
+inline constexpr int tooltipLimit = 127;
+
+QColor dotColor(HeroKind kind);
+
+// The part of a text before its first " – ", the whole text when there is none.
+QString shortText(const QString& text);
+
+// The first `limit` user-perceived characters of a text.
+QString firstCharacters(const QString& text, int limit);
+
+// "<queue name> - <state>" or, with a live job, "<queue name> - <job state>: <job name>"; the queue
+// name of no printer is the base queue name.
+QString tooltip(const std::optional<PrinterEntry>& selected, const PrinterState& state, const Translate& t);
+
+} // namespace orlix::TrayLook

@@ -1,0 +1,29 @@
+// One offscreen QApplication for the whole test executable, and a bounded wait on the event loop.
+#pragma once
+
+#include <chrono>
+#include <functional>
+
+#include <QApplication>
+#include <QDeadlineTimer>
+
+namespace orlix::test {
+
+inline QApplication& app() {
+    static int argc = 1;
+    static char name[] = "AppShellTests";
+    static char* argv[] = {name, nullptr};
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QApplication instance(argc, argv);
+    return instance;
+}
+
+// Runs the event loop until `done` answers true or `limit` passes; answers `done()`.
+inline bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(5)) {
+    app();
+    QDeadlineTimer deadline(limit);
+    while (!done() && !deadline.hasExpired()) QApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+} // namespace orlix::test
