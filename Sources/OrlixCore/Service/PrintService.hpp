@@ -1,0 +1,147 @@
+// The centre of printing: one worker thread per printer number, the taking, cancelling, continuing,
+// reprinting and dismissing of jobs, intake pausing, the printers known on USB and their last status
+// looks, and the start (recovery, done-folder cleanup, USB watch) and stop of the whole machinery.
+//
+// Threads: every public operation is meant for the application's main thread, except `tickUsb`, which
+// runs on the watch timer's thread. Workers run on threads "printer N" of their own.
+// Locks: `lock_` guards workers_, looks_, connectedSet_ and paused_. It may be held while a worker is
+// created and while the log is written; it is never held while a worker's lock, a cancel flag, the
+// printer book or the job store is taken, nor while a callback runs.
+//
+// Lifetime: made only through `create` (workers keep the service alive while their threads run, so a
+// worker abandoned by a stop that timed out never outlives what it uses). `stopAll` ends everything;
+// the service is freed once its owner lets go and the last worker thread has ended.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "OrlixCore/Job/PageDocument.hpp"
+#include "OrlixCore/Job/PrintJob.hpp"
+#include "OrlixCore/Service/AppConfig.hpp"
+#include "OrlixCore/Service/JobRecord.hpp"
+#include "OrlixCore/Service/JobStore.hpp"
+#include "OrlixCore/Service/NoticeCenter.hpp"
+#include "OrlixCore/Service/PrinterBook.hpp"
+#include "OrlixCore/Service/PrinterPorts.hpp"
+#include "OrlixCore/Service/PrinterState.hpp"
+#include "OrlixCore/Service/WallClock.hpp"
+
+namespace orlix {
+
+class RepeatingTimer;
+
+class PrintService : public std::enable_shared_from_this<PrintService> {
+    struct Key {};  // only `create` makes services
+
+public:
+    class Worker;
+
+    using ConfigProvider = std::function<AppConfig()>;
+    // Opens a job's document; throws the document's error when it cannot.
+    using DocumentOpener = std::function<std::shared_ptr<PageDocument>(const std::string& path)>;
+
+    // Installs the job store's and the printer book's `changed` callbacks (both hold the service
+    // weakly). No worker, thread or timer exists yet.
+    static std::shared_ptr<PrintService> create(ConfigProvider config, std::shared_ptr<PrinterBook> book,
+                                                std::shared_ptr<JobStore> jobs, std::shared_ptr<NoticeCenter> notices,
+                                                std::shared_ptr<PrinterPorts> ports, DocumentOpener openDocument,
+                                                std::string incomingDir, std::string doneDir,
+                                                std::shared_ptr<WallClock> clock = WallClock::system());
+    PrintService(Key, ConfigProvider config, std::shared_ptr<PrinterBook> book, std::shared_ptr<JobStore> jobs,
+                 std::shared_ptr<NoticeCenter> notices, std::shared_ptr<PrinterPorts> ports,
+                 DocumentOpener openDocument, std::string incomingDir, std::string doneDir,
+                 std::shared_ptr<WallClock> clock);
+    ~PrintService();
+    PrintService(const PrintService&) = delete;
+    PrintService& operator=(const PrintService&) = delete;
+
+    // Fixed at creation.
+    const ConfigProvider config;                  // the current settings; called on any thread
+    const std::shared_ptr<PrinterBook> book;      // shared with the model
+    const std::shared_ptr<JobStore> jobs;         // the job history, read by the views
+    const std::shared_ptr<NoticeCenter> notices;  // fed with every stored record
+    const std::shared_ptr<PrinterPorts> ports;    // the printers on USB
+    const std::string incoming;                   // where received documents wait
+    const std::string done;                       // where printed documents are kept
+    const std::shared_ptr<WallClock> clock;       // dates of records and looks
+
+    // Hooks: set before `start` and before the first submission; read by the worker and watch threads.
+    double waitStep = 1.5;       // seconds between two checks while a job waits for its printer
+    double wakeWait = 5.0;       // longest sleep of an idle worker between two looks at its queue
+    double stopWait = 5.0;       // how long a stop waits for the workers' threads, all together
+    double watchPeriod = 2.0;    // seconds between two passes of the USB watch
+    PrintJob::SessionFactory sessionFactory;  // copied into every print job
+    DocumentOpener openDocument;              // opens a job's document
+    PrintJob::RenderFn renderOverride;        // when set, renders pages in place of the page renderer
+    std::function<void(const JobRecord&)> jobChanged;                 // every stored record
+    std::function<void()> printersChanged;                            // what is known of printers changed
+    std::function<void(const std::vector<std::string>&)> bindingNeeded;  // connected serials no entry holds
+
+    // Creates the spool folders and the book's workers, recovers unfinished jobs, deletes old done
+    // documents and, with `watchUsb`, starts the USB watch. Called once, before the spool server
+    // listens: recovery takes every ".pdf" of the incoming folder that no job names for a stray, which
+    // a document still being received would look like.
+    void start(bool watchUsb);
+    // A worker for every number of the printer book; the workers of numbers no longer there are stopped
+    // and their unfinished jobs canceled with "job.printerremoved".
+    void syncPrinters();
+
+    // Records a new queued job for the document at `path` and queues it on its printer's worker.
+    JobRecord submit(const std::string& path, const std::string& name, int64_t printer, int64_t copies);
+    // Asks the worker of the job's printer to stop the job; the worker writes the outcome.
+    void cancel(const std::string& id);
+    // "continue": queues a stopped job again from its first page that did not come out (named
+    // continueJob because `continue` is a keyword).
+    void continueJob(const std::string& id);
+    // Queues a finished job again from its first page.
+    void printAgain(const std::string& id);
+    // Marks a finished job as seen off ("job.dismissed").
+    void dismiss(const std::string& id);
+
+    // While paused, workers take no further job from their queues; looks are still taken.
+    void pauseIntake();
+    void resumeIntake();
+    // No job of the store is unfinished.
+    bool isIdle() const;
+
+    // The serials on USB at the last watch pass, sorted.
+    std::vector<std::string> connected() const;
+    bool isConnected(const std::string& serial) const;
+    std::optional<PrinterLook> look(const std::string& serial) const;
+    // Asks the worker of the printer bound to `serial` for a status look, taken between jobs.
+    void requestLook(const std::string& serial);
+
+    // Stops the USB watch and every worker: all stop and cancel flags are raised first, then the
+    // threads are waited for together, `stopWait` seconds at most. Job records are not changed here.
+    void stopAll();
+
+    // One pass of the USB watch (on the watch thread; tests call it directly).
+    void tickUsb();
+
+private:
+    std::shared_ptr<Worker> makeWorkerLocked(int64_t number);
+    void enqueue(const JobRecord& record);
+    void again(const std::string& id, bool fromStart);
+    // Stops the workers together against one deadline; true for each whose thread has ended.
+    std::vector<bool> stopWorkers(const std::vector<std::shared_ptr<Worker>>& workers);
+    void recover();
+    void cleanDone();
+    void notifyPrintersChanged();
+
+    mutable std::mutex lock_;                             // guards the four fields below
+    std::map<int64_t, std::shared_ptr<Worker>> workers_;  // one per printer number
+    std::map<std::string, PrinterLook> looks_;            // last look by upper-case serial
+    std::set<std::string> connectedSet_;                  // upper-case serials at the last watch pass
+    bool paused_ = false;                                 // intake paused
+    std::unique_ptr<RepeatingTimer> timer_;               // the USB watch; main thread only
+};
+
+} // namespace orlix

@@ -1,0 +1,131 @@
+// Bringing the service up once at launch: spool folders, the book's workers, recovery of what the last
+// run left unfinished, the cleanup of old printed documents, and the USB watch.
+#include <charconv>
+#include <cmath>
+#include <filesystem>
+#include <set>
+#include <sys/stat.h>
+#include <utility>
+
+#include "OrlixCore/Service/PrintService.hpp"
+#include "OrlixCore/Service/PrintWorker.hpp"
+#include "OrlixCore/Service/PrivateFiles.hpp"
+#include "OrlixCore/Service/RepeatingTimer.hpp"
+
+namespace orlix {
+
+namespace {
+
+bool endsWith(const std::string& text, const std::string& tail) {
+    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// The file names of a folder in listing order; none when it cannot be listed.
+std::vector<std::string> listNames(const std::string& folder) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    std::filesystem::directory_iterator it(folder, ec), end;
+    for (; !ec && it != end; it.increment(ec)) names.push_back(it->path().filename().string());
+    return names;
+}
+
+// The printer number of a spool name "p<number>-...", when it carries one.
+std::optional<int64_t> numberOfName(const std::string& name) {
+    if (name.empty() || name[0] != 'p') return std::nullopt;
+    const auto dash = name.find('-');
+    if (dash == std::string::npos || dash == 1) return std::nullopt;
+    std::string digits = name.substr(1, dash - 1);
+    if (digits[0] == '+') digits.erase(0, 1);
+    if (digits.empty() || digits[0] == '+') return std::nullopt;
+    int64_t value = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (error != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
+    return value;
+}
+
+// The documents some records name: by their path written plainly, and by the file they are, so a
+// path spelled differently (doubled or trailing slashes, "." parts, a linked folder) still counts.
+class NamedFiles {
+public:
+    void add(const std::string& path) {
+        if (path.empty()) return;
+        paths_.insert(plain(path));
+        struct stat st{};
+        if (::stat(path.c_str(), &st) == 0) files_.emplace(st.st_dev, st.st_ino);
+    }
+    bool names(const std::string& path) const {
+        if (paths_.count(plain(path)) != 0) return true;
+        struct stat st{};
+        return ::stat(path.c_str(), &st) == 0 && files_.count({st.st_dev, st.st_ino}) != 0;
+    }
+
+private:
+    static std::string plain(const std::string& path) {
+        return std::filesystem::path(path).lexically_normal().string();
+    }
+    std::set<std::string> paths_;
+    std::set<std::pair<dev_t, ino_t>> files_;
+};
+
+} // namespace
+
+void PrintService::start(bool watchUsb) {
+    PrivateFiles::makeFolders(incoming);
+    PrivateFiles::makeFolders(done);
+    syncPrinters();
+    recover();
+    cleanDone();
+    if (watchUsb) {
+        std::weak_ptr<PrintService> weak = shared_from_this();
+        timer_ = std::make_unique<RepeatingTimer>("usb watch", watchPeriod, [weak] {
+            if (auto self = weak.lock()) self->tickUsb();
+        });
+    }
+}
+
+void PrintService::recover() {
+    for (JobRecord record : jobs->unfinished()) {
+        if (record.state != JobState::queued || record.pagesPrinted != record.startAt || record.pagesSent != 0) {
+            record.state = JobState::failed;
+            record.messageKey = "job.interrupted";
+            record.message = "the app stopped while this job was printing";
+            record.finished = clock->now();
+            jobs->update(record);
+        } else {
+            enqueue(record);
+        }
+    }
+
+    NamedFiles named;
+    for (const JobRecord& record : jobs->all()) named.add(record.file);
+    for (const std::string& name : listNames(incoming)) {
+        if (!endsWith(name, ".pdf")) continue;
+        const std::string path = PrivateFiles::join(incoming, name);
+        if (named.names(path)) continue;
+        const auto entries = book->all();
+        int64_t printer = entries.empty() ? 1 : entries.front().number;
+        if (const auto n = numberOfName(name)) printer = *n;
+        submit(path, name.substr(0, name.size() - 4), printer, 1);
+    }
+}
+
+void PrintService::cleanDone() {
+    const double cutoff = clock->now().secondsSince1970 - static_cast<double>(config().keepDoneDays) * 86400.0;
+    // A document that an unfinished job names (continued or printed again from the done folder and then
+    // left queued by a restart) is still to be printed, however old the file is.
+    NamedFiles pending;
+    for (const JobRecord& record : jobs->unfinished()) pending.add(record.file);
+    std::error_code ec;
+    if (!std::filesystem::is_directory(done, ec)) return;
+    for (const std::string& name : listNames(done)) {
+        if (!endsWith(name, ".pdf")) continue;
+        const std::string path = PrivateFiles::join(done, name);
+        struct stat st{};
+        if (::lstat(path.c_str(), &st) != 0) continue;
+        const double modified = static_cast<double>(st.st_mtim.tv_sec) + static_cast<double>(st.st_mtim.tv_nsec) * 1e-9;
+        if (!(modified < cutoff) || pending.names(path)) continue;
+        std::filesystem::remove(path, ec);
+    }
+}
+
+} // namespace orlix
