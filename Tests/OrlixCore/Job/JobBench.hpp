@@ -51,7 +51,8 @@ public:
     explicit BoxDocument(std::vector<BoxPage> pages) : pages_(std::move(pages)) {}
 
     std::set<int64_t> failing;
-    std::vector<int64_t> drawn; // page indexes drawn, in order
+    std::vector<int64_t> drawn;               // page indexes drawn, in order
+    std::vector<const uint8_t*> handedIn;     // the pixel storage each drawing was given to reuse
 
     int64_t pageCount() const override { return static_cast<int64_t>(pages_.size()); }
     PageSizePt pageSizePt(int64_t index) const override {
@@ -65,6 +66,7 @@ public:
     }
     void renderGrayInto(int64_t index, double dpi, GrayImage& out) override {
         drawn.push_back(index);
+        handedIn.push_back(out.pixels.data());
         if (failing.count(index)) throw std::runtime_error("the page's content stream is damaged");
         const BoxPage& p = pages_.at(static_cast<size_t>(index));
         const int64_t w = ptToPx(p.widthPt, dpi), h = ptToPx(p.heightPt, dpi);

@@ -250,6 +250,19 @@ TEST(PageRenderer, BuffersReusedAcrossPagesGiveWhatAFreshRendererGives) {
     }
 }
 
+TEST(PageRenderer, AJobDrawsEveryPageIntoTheSameGrayBuffer) {
+    BoxDocument doc({BoxPage{}, {612, 792, {middleBox}}, {419.53, 595.28, {}}, BoxPage{}});
+    CopiesDocument copies(std::shared_ptr<BoxDocument>(&doc, [](BoxDocument*) {}), 2);
+    JobBench b;
+    ASSERT_EQ(b.print(copies).outcome, CaptOutcome::printed);
+    ASSERT_EQ(doc.handedIn.size(), 8u);
+    EXPECT_EQ(doc.handedIn[0], nullptr); // the first page finds an empty image
+    for (size_t i = 1; i < doc.handedIn.size(); ++i) {
+        EXPECT_NE(doc.handedIn[i], nullptr);
+        EXPECT_EQ(doc.handedIn[i], doc.handedIn[1]) << "page " << i + 1 << " was drawn into fresh memory";
+    }
+}
+
 TEST(PageRenderer, APageThatCannotBeDrawnFailsWithTheDocumentsError) {
     BoxDocument doc({BoxPage{}, BoxPage{}});
     doc.failing = {1};
