@@ -11,6 +11,12 @@
 #include <thread>
 
 namespace orlix {
+
+// Readable results in failure messages.
+void PrintTo(const SetupResult& r, std::ostream* os) {
+    *os << (r.isDone() ? "done" : r.isDeclined() ? "declined" : "failed(" + r.text + ")");
+}
+
 namespace {
 
 struct OutcomeCase {

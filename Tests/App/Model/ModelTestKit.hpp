@@ -1,0 +1,239 @@
+// A model on a real Qt event loop in a private folder: fake USB ports, a fake lpstat script that
+// answers from files, and a fake administrator runner that records each script and answers as told
+// (optionally holding the answer until the test lets it go).
+#pragma once
+
+#include "App/Cups/Cups.hpp"
+#include "App/Model/Model.hpp"
+#include "OrlixCore/Service/AppPaths.hpp"
+#include "OrlixCore/Service/Log.hpp"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QThread>
+#include <QTimer>
+
+#include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace orlix {
+// Readable results in failure messages.
+inline void PrintTo(const SetupResult& r, std::ostream* os) {
+    *os << (r.isDone() ? "done" : r.isDeclined() ? "declined" : "failed(" + r.text + ")");
+}
+}  // namespace orlix
+
+namespace orlix::testing {
+
+namespace fs = std::filesystem;
+
+class FakePorts : public PrinterPorts {
+public:
+    void set(std::vector<std::string> serials) {
+        std::lock_guard g(lock_);
+        serials_ = std::move(serials);
+    }
+    std::vector<std::string> connected() override {
+        std::lock_guard g(lock_);
+        return serials_;
+    }
+    std::shared_ptr<PrinterPort> open(const std::string&) override { throw UsbGone(); }
+
+private:
+    std::mutex lock_;
+    std::vector<std::string> serials_;
+};
+
+// Stands in for the administrator shell.
+class FakeRunner {
+public:
+    void answer(Cups::AdminOutcome outcome) {
+        std::lock_guard g(lock_);
+        outcome_ = std::move(outcome);
+    }
+    // Later runs wait for release() before they answer.
+    void hold() {
+        std::lock_guard g(lock_);
+        held_ = true;
+    }
+    void release() {
+        std::lock_guard g(lock_);
+        held_ = false;
+        cv_.notify_all();
+    }
+    std::vector<std::string> scripts() {
+        std::lock_guard g(lock_);
+        return scripts_;
+    }
+    // Waits (off the main thread's events) until `n` scripts have arrived.
+    bool waitForScripts(std::size_t n) {
+        std::unique_lock g(lock_);
+        return cv_.wait_for(g, std::chrono::seconds(5), [&] { return scripts_.size() >= n; });
+    }
+    Cups::AdminRunner runner() {
+        return [this](const std::string& script) {
+            std::unique_lock g(lock_);
+            scripts_.push_back(script);
+            cv_.notify_all();
+            cv_.wait_for(g, std::chrono::seconds(10), [&] { return !held_; });
+            return outcome_;
+        };
+    }
+
+private:
+    std::mutex lock_;
+    std::condition_variable cv_;
+    std::vector<std::string> scripts_;
+    Cups::AdminOutcome outcome_{true, 0, ""};
+    bool held_ = false;
+};
+
+class ModelTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (!QCoreApplication::instance()) {
+            static int argc = 1;
+            static char name[] = "AppModelTests";
+            static char* argv[] = {name, nullptr};
+            new QCoreApplication(argc, argv);
+        }
+    }
+
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               ("orlix-model-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_ / "cups");
+        AppPaths::setRoot((dir_ / "data").string());
+        AppPaths::setLogDir((dir_ / "log").string());
+        const auto lpstat = dir_ / "cups" / "lpstat";
+        {
+            std::ofstream out(lpstat);
+            const std::string cups = (dir_ / "cups").string();
+            out << "#!/bin/sh\n"
+                << "echo \"$*\" >> '" << cups << "/calls'\n"
+                << "if [ \"$1\" = -e ]; then cat '" << cups << "/list' 2>/dev/null; exit 0; fi\n"
+                << "cat \"" << cups << "/desc-$3\" 2>/dev/null\n";
+        }
+        ::chmod(lpstat.c_str(), 0755);
+        Cups::setListerPath(lpstat.string());
+        Cups::setAdminRunner(runner_.runner());
+        Cups::setPpdPath("/usr/share/ppd/zavren-orlix/Zavren_Orlix.ppd");
+        Cups::dropCache();
+        ports_ = std::make_shared<FakePorts>();
+        Log::setLineWritten([this](const std::string& line) {
+            std::lock_guard g(logLock_);
+            log_.push_back(messageOf(line));
+        });
+    }
+
+    void TearDown() override {
+        runner_.release();
+        if (model_) model_->service()->stopAll();
+        model_.reset();
+        drain();
+        Log::setLineWritten({});
+        Cups::setAdminRunner({});
+        Cups::setListerPath("");
+        Cups::setPpdPath("");
+        Cups::dropCache();
+        fs::remove_all(dir_);
+    }
+
+    Model& makeModel() {
+        ModelParts parts;
+        parts.ports = ports_;
+        parts.watchUsb = false;
+        parts.openDocument = [](const std::string&) -> std::shared_ptr<PageDocument> {
+            throw std::runtime_error("no documents in these tests");
+        };
+        model_ = Model::make(parts);
+        return *model_;
+    }
+
+    // The CUPS queues the fake lpstat lists.
+    void setQueues(const std::vector<std::string>& lines) {
+        std::ofstream out(dir_ / "cups" / "list");
+        for (const auto& l : lines) out << l << "\n";
+    }
+    void setDescription(const std::string& queue, const std::string& description) {
+        std::ofstream(dir_ / "cups" / ("desc-" + queue)) << "printer " << queue << " is idle.\n\tDescription: "
+                                                         << description << "\n\tLocation: USB\n";
+    }
+    int lpstatCalls() {
+        std::ifstream in(dir_ / "cups" / "calls");
+        int n = 0;
+        for (std::string line; std::getline(in, line);) ++n;
+        return n;
+    }
+
+    // Runs every hop posted so far.
+    static void drain() {
+        for (int i = 0; i < 5; ++i) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        }
+    }
+
+    // Starts an action and runs the event loop until it completes (5 s at most).
+    struct Awaited {
+        std::optional<SetupResult> result;
+        bool onMainThread = false;
+        bool synchronous = false;
+    };
+    Awaited await(const std::function<void(Model::Completion)>& action) {
+        Awaited a;
+        QEventLoop loop;
+        bool inCall = true;
+        action([&](SetupResult r) {
+            a.result = std::move(r);
+            a.onMainThread = QThread::currentThread() == QCoreApplication::instance()->thread();
+            a.synchronous = inCall;
+            loop.quit();
+        });
+        inCall = false;
+        if (!a.result) {
+            QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
+        return a;
+    }
+
+    std::vector<std::string> logLines() {
+        std::lock_guard g(logLock_);
+        return log_;
+    }
+    bool logged(const std::string& message) {
+        const auto lines = logLines();
+        return std::find(lines.begin(), lines.end(), message) != lines.end();
+    }
+    // The log lines that begin with `prefix`.
+    std::vector<std::string> loggedWith(const std::string& prefix) {
+        std::vector<std::string> found;
+        for (const auto& l : logLines()) {
+            if (l.rfind(prefix, 0) == 0) found.push_back(l);
+        }
+        return found;
+    }
+
+    static std::string messageOf(const std::string& line) {
+        // "yyyy-MM-dd HH:mm:ss.SSS L message"
+        return line.size() > 26 ? line.substr(26) : line;
+    }
+
+    fs::path dir_;
+    std::shared_ptr<FakePorts> ports_;
+    FakeRunner runner_;
+    std::shared_ptr<Model> model_;
+    std::mutex logLock_;
+    std::vector<std::string> log_;
+};
+
+}  // namespace orlix::testing
