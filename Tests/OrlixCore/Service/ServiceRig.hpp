@@ -172,6 +172,7 @@ struct ServiceRig {
     }
     ~ServiceRig() {
         if (service) service->stopAll();
+        ports->releaseAll();
         // Let go of the service and wait until no thread holds it, so nothing outlives the folder.
         std::weak_ptr<PrintService> gone = service;
         service.reset();

@@ -52,6 +52,14 @@ public:
         with(serial, [hang](Unit& u) { u.hang = hang; });
         released_.notify_all();
     }
+    // Lets every hanging printer answer again (their pending reads fail).
+    void releaseAll() {
+        {
+            std::lock_guard<std::mutex> g(lock_);
+            for (auto& [serial, unit] : units_) unit->hang = false;
+        }
+        released_.notify_all();
+    }
     void failListing(const std::string& text) {
         std::lock_guard<std::mutex> g(lock_);
         listingError_ = text;

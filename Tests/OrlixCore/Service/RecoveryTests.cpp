@@ -1,0 +1,159 @@
+// Start-up after a crash: started jobs fail as interrupted, waiting jobs are queued again, stray
+// documents become jobs; old printed documents are cleaned from the done folder.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include "Tests/OrlixCore/Service/ServiceRig.hpp"
+
+namespace orlix::test {
+namespace {
+
+// What the previous run left in the job file.
+void leave(ServiceRig& rig, const std::vector<JobRecord>& records) {
+    JobStore store(rig.tmp.file("jobs.jsonl"), 200, rig.clock);
+    for (const auto& r : records) store.update(r);
+}
+
+JobRecord left(const std::string& id, double created, JobState state, int64_t printer, const std::string& file) {
+    JobRecord r;
+    r.id = id;
+    r.name = "left " + id;
+    r.created = Date{created};
+    r.state = state;
+    r.printer = printer;
+    r.file = file;
+    return r;
+}
+
+std::optional<JobRecord> jobNamed(ServiceRig& rig, const std::string& name) {
+    for (const auto& r : rig.jobs->all())
+        if (r.name == name) return r;
+    return std::nullopt;
+}
+
+void setModified(const std::string& path, double secondsSince1970) {
+    timespec times[2];
+    times[0].tv_sec = times[1].tv_sec = static_cast<time_t>(secondsSince1970);
+    times[0].tv_nsec = times[1].tv_nsec = 0;
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+TEST(Recovery, InterruptedJobsFailWaitingJobsAreQueuedAndStrayDocumentsBecomeJobs) {
+    std::string printingId = "20260101000000001-000001", waitingId = "20260101000000002-000002",
+                sendingId = "20260101000000003-000003";
+    ServiceRig rig([&](ServiceRig& r) {
+        r.entry(2, "SER2");
+        r.entry(3);  // unbound: its jobs wait where the test can see them
+        r.ports->attach("SER2");
+        JobRecord printing = left(printingId, 100, JobState::printing, 2, r.document("a.pdf", 5));
+        printing.pages = 5;
+        printing.pagesPrinted = 2;
+        printing.pagesSent = 3;
+        JobRecord waiting = left(waitingId, 200, JobState::queued, 3, r.document("b.pdf", 1));
+        JobRecord sending = left(sendingId, 300, JobState::queued, 3, r.document("c.pdf", 1));
+        sending.pagesSent = 1;
+        JobRecord failed = left("20260101000000004-000004", 400, JobState::failed, 2, r.document("p2-old.pdf", 1));
+        // A record naming its document with a path spelled differently still names it.
+        r.document("spelled.pdf", 1);
+        JobRecord spelled = left("20260101000000005-000005", 500, JobState::canceled, 2, r.incoming + "/./spelled.pdf");
+        leave(r, {printing, waiting, sending, failed, spelled});
+        r.document("p3-1780000000000-ABCDEF12.pdf", 1);
+        r.document("p250-1780000000000-ABCDEF12.pdf", 1);
+        r.document("p-nothing.pdf", 1);
+        r.document("pq-letters.pdf", 1);
+        r.document("plain.pdf", 1);
+        r.document("UPPER.PDF", 1);
+        r.document("note.txt", 1);
+    });
+    const JobRecord printingBefore = rig.job(printingId);
+    rig.start();
+
+    JobRecord expected = printingBefore;
+    expected.state = JobState::failed;
+    expected.messageKey = "job.interrupted";
+    expected.message = "the app stopped while this job was printing";
+    expected.finished = rig.clock->now();
+    EXPECT_EQ(rig.job(printingId), expected);
+    EXPECT_EQ(rig.job(sendingId).state, JobState::failed);
+    EXPECT_EQ(rig.job(sendingId).messageKey, "job.interrupted");
+
+    // The waiting job is queued again; its first write is the worker's.
+    ASSERT_TRUE(rig.keyed(waitingId, "state.unbound"));
+    const auto seen = rig.changesOf(waitingId);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.front().stateKey, "state.unbound");
+
+    const auto p3 = jobNamed(rig, "p3-1780000000000-ABCDEF12");
+    ASSERT_TRUE(p3);
+    EXPECT_EQ(p3->printer, 3);
+    EXPECT_EQ(p3->copies, 1);
+    EXPECT_EQ(p3->file, rig.incoming + "/p3-1780000000000-ABCDEF12.pdf");
+    EXPECT_EQ(rig.job(p3->id).state, JobState::queued) << "behind the waiting job of printer 3";
+
+    const auto p250 = jobNamed(rig, "p250-1780000000000-ABCDEF12");
+    ASSERT_TRUE(p250);
+    EXPECT_EQ(p250->printer, 250);
+    ASSERT_TRUE(rig.reaches(p250->id, JobState::canceled));
+    EXPECT_EQ(rig.job(p250->id).messageKey, "job.printerremoved");
+
+    for (const char* name : {"p-nothing", "pq-letters", "plain"}) {
+        const auto j = jobNamed(rig, name);
+        ASSERT_TRUE(j) << name;
+        EXPECT_EQ(j->printer, 2) << name << " goes to the book's first entry";
+        EXPECT_TRUE(rig.reaches(j->id, JobState::printed)) << name;
+    }
+    EXPECT_FALSE(jobNamed(rig, "UPPER"));
+    EXPECT_FALSE(jobNamed(rig, "note"));
+    EXPECT_FALSE(jobNamed(rig, "p2-old")) << "a failed job still names it";
+    EXPECT_FALSE(jobNamed(rig, "spelled"));
+    EXPECT_EQ(rig.jobs->all().size(), 5u + 5u);
+}
+
+TEST(Recovery, StrayDocumentWithoutNumberGoesToPrinterOneWithAnEmptyBook) {
+    ServiceRig rig([](ServiceRig& r) { r.document("stray.pdf", 1); });
+    rig.start();
+    const auto j = jobNamed(rig, "stray");
+    ASSERT_TRUE(j);
+    EXPECT_EQ(j->printer, 1);
+    ASSERT_TRUE(rig.reaches(j->id, JobState::canceled));
+    EXPECT_EQ(rig.job(j->id).messageKey, "job.printerremoved");
+}
+
+TEST(CleanDone, OldDocumentsGoUnlessAnUnfinishedJobStillNamesThem) {
+    for (const int64_t keep : {int64_t{3}, int64_t{0}}) {
+        const double day = 86400.0;
+        std::string pending;
+        ServiceRig rig([&](ServiceRig& r) {
+            const double now = r.clock->now().secondsSince1970;
+            r.config.keepDoneDays = keep;
+            r.entry(1);  // unbound: the queued job below waits
+            auto put = [&](const std::string& name, double age) {
+                const std::string path = PrivateFiles::join(r.done, name);
+                StoreTestFolder::write(path, "pages 1\n");
+                setModified(path, now - age);
+                return path;
+            };
+            put("old.pdf", 4 * day);
+            put("recent.pdf", 2 * day);
+            put("second.pdf", 1.0);
+            put("old.txt", 30 * day);
+            // Printed, then "print again", and the app stopped before it printed.
+            pending = put("again.pdf", 10 * day);
+            JobRecord again = left("20260101000000001-00000a", 100, JobState::queued, 1, pending);
+            again.attempts = 1;
+            leave(r, {again});
+        });
+        rig.start();
+        EXPECT_FALSE(StoreTestFolder::exists(rig.done + "/old.pdf")) << keep;
+        EXPECT_EQ(StoreTestFolder::exists(rig.done + "/recent.pdf"), keep == 3) << keep;
+        EXPECT_EQ(StoreTestFolder::exists(rig.done + "/second.pdf"), keep == 3) << keep;
+        EXPECT_TRUE(StoreTestFolder::exists(rig.done + "/old.txt")) << keep;
+        EXPECT_TRUE(StoreTestFolder::exists(pending)) << keep << ": the queued job's document stays";
+        EXPECT_TRUE(rig.keyed("20260101000000001-00000a", "state.unbound"));
+    }
+}
+
+} // namespace
+} // namespace orlix::test

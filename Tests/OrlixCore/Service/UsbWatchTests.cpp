@@ -1,0 +1,150 @@
+// The USB watch: printers plugged in and unplugged, the book's binding advice acted on, a failing
+// listing, and the watch timer itself.
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+#include "OrlixCore/Service/RepeatingTimer.hpp"
+#include "Tests/OrlixCore/Service/ServiceRig.hpp"
+
+namespace orlix::test {
+namespace {
+
+TEST(UsbWatch, FirstPassLogsEveryPrinterOnceAndLaterPassesAreQuiet) {
+    ServiceRig rig;
+    rig.printer(1, "SER1");
+    rig.printer(2, "SER2");
+    rig.service->start(false);
+    const int before = rig.printersChangedCount();
+    rig.service->tickUsb();
+    EXPECT_EQ(rig.log.count("I usb: printer SER1 plugged in"), 1);
+    EXPECT_EQ(rig.log.count("I usb: printer SER2 plugged in"), 1);
+    EXPECT_EQ(rig.printersChangedCount(), before + 1);
+    EXPECT_EQ(rig.service->connected(), (std::vector<std::string>{"SER1", "SER2"}));
+
+    rig.service->tickUsb();
+    EXPECT_EQ(rig.log.countPrefix("I usb: "), 2);
+    EXPECT_EQ(rig.printersChangedCount(), before + 1);
+}
+
+TEST(UsbWatch, UnpluggedPrinterGetsAnAbsentLook) {
+    ServiceRig rig;
+    rig.printer(1, "SER1");
+    rig.printer(2, "SER2");
+    rig.start();
+    const int before = rig.printersChangedCount();
+    rig.clock->advance(3);
+    rig.ports->detach("SER2");
+    rig.service->tickUsb();
+    EXPECT_EQ(rig.log.count("I usb: printer SER2 unplugged"), 1);
+    EXPECT_EQ(rig.service->look("ser2"), PrinterLook("SER2", false, std::nullopt, false, rig.clock->now()));
+    EXPECT_EQ(rig.printersChangedCount(), before + 1);
+    EXPECT_TRUE(rig.service->isConnected("ser1"));
+    EXPECT_FALSE(rig.service->isConnected("SER2"));
+}
+
+TEST(UsbWatch, SerialsAreUpperCased) {
+    ServiceRig rig;
+    rig.ports->attach("abc1");
+    rig.ports->attach("Abc1");  // the same printer twice in the listing
+    rig.start();
+    EXPECT_EQ(rig.service->connected(), (std::vector<std::string>{"ABC1"}));
+    EXPECT_TRUE(rig.service->isConnected("aBc1"));
+    EXPECT_EQ(rig.log.count("I usb: printer ABC1 plugged in"), 1);
+}
+
+TEST(UsbWatch, OneNewPrinterAndOneFreeEntryAreBound) {
+    ServiceRig rig;
+    rig.entry(1, "SER1");
+    rig.entry(2);
+    rig.ports->attach("SER1");
+    rig.start();
+    rig.notices->onNewPrinter("NEW2");  // announced earlier, say
+    const int before = rig.printersChangedCount();
+    rig.ports->attach("new2");
+    rig.service->tickUsb();
+    EXPECT_EQ(rig.book->byNumber(2)->serial, "NEW2");
+    EXPECT_TRUE(rig.log.has("I printers: \"Queue 2\" now prints to NEW2"));
+    EXPECT_EQ(rig.printersChangedCount(), before + 2) << "once by the book's save, once for the pass";
+    const auto notices = rig.notices->all();
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].state, NoticeState::resolved);
+    EXPECT_TRUE(rig.bindingAsks.empty());
+}
+
+TEST(UsbWatch, TwoNewPrintersAndAFreeEntryAskTheUserOnEveryPass) {
+    ServiceRig rig;
+    rig.entry(1);
+    rig.ports->attach("NEW1");
+    rig.ports->attach("NEW2");
+    rig.start();
+    rig.service->tickUsb();
+    ASSERT_EQ(rig.bindingAsks.size(), 2u);
+    EXPECT_EQ(rig.bindingAsks[0], (std::vector<std::string>{"NEW1", "NEW2"}));
+    EXPECT_EQ(rig.bindingAsks[1], rig.bindingAsks[0]);
+    EXPECT_EQ(rig.book->byNumber(1)->serial, "");
+    EXPECT_TRUE(rig.notices->all().empty());
+}
+
+TEST(UsbWatch, NewPrinterWithoutAFreeEntryIsAnnouncedOnce) {
+    ServiceRig rig;
+    rig.printer(1, "SER1");
+    rig.start();
+    rig.ports->attach("NEW9");
+    for (int i = 0; i < 3; ++i) rig.service->tickUsb();
+    const auto notices = rig.notices->all();
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].kind, NoticeKind::newPrinter);
+    EXPECT_EQ(notices[0].serial, "NEW9");
+    EXPECT_EQ(notices[0].state, NoticeState::open);
+    EXPECT_EQ(rig.book->byNumber(1)->serial, "SER1");
+}
+
+TEST(UsbWatch, FailingListingWarnsAndChangesNothing) {
+    ServiceRig rig;
+    rig.printer(1, "SER1");
+    rig.start();
+    const int before = rig.printersChangedCount();
+    rig.ports->detach("SER1");
+    rig.ports->failListing("bus error");
+    rig.service->tickUsb();
+    rig.service->tickUsb();
+    EXPECT_EQ(rig.log.count("W usb: cannot list the printers: bus error"), 2);
+    EXPECT_TRUE(rig.service->isConnected("SER1"));
+    EXPECT_FALSE(rig.service->look("SER1"));
+    EXPECT_EQ(rig.printersChangedCount(), before);
+}
+
+TEST(UsbWatch, TimerRunsTheFirstPassAtOnceAndStopsWithStopAll) {
+    ServiceRig rig;
+    rig.service->watchPeriod = 30.0;  // only the first pass can come in time
+    rig.printer(1, "SER1");
+    rig.service->start(true);
+    ASSERT_TRUE(eventually([&] { return rig.service->isConnected("SER1"); }, 2.0));
+    const auto t0 = std::chrono::steady_clock::now();
+    rig.service->stopAll();
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(2)) << "the timer's wait ends at once";
+    rig.service->stopAll();  // nothing left: returns at once
+}
+
+TEST(UsbWatch, TimerPassesComeRepeatedlyAndNeverOverlap) {
+    std::atomic<int> passes{0}, inside{0}, most{0};
+    {
+        RepeatingTimer timer("test timer", 0.001, [&] {
+            const int now = ++inside;
+            most = std::max(most.load(), now);
+            std::this_thread::sleep_for(std::chrono::milliseconds(3));  // longer than the period
+            --inside;
+            ++passes;
+        });
+        ASSERT_TRUE(eventually([&] { return passes >= 10; }, 5.0));
+        timer.stop();
+        const int stopped = passes;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_EQ(passes, stopped);
+    }
+    EXPECT_EQ(most, 1);
+}
+
+} // namespace
+} // namespace orlix::test
