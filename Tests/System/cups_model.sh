@@ -1,0 +1,202 @@
+#!/usr/bin/env bash
+# The model's printer set-up actions against a real cupsd: a private scheduler (own configuration,
+# folders and port, loopback only) and the test program orlix-model-probe, which builds the model
+# and runs its actions. As root the administrator script runs without a prompt. Checks that install
+# creates the queue, add makes a second one, rename changes its description (a hostile name stays
+# text), remove deletes it, missingInSystem sees queues go, existing queues are adopted at start,
+# and lpadmin's refusal comes back as the failure text. Root only; exit 77 when it cannot run.
+set -euo pipefail
+
+skip() { echo "cups_model: skipped: $*"; exit 77; }
+fail() {
+  echo "cups_model: FAILED: $*" >&2
+  if [ -n "${T:-}" ] && [ -f "$T/log/error_log" ]; then
+    echo "---- last lines of the private cupsd error_log ----" >&2
+    tail -n 40 "$T/log/error_log" >&2
+  fi
+  exit 1
+}
+note() { echo "cups_model: $*"; }
+
+[ "$(id -u)" -eq 0 ] || skip "needs root for a private cupsd"
+build=${ORLIX_BUILD_DIR:?ORLIX_BUILD_DIR must name the build folder}
+source=${ORLIX_SOURCE_DIR:?ORLIX_SOURCE_DIR must name the source folder}
+
+for t in /usr/sbin/cupsd /usr/sbin/lpadmin /usr/bin/lpstat; do
+  [ -x "$t" ] || skip "cups or cups-client is not installed"
+done
+
+probe=$build/Tests/App/Model/orlix-model-probe
+backend=$build/Sources/zavrenorlix/zavrenorlix
+ppd=$source/packaging/ppd/Zavren_Orlix.ppd
+[ -x "$probe" ] || skip "no model probe at $probe (the application is not built, or build orlix-model-probe)"
+[ -x "$backend" ] || fail "no backend at $backend (build the target zavrenorlix)"
+[ -f "$ppd" ] || fail "no PPD at $ppd"
+
+# ---- private scheduler -------------------------------------------------------
+T=$(mktemp -d /tmp/orlix-cups-model.XXXXXX)
+chmod 0755 "$T"
+cupsd_pid=""
+cleanup() {
+  local rc=$?
+  set +e
+  if [ -n "$cupsd_pid" ]; then kill "$cupsd_pid" 2>/dev/null; wait "$cupsd_pid" 2>/dev/null; fi
+  if [ -n "${ORLIX_KEEP_CUPS_DIR:-}" ]; then echo "cups_model: kept $T"; else rm -rf "$T"; fi
+  exit "$rc"
+}
+trap cleanup EXIT
+
+mkdir -p "$T/etc/ppd" "$T/spool/tmp" "$T/cache" "$T/run" "$T/log" "$T/lib/backend" "$T/app"
+for part in filter daemon cgi-bin notifier monitor driver; do
+  [ -e "/usr/lib/cups/$part" ] && ln -s "/usr/lib/cups/$part" "$T/lib/$part"
+done
+# lpadmin accepts a device URI only when its scheme has a backend.
+install -o root -g root -m 0755 "$backend" "$T/lib/backend/zavrenorlix"
+install -o root -g root -m 0644 "$ppd" "$T/Zavren_Orlix.ppd"
+
+port=""
+for candidate in $(shuf -i 30000-39999 -n 40); do
+  if ! ss -Htln "sport = :$candidate" | grep -q .; then port=$candidate; break; fi
+done
+[ -n "$port" ] || fail "no free port for the private cupsd"
+
+cat > "$T/etc/cups-files.conf" <<CONF
+User lp
+Group lp
+SystemGroup root
+ServerRoot $T/etc
+RequestRoot $T/spool
+TempDir $T/spool/tmp
+CacheDir $T/cache
+StateDir $T/run
+ServerBin $T/lib
+AccessLog $T/log/access_log
+ErrorLog $T/log/error_log
+PageLog $T/log/page_log
+Printcap $T/etc/printcap
+CONF
+cat > "$T/etc/cupsd.conf" <<CONF
+LogLevel info
+# printers.conf is written at once, so the test can read the error policy there.
+DirtyCleanInterval 0
+Listen 127.0.0.1:$port
+Listen $T/run/cups.sock
+Browsing No
+WebInterface No
+DefaultAuthType None
+<Location />
+  Order allow,deny
+  Allow 127.0.0.1
+  Allow @LOCAL
+</Location>
+<Policy default>
+  <Limit All>
+    Order deny,allow
+  </Limit>
+</Policy>
+CONF
+
+/usr/sbin/cupsd -f -c "$T/etc/cupsd.conf" -s "$T/etc/cups-files.conf" >"$T/log/cupsd_out" 2>&1 </dev/null &
+cupsd_pid=$!
+export CUPS_SERVER=127.0.0.1:$port CUPS_STATEDIR=$T/run
+unset CUPS_USER PRINTER LPDEST
+for _ in $(seq 100); do
+  lpstat -r 2>/dev/null | grep -q "is running" && break
+  kill -0 "$cupsd_pid" 2>/dev/null || fail "the private cupsd did not start"
+  sleep 0.1
+done
+lpstat -r | grep -q "is running" || fail "the private cupsd does not answer"
+note "private cupsd $cupsd_pid on 127.0.0.1:$port"
+
+# ---- helpers -----------------------------------------------------------------
+# The probe's folder keeps the model's book, settings and log between runs, as the application's would.
+run_probe() {  # folder, commands...
+  local folder=$1; shift
+  "$probe" "$folder" "$T/Zavren_Orlix.ppd" "$@" 2>>"$T/log/probe_err"
+}
+expect_out() {  # what, output, expected line
+  printf '%s\n' "$2" | grep -qxF -- "$3" || fail "$1: no line '$3' in: $2"
+}
+queues() { LC_ALL=C lpstat -e 2>/dev/null | sort | tr '\n' ' '; }
+description() { LC_ALL=C lpstat -l -p "$1" | sed -n 's/^[[:space:]]*Description: //p'; }
+has_queue() { LC_ALL=C lpstat -e 2>/dev/null | grep -qxF -- "$1"; }
+
+A=$T/app/a
+[ -z "$(queues)" ] || fail "the private cupsd has queues already: $(queues)"
+
+# ---- install creates printer 1's queue -----------------------------------------------
+out=$(run_probe "$A" missing install book missing) || fail "install did not end done: $out"
+expect_out "install" "$out" "install: done"
+expect_out "install book" "$out" "book: 1 [Zavren Orlix] []"
+has_queue Zavren_Orlix || fail "install made no queue Zavren_Orlix: $(queues)"
+[ "$(description Zavren_Orlix)" = "Zavren Orlix" ] || fail "printer 1's description: $(description Zavren_Orlix)"
+LC_ALL=C lpstat -v Zavren_Orlix | grep -q "zavrenorlix:/1" || fail "printer 1's device URI: $(lpstat -v Zavren_Orlix)"
+LC_ALL=C lpstat -p Zavren_Orlix | grep -q enabled || fail "printer 1's queue is not enabled"
+LC_ALL=C lpstat -a Zavren_Orlix | grep -q accepting || fail "printer 1's queue does not accept jobs"
+options=$(LC_ALL=C lpoptions -p Zavren_Orlix)
+grep -A40 "<Printer Zavren_Orlix>" "$T/etc/printers.conf" | grep -q "^ErrorPolicy abort-job" ||
+  fail "printer 1's queue does not abort a refused job"
+printf '%s' "$options" | grep -q "printer-is-shared=false" || fail "printer 1's queue is shared: $options"
+printf '%s' "$options" | grep -q "printer-location=USB" || fail "printer 1's location: $options"
+expect_out "missing after install" "$out" "missing:"
+note "install: ok"
+
+# ---- add makes printer 2's queue ---------------------------------------------------
+out=$(run_probe "$A" add SERIAL-TWO book) || fail "add did not end done: $out"
+expect_out "add" "$out" "add SERIAL-TWO: done"
+expect_out "add book" "$out" "book: 2 [Zavren Orlix (2)] [SERIAL-TWO]"
+has_queue Zavren_Orlix_2 || fail "add made no queue Zavren_Orlix_2: $(queues)"
+[ "$(description Zavren_Orlix_2)" = "Zavren Orlix (2)" ] || fail "printer 2's description: $(description Zavren_Orlix_2)"
+LC_ALL=C lpstat -v Zavren_Orlix_2 | grep -q "zavrenorlix:/2" || fail "printer 2's device URI"
+note "add: ok"
+
+# ---- rename changes the description, a hostile name stays text -------------------------
+hostile="Bob's \"laser\" \$(touch $T/pwned) \`touch $T/pwned2\` \\ end"
+out=$(run_probe "$A" rename 2 "$hostile" book) || fail "rename did not end done: $out"
+expect_out "rename" "$out" "rename 2: done"
+expect_out "rename book" "$out" "book: 2 [$hostile] [SERIAL-TWO]"
+[ "$(description Zavren_Orlix_2)" = "$hostile" ] || fail "printer 2's description after rename: $(description Zavren_Orlix_2)"
+[ ! -e "$T/pwned" ] && [ ! -e "$T/pwned2" ] || fail "a command in the display name ran"
+has_queue Zavren_Orlix_2 || fail "rename lost the queue"
+note "rename: ok"
+
+# ---- adoption: a fresh book finds both queues with their descriptions ---------------------
+out=$(run_probe "$T/app/fresh" start book) || fail "start failed: $out"
+expect_out "adopt 1" "$out" "book: 1 [Zavren Orlix] []"
+expect_out "adopt 2" "$out" "book: 2 [$hostile] []"
+grep -hF "found in CUPS, added to this computer's printers" "$T/app/fresh/log/"*.log | grep -qF "(Zavren_Orlix_2)" ||
+  fail "the adoption was not logged"
+note "adoption: ok"
+
+# ---- remove deletes printer 2's queue; missingInSystem sees queues go --------------------
+out=$(run_probe "$A" missing remove 2 book missing) || fail "remove did not end done: $out"
+expect_out "remove" "$out" "remove 2: done"
+has_queue Zavren_Orlix_2 && fail "remove left the queue Zavren_Orlix_2: $(queues)"
+printf '%s\n' "$out" | grep -q "^book: 2 " && fail "remove left printer 2 in the book: $out"
+# Printer 1's queue vanishes behind the model's back; the remove above dropped the list, so it is seen.
+lpadmin -x Zavren_Orlix
+out=$(run_probe "$A" missing) || fail "missing failed: $out"
+expect_out "missing after an outside delete" "$out" "missing: [Zavren Orlix]"
+out=$(run_probe "$A" install missing removeall missing book) || fail "install or remove all did not end done: $out"
+expect_out "repair" "$out" "install: done"
+expect_out "remove all" "$out" "remove all: done"
+expect_out "missing after remove all" "$out" "missing: [Zavren Orlix]"
+expect_out "book after remove all" "$out" "book: 1 [Zavren Orlix] []"
+[ -z "$(queues)" ] || fail "remove all left queues: $(queues)"
+note "remove, remove all and missingInSystem: ok"
+
+# ---- the last printer is only unbound; a refused script comes back as its text ------------
+out=$(run_probe "$A" remove 1 book) || fail "removing the last printer did not end done: $out"
+expect_out "remove last" "$out" "remove 1: done"
+expect_out "remove last book" "$out" "book: 1 [Zavren Orlix] []"
+set +e
+out=$("$probe" "$A" "$T/no-such.ppd" install 2>>"$T/log/probe_err")
+rc=$?
+set -e
+[ "$rc" -eq 1 ] || fail "an install with a missing PPD ended $rc: $out"
+printf '%s\n' "$out" | grep -q '^install: failed("lpadmin: ' || fail "the failure text is not lpadmin's: $out"
+has_queue Zavren_Orlix && fail "a failed install made a queue"
+grep -hF 'printers: install: failed("lpadmin: ' "$A/log/"*.log >/dev/null || fail "the failed install was not logged"
+note "failures: ok"
+
+note "all checks passed"
