@@ -7,7 +7,9 @@
 #include "SpoolWire/Utf8.hpp"
 
 #include <cstring>
+#include <memory>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 
@@ -86,9 +88,13 @@ void run(std::vector<std::string> commands, std::function<void(SetupResult)> com
         completion(SetupResult::done());
         return;
     }
-    std::thread([commands = std::move(commands), completion = std::move(completion)] {
-        completion(runNow(commands));
-    }).detach();
+    auto shared = std::make_shared<std::function<void(SetupResult)>>(std::move(completion));
+    try {
+        std::thread([commands = std::move(commands), shared] { (*shared)(runNow(commands)); }).detach();
+    } catch (const std::system_error& e) {
+        // No thread to run it on: nothing ran, and the caller still gets its answer.
+        (*shared)(SetupResult::failed(std::string("cannot start the administrator run: ") + e.what()));
+    }
 }
 
 void setAdminRunner(AdminRunner runner) {

@@ -64,8 +64,12 @@ int exitCodeOf(int status) {
     return -1;
 }
 
-void reap(pid_t pid, int& status) {
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+// False when the status could not be had (someone else reaped the child): then nothing is known of
+// how it ended, and it must not read as a success.
+bool reap(pid_t pid, int& status) {
+    for (;;) {
+        if (::waitpid(pid, &status, 0) == pid) return true;
+        if (errno != EINTR) return false;
     }
 }
 
@@ -168,30 +172,34 @@ Outcome run(const Request& request) {
     }
 
     int status = 0;
+    bool reaped = false;
     if (outcome.timedOut) {
         ::kill(pid, SIGKILL);
-        reap(pid, status);
-        outcome.exitCode = exitCodeOf(status);
+        reaped = reap(pid, status);
+        outcome.exitCode = reaped ? exitCodeOf(status) : -1;
         return outcome;
     }
     if (limited) {
         // The streams are closed; give the program what is left of its time to exit.
         for (;;) {
             const pid_t done = ::waitpid(pid, &status, WNOHANG);
-            if (done == pid) break;
+            if (done == pid) {
+                reaped = true;
+                break;
+            }
             if (done < 0 && errno != EINTR) break;
             if (Clock::now() >= deadline) {
                 outcome.timedOut = true;
                 ::kill(pid, SIGKILL);
-                reap(pid, status);
+                reaped = reap(pid, status);
                 break;
             }
             ::usleep(5000);
         }
     } else {
-        reap(pid, status);
+        reaped = reap(pid, status);
     }
-    outcome.exitCode = exitCodeOf(status);
+    outcome.exitCode = reaped ? exitCodeOf(status) : -1;
     return outcome;
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <csignal>
 #include <filesystem>
 #include <mutex>
 #include <thread>
@@ -99,6 +100,23 @@ TEST(CupsRun, ScriptExitStatusCannotReadAsDeclined) {
             EXPECT_EQ(result, c.result) << c.script;
         }
     }
+}
+
+// With children reaped behind our back (SIGCHLD ignored) the exit status is unknown: a run must then
+// not read as a success.
+TEST(CupsRun, UnknownExitStatusIsNoSuccess) {
+    struct sigaction ignore {};
+    struct sigaction previous {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ASSERT_EQ(::sigaction(SIGCHLD, &ignore, &previous), 0);
+    Subprocess::Request request;
+    request.argv = {"/bin/sh", "-c", "exit 0"};
+    const auto outcome = Subprocess::run(request);
+    ::sigaction(SIGCHLD, &previous, nullptr);
+    ASSERT_TRUE(outcome.started);
+    EXPECT_NE(outcome.exitCode, 0);
+    EXPECT_TRUE(Cups::resultOf({true, outcome.exitCode, ""}).isFailed());
 }
 
 TEST(CupsRun, StopsAtTheFirstFailingCommand) {
