@@ -1,0 +1,89 @@
+# Installation and the Debian package "zavren-orlix": where every installed part goes, the digest of
+# the root-owned parts the self-updater compares, and the package's dependencies and maintainer
+# scripts. Included last from the top CMakeLists.txt, so every target already exists; the
+# application is installed once its target does. Test code (Tests/, the simulated USB build) is
+# never installed.
+#
+#   cpack --config <build>/CPackConfig.cmake -G DEB     ->  zavren-orlix_<version>_<arch>.deb
+#
+# Destinations are absolute: the PPD path, the installed program and the support folder are build
+# settings the programs carry, so they must lie exactly there.
+
+# The same build settings the components use (App/Cups, App/Update); defaults when a component that
+# sets them is not configured.
+if(NOT DEFINED ORLIX_PPD_PATH)
+  set(ORLIX_PPD_PATH "/usr/share/ppd/zavren-orlix/Zavren_Orlix.ppd")
+endif()
+if(NOT DEFINED ORLIX_INSTALLED_PATH)
+  set(ORLIX_INSTALLED_PATH "/usr/bin/zavren-orlix")
+endif()
+if(NOT DEFINED ORLIX_SUPPORT_PATH)
+  set(ORLIX_SUPPORT_PATH "/usr/share/zavren-orlix")
+endif()
+set(ORLIX_BACKEND_DIR "/usr/lib/cups/backend" CACHE STRING "Folder CUPS runs backends from")
+set(ORLIX_UDEV_RULES_DIR "/usr/lib/udev/rules.d" CACHE STRING "Folder of packaged udev rules")
+
+get_filename_component(orlix_ppd_dir "${ORLIX_PPD_PATH}" DIRECTORY)
+get_filename_component(orlix_ppd_name "${ORLIX_PPD_PATH}" NAME)
+
+# The backend: mode 0755 and owned by root, so CUPS runs it as its own unprivileged user.
+if(TARGET zavrenorlix)
+  install(TARGETS zavrenorlix RUNTIME DESTINATION "${ORLIX_BACKEND_DIR}"
+    PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+endif()
+install(FILES "${PROJECT_SOURCE_DIR}/packaging/ppd/Zavren_Orlix.ppd"
+  DESTINATION "${orlix_ppd_dir}" RENAME "${orlix_ppd_name}")
+install(FILES "${PROJECT_SOURCE_DIR}/packaging/udev/60-zavren-orlix.rules" DESTINATION "${ORLIX_UDEV_RULES_DIR}")
+install(FILES "${PROJECT_SOURCE_DIR}/LICENSE" DESTINATION "/usr/share/doc/zavren-orlix" RENAME copyright)
+
+# The menu entry of the application (App/Main installs the program into <prefix>/bin, which the
+# package's prefix /usr makes ORLIX_INSTALLED_PATH; App/Update installs the update root helper).
+if(TARGET zavren-orlix)
+  configure_file("${PROJECT_SOURCE_DIR}/packaging/zavren-orlix.desktop"
+    "${PROJECT_BINARY_DIR}/packaging/zavren-orlix.desktop" @ONLY)
+  install(FILES "${PROJECT_BINARY_DIR}/packaging/zavren-orlix.desktop" DESTINATION "/usr/share/applications")
+endif()
+
+set(orlix_maintainer_scripts
+  "${PROJECT_SOURCE_DIR}/packaging/deb/postinst"
+  "${PROJECT_SOURCE_DIR}/packaging/deb/postrm")
+
+# "rootparts.sha256", written last: the digest of every installed file except the program itself,
+# and of the maintainer scripts, which run as root too. An update whose digest equals the installed
+# one changes nothing but the program (see cmake/RootParts.cmake for the exact text digested).
+install(CODE "
+  set(ORLIX_ROOTPARTS_EXCLUDE \"${ORLIX_INSTALLED_PATH}\")
+  set(ORLIX_ROOTPARTS_SCRIPTS \"${orlix_maintainer_scripts}\")
+  set(ORLIX_ROOTPARTS_DIR \"${ORLIX_SUPPORT_PATH}\")
+  set(ORLIX_ROOTPARTS_WORK \"${PROJECT_BINARY_DIR}/packaging\")
+  include(\"${PROJECT_SOURCE_DIR}/cmake/RootParts.cmake\")
+")
+
+# ---- the Debian package ---------------------------------------------------------------------------
+set(CPACK_GENERATOR "DEB")
+set(CPACK_PACKAGE_NAME "zavren-orlix")
+set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
+set(CPACK_PACKAGE_VENDOR "Zavren")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Driver for the Zavren Orlix USB laser printer")
+set(CPACK_PACKAGE_DESCRIPTION
+  "The tray application renders every page, compresses it and feeds it to the printer over USB, following
+paper, faults and finished sheets. It brings a CUPS backend and PPD, so any application prints to the
+printer through CUPS, and a udev rule that lets the person at the seat use the printer.")
+set(CPACK_SET_DESTDIR ON)
+# The package installs under /usr whatever CMAKE_INSTALL_PREFIX a plain `cmake --install` uses.
+set(CPACK_INSTALL_PREFIX "/usr")
+set(CPACK_PACKAGING_INSTALL_PREFIX "/usr")
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION "text")
+set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Zavren Orlix maintainers <root@localhost>")
+# Libraries from the binaries; then what the programs run or read: CUPS (lpstat, lpadmin, and
+# pdftopdf for the PDF the PPD asks for), pkexec for administrator actions, and the fonts of the nine
+# languages.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+  "cups, cups-client, cups-filters, pkexec, fonts-noto-core, fonts-noto-ui-core, fonts-noto-cjk")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${orlix_maintainer_scripts})
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+include(CPack)
