@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
+#include <fstream>
 
 #include "OrlixCore/Service/RepeatingTimer.hpp"
 #include "Tests/OrlixCore/Service/ServiceRig.hpp"
@@ -144,6 +146,41 @@ TEST(UsbWatch, TimerPassesComeRepeatedlyAndNeverOverlap) {
         EXPECT_EQ(passes, stopped);
     }
     EXPECT_EQ(most, 1);
+}
+
+} // namespace
+} // namespace orlix::test
+
+namespace orlix::test {
+namespace {
+
+std::vector<std::string> threadNames() {
+    std::vector<std::string> names;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        names.push_back(name);
+    }
+    return names;
+}
+
+TEST(ServiceThreads, WorkersAndTheWatchAreNamed) {
+    ServiceRig rig;
+    rig.service->watchPeriod = 30.0;
+    rig.entry(7);
+    rig.entry(12345678);  // "printer 12345678" is one byte too long: cut, not lost
+    rig.service->start(true);
+    // Each thread names itself as it starts.
+    auto has = [](const std::string& n) {
+        return eventually([&] {
+            const auto names = threadNames();
+            return std::find(names.begin(), names.end(), n) != names.end();
+        }, 5.0);
+    };
+    EXPECT_TRUE(has("printer 7"));
+    EXPECT_TRUE(has("printer 1234567"));
+    EXPECT_TRUE(has("usb watch"));
 }
 
 } // namespace
