@@ -9,6 +9,13 @@
 # Destinations are absolute: the PPD path, the installed program and the support folder are build
 # settings the programs carry, so they must lie exactly there.
 
+# A build over the simulated USB bus is test code: it makes no package and installs nothing.
+if(ORLIX_SIMULATED_USB)
+  message(STATUS "Packaging: off in a build with ORLIX_SIMULATED_USB")
+  install(CODE "message(FATAL_ERROR \"a build with ORLIX_SIMULATED_USB is never installed\")")
+  return()
+endif()
+
 # The same build settings the components use (App/Cups, App/Update); defaults when a component that
 # sets them is not configured.
 if(NOT DEFINED ORLIX_PPD_PATH)
