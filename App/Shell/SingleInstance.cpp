@@ -81,6 +81,7 @@ void SingleInstance::readFrom(QLocalSocket* socket) {
     while (socket->canReadLine()) {
         const QByteArray line = socket->readLine(messageLimit).trimmed();
         if (line == showMessage) emit showRequested();
+        else emit lineReceived(line);
     }
     // A peer that sends a long line without an end is not one of ours.
     if (socket->bytesAvailable() > messageLimit) socket->abort();

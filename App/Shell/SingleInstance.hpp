@@ -41,6 +41,8 @@ public:
 signals:
     // A second copy asked for the window. Emitted on the main thread.
     void showRequested();
+    // Any other line that reached the socket; the application ignores them (test builds listen).
+    void lineReceived(const QByteArray& line);
 
 private:
     void listen();

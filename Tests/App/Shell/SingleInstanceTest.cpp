@@ -75,7 +75,9 @@ TEST(SingleInstance, OnlyTheShowLineShows) {
     QTemporaryDir dir;
     SingleInstance first(dir.path());
     int shows = 0;
+    QList<QByteArray> others;
     QObject::connect(&first, &SingleInstance::showRequested, [&] { ++shows; });
+    QObject::connect(&first, &SingleInstance::lineReceived, [&](const QByteArray& line) { others << line; });
     ASSERT_EQ(first.claim(), SingleInstance::Role::first);
 
     QLocalSocket stranger;
@@ -91,4 +93,7 @@ TEST(SingleInstance, OnlyTheShowLineShows) {
     EXPECT_TRUE(test::runUntil([&] { return shows == 1; }));
     test::runUntil([] { return false; }, std::chrono::milliseconds(100));
     EXPECT_EQ(shows, 1);
+    // Other lines are passed on as they are; the endless one is cut off, never taken whole.
+    EXPECT_EQ(others.mid(0, 2), (QList<QByteArray>{"quit", "showx"}));
+    for (const auto& line : others) EXPECT_LE(line.size(), 64);
 }
