@@ -158,9 +158,8 @@ note "files, modes and the root-parts digest: ok"
 if [ -n "$with_app" ]; then
   desktop=/usr/share/applications/zavren-orlix.desktop
   grep -qx "Exec=$app" "$desktop" || fail "the menu entry does not start $app"
-  if command -v desktop-file-validate >/dev/null; then
-    desktop-file-validate "$desktop" >"$T/desktop.log" 2>&1 || fail "the menu entry is not valid: $(cat "$T/desktop.log")"
-  fi
+  command -v desktop-file-validate >/dev/null || fail "desktop-file-validate is missing (scripts/install-deps installs it)"
+  desktop-file-validate "$desktop" >"$T/desktop.log" 2>&1 || fail "the menu entry is not valid: $(cat "$T/desktop.log")"
 fi
 
 # ---- a private cupsd finds the installed backend and PPD --------------------------------------------
