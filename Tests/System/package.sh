@@ -29,6 +29,11 @@ for tool in cpack apt-get dpkg dpkg-deb sha256sum /usr/sbin/cupsd /usr/sbin/lpin
   command -v "$tool" >/dev/null || skip "$tool is not installed"
 done
 [ -f "$build/CPackConfig.cmake" ] || fail "no CPackConfig.cmake in $build (configure the build first)"
+# One package test at a time on this machine (several build folders may run their system tests), and
+# apt waits for a dpkg lock someone else holds instead of failing.
+exec 9>/run/lock/zavren-orlix-package-test.lock
+flock -w 900 9 || skip "another package test has held the machine for 15 minutes"
+apt_get() { DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=300 -y -q "$@"; }
 status=$(dpkg-query -W -f '${db:Status-Abbrev}' "$pkg" 2>/dev/null || true)
 case "$status" in
   ""|un*|"pn"*) ;;
@@ -48,7 +53,7 @@ cleanup() {
   if [ -n "$cupsd_pid" ]; then kill "$cupsd_pid" 2>/dev/null; wait "$cupsd_pid" 2>/dev/null; fi
   if [ -n "$installed" ] && dpkg-query -W "$pkg" >/dev/null 2>&1; then
     echo "$name: removing $pkg after a failure"
-    DEBIAN_FRONTEND=noninteractive apt-get purge -y -q "$pkg" >/dev/null 2>&1 || dpkg --purge "$pkg" >/dev/null 2>&1
+    apt_get purge "$pkg" >/dev/null 2>&1 || dpkg --purge "$pkg" >/dev/null 2>&1
   fi
   rm -rf "$T"
   exit "$rc"
@@ -76,6 +81,9 @@ done
 
 # What the package holds: these paths and modes, all root's, and nothing else.
 app=/usr/bin/zavren-orlix
+# The update root helper's place is a build setting of the updater.
+helper=$(sed -n 's/^ORLIX_UPDATE_HELPER_PATH:[A-Z]*=//p' "$build/CMakeCache.txt")
+helper=${helper:-/usr/libexec/zavren-orlix/zavren-orlix-update-helper}
 expected=(
   "755 /usr/lib/cups/backend/zavrenorlix"
   "644 /usr/share/ppd/zavren-orlix/Zavren_Orlix.ppd"
@@ -89,7 +97,7 @@ if grep -q " \./usr/bin/zavren-orlix$" "$T/contents.txt"; then
   expected+=(
     "755 $app"
     "644 /usr/share/applications/zavren-orlix.desktop"
-    "755 /usr/libexec/zavren-orlix/zavren-orlix-update-helper"
+    "755 $helper"
   )
 else
   with_app=""
@@ -107,7 +115,7 @@ dpkg-deb --ctrl-tarfile "$deb" | tar -t | sed 's|^\./||' | grep -E '^(pre|post)(
 
 # ---- installing ------------------------------------------------------------------------------------
 installed=yes
-DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "$deb" >"$T/apt-install.log" 2>&1 ||
+apt_get install --no-install-recommends "$deb" >"$T/apt-install.log" 2>&1 ||
   fail "apt-get install failed: $(tail -n 20 "$T/apt-install.log")"
 [ "$(dpkg-query -W -f '${db:Status-Abbrev}' "$pkg")" = "ii " ] || fail "$pkg is not installed after apt-get install"
 note "installed with apt-get"
@@ -197,7 +205,7 @@ DefaultAuthType None
   Allow @LOCAL
 </Location>
 CONF
-/usr/sbin/cupsd -f -c "$C/etc/cupsd.conf" -s "$C/etc/cups-files.conf" >"$C/log/cupsd_out" 2>&1 </dev/null &
+/usr/sbin/cupsd -f -c "$C/etc/cupsd.conf" -s "$C/etc/cups-files.conf" >"$C/log/cupsd_out" 2>&1 </dev/null 9>&- &
 cupsd_pid=$!
 export CUPS_SERVER=127.0.0.1:$port CUPS_STATEDIR=$C/run
 unset CUPS_USER PRINTER LPDEST
@@ -227,7 +235,7 @@ if [ -n "$with_app" ]; then
   chmod 0700 "$H" "$T/xdg-runtime"
   env -u XDG_DATA_HOME -u XDG_STATE_HOME -u XDG_CACHE_HOME -u XDG_CONFIG_HOME -u DISPLAY -u WAYLAND_DISPLAY \
     HOME="$H" XDG_RUNTIME_DIR="$T/xdg-runtime" QT_QPA_PLATFORM=offscreen \
-    "$app" >"$T/app.out" 2>&1 </dev/null &
+    "$app" >"$T/app.out" 2>&1 </dev/null 9>&- &
   app_pid=$!
   log_dir="$H/.local/state/Zavren Orlix"
   started=""
@@ -264,14 +272,14 @@ cupsd_pid=""
 gone() {  # what: every packaged file and folder of ours and dpkg's records are gone
   local path
   while read -r path; do [ ! -e "$path" ] || fail "$path is left after $1"; done < "$T/expected-files.txt"
-  for path in /usr/share/zavren-orlix /usr/libexec/zavren-orlix /usr/share/ppd/zavren-orlix /usr/share/doc/zavren-orlix; do
+  for path in /usr/share/zavren-orlix "$(dirname "$helper")" /usr/share/ppd/zavren-orlix /usr/share/doc/zavren-orlix; do
     [ ! -e "$path" ] || fail "$path is left after $1"
   done
 }
-DEBIAN_FRONTEND=noninteractive apt-get remove -y -q "$pkg" >"$T/apt-remove.log" 2>&1 ||
+apt_get remove "$pkg" >"$T/apt-remove.log" 2>&1 ||
   fail "apt-get remove failed: $(tail -n 20 "$T/apt-remove.log")"
 gone "apt-get remove"
-DEBIAN_FRONTEND=noninteractive apt-get purge -y -q "$pkg" >"$T/apt-purge.log" 2>&1 ||
+apt_get purge "$pkg" >"$T/apt-purge.log" 2>&1 ||
   fail "apt-get purge failed: $(tail -n 20 "$T/apt-purge.log")"
 gone "apt-get purge"
 status=$(dpkg-query -W -f '${db:Status-Abbrev}' "$pkg" 2>/dev/null || true)
