@@ -2,8 +2,7 @@
 # the root-owned parts the self-updater compares, and the package's dependencies and maintainer
 # scripts. Included last from the top CMakeLists.txt, so every target already exists; the menu
 # entry comes with the application target (App/Main installs the program). Test code (Tests/, the
-# simulated USB build) is
-# never installed.
+# simulated USB build) is never installed.
 #
 #   cpack --config <build>/CPackConfig.cmake -G DEB     ->  zavren-orlix_<version>_<arch>.deb
 #
