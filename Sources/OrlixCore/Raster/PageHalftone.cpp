@@ -132,7 +132,12 @@ void Halftoner::fineRow(int64_t y, Scratch& scratch, uint8_t* out) const {
     const int64_t width = page_->width();
     const size_t noise = static_cast<size_t>((y & 31) * 32);
     if (direct_) {
-        thresholdRow(rowSource_[y], &directTable_[noise], width, out);
+        // Paper gets no dot whatever the threshold: a row of paper (most rows of a text page)
+        // only needs to be seen to be paper, not compared.
+        if (!simd::anyAtMost(rowSource_[y], width, static_cast<uint8_t>(whiteFrom_ - 1)))
+            std::memset(out, 0, static_cast<size_t>(width / 8));
+        else
+            thresholdRow(rowSource_[y], &directTable_[noise], width, out);
         return;
     }
     // A curve that falls somewhere: tone the row first, then compare.

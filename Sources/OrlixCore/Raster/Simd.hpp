@@ -120,6 +120,10 @@ inline bool anyAtMost(const uint8_t* p, int64_t n, uint8_t limit) {
         const Block m = min(min(load(p + x), load(p + x + 32)), min(load(p + x + 64), load(p + x + 96)));
         if (any(le(m, lim))) return true;
     }
+    for (; x + 32 <= n; x += 32)
+        if (any(le(load(p + x), lim))) return true;
+    // The last bytes as one block ending at n, overlapping bytes already seen.
+    if (x < n && n >= 32) return any(le(load(p + n - 32), lim));
     for (; x < n; ++x)
         if (p[x] <= limit) return true;
     return false;
