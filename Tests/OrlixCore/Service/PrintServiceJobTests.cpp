@@ -351,5 +351,34 @@ TEST(PrintServiceJobs, DocumentThatCannotBeOpened) {
     })) << "every opened port is closed";
 }
 
+TEST(PrintServiceJobs, PrintedDocumentReplacesAnEqualNameInTheDoneFolder) {
+    ServiceRig rig;
+    rig.printer(1, "SER1");
+    rig.start();
+    StoreTestFolder::write(rig.done + "/same.pdf", "an older document");
+    const JobRecord r = rig.submit(rig.document("same.pdf", 1), 1);
+    ASSERT_TRUE(rig.reaches(r.id, JobState::printed));
+    ASSERT_TRUE(eventually([&] { return rig.job(r.id).file == rig.done + "/same.pdf"; }));
+    EXPECT_EQ(StoreTestFolder::read(rig.done + "/same.pdf"), "pages 1\n");
+}
+
+TEST(PrintServiceJobs, ServiceErrorNamesTheFailingUnit) {
+    for (const int unit : {0, 1, -1}) {
+        ServiceRig rig;
+        rig.printer(1, "SER1");
+        FaultScript fault;
+        fault.kind = PrinterFault::serviceError;
+        fault.atPage = 1;
+        fault.unit = unit;
+        rig.ports->script("SER1", fault);
+        rig.start();
+        const JobRecord r = rig.submit(rig.document("s.pdf", 2), 1);
+        ASSERT_TRUE(rig.reaches(r.id, JobState::failed)) << unit;
+        EXPECT_EQ(rig.job(r.id).messageKey,
+                  unit == 0 ? "job.service.fuser" : unit == 1 ? "job.service.laser" : "job.service") << unit;
+        EXPECT_FALSE(rig.job(r.id).message.empty());
+    }
+}
+
 } // namespace
 } // namespace orlix::test
