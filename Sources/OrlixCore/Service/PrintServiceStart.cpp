@@ -1,7 +1,6 @@
 // Bringing the service up once at launch: spool folders, the book's workers, recovery of what the last
 // run left unfinished, the cleanup of old printed documents, and the USB watch.
 #include <charconv>
-#include <cmath>
 #include <filesystem>
 #include <set>
 #include <sys/stat.h>
