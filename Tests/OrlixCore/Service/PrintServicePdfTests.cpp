@@ -59,12 +59,9 @@ TEST(PrintServicePdf, PdfPrintsEndToEndThroughTheRenderer) {
         EXPECT_EQ(page.paperWidthPx, CaptPage::A5.paperWidthPx);
         EXPECT_EQ(page.lines, CaptPage::A5.lines);
     }
-    // Each page printed its own drawing: 100 x 100 points of black against 300 x 20, so 5 to 3 in dots
-    // whatever density the tone curve gives solid black.
-    const double square = static_cast<double>(blackDots(printed[0]));
-    const double bar = static_cast<double>(blackDots(printed[1]));
-    EXPECT_GT(bar, 100'000.0);
-    EXPECT_NEAR(square / bar, 5.0 / 3.0, 0.08);
+    // Each page printed its own drawing, solid: 100 x 100 points and 300 x 20 points of black at 600 dpi.
+    EXPECT_NEAR(static_cast<double>(blackDots(printed[0])), 833.33 * 833.33, 6'000.0);
+    EXPECT_NEAR(static_cast<double>(blackDots(printed[1])), 2'500.0 * 166.67, 6'000.0);
 
     EXPECT_EQ(rig.job(bad.id).messageKey, "job.render");
     EXPECT_FALSE(rig.job(bad.id).message.empty());
