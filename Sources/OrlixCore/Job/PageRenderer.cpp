@@ -38,9 +38,16 @@ RenderedPage PageRenderer::render(PageDocument& document, int64_t index) {
     if (mode == PlaceMode::actual && options.fullBleedFit && PageAnalysis::isFullBleed(b.gray, fullBleedEdgeMm))
         mode = PlaceMode::fit;
 
-    b.placer.place(b.gray, page, mode, options.fullBleedMarginMm, b.placed);
     const Tone tone(options.darkness, Tone::defaultWhitePoint);
-    Compressed c = compress(b.placed, tone, options.pageBudget, b);
+    // A page placed by plain copy is halftoned straight from the drawn rows, saving a pass over
+    // two page-sized buffers; stroke weighting reads neighbouring rows, so it works on a copy.
+    if (tone.darkness == 0 && Placer::window(b.gray, page, mode, options.fullBleedMarginMm, b.rows)) {
+        b.halftoner.load(b.rows, page.widthPx, tone);
+    } else {
+        b.placer.place(b.gray, page, mode, options.fullBleedMarginMm, b.placed);
+        b.halftoner.load(b.placed, tone);
+    }
+    Compressed c = compressLoaded(page, options.pageBudget, b);
     return RenderedPage(std::move(c.data), c.step, mode, otherSize);
 }
 
@@ -51,21 +58,25 @@ PageRenderer::Compressed PageRenderer::compress(const PlacedPage& page, const To
 
 PageRenderer::Compressed PageRenderer::compress(const PlacedPage& page, const Tone& tone, int64_t budget,
                                                 PageBuffers& b) {
-    const int64_t lineSize = page.width() / 8;
-    const size_t rasterBytes = static_cast<size_t>(lineSize * page.lines());
+    b.halftoner.load(page, tone);
+    return compressLoaded(page.page, budget, b);
+}
+
+PageRenderer::Compressed PageRenderer::compressLoaded(const CaptPage& page, int64_t budget, PageBuffers& b) {
+    const int64_t lineSize = page.widthPx / 8;
+    const size_t rasterBytes = static_cast<size_t>(lineSize * page.lines);
     if (b.raster.size() < rasterBytes) b.raster.resize(rasterBytes);
     const std::span<uint8_t> raster(b.raster.data(), rasterBytes);
     const HiScoaParams params = HiScoaParams::standard(lineSize);
 
-    b.halftoner.load(page, tone);
     const int last = static_cast<int>(Coarseness::ladder.size()) - 1;
     for (int step = 0;; ++step) {
         b.halftoner.bits(Coarseness::ladder[static_cast<size_t>(step)], raster);
-        HiScoa::encode(raster, page.lines(), params, b.bands, b.stream);
+        HiScoa::encode(raster, page.lines, params, b.bands, b.stream);
         if (static_cast<int64_t>(b.stream.size()) <= budget || step == last) {
             // The session keeps a page until it is printed, so it gets a stream of its own, sized
             // to fit; the working stream stays with the buffers for the next page.
-            return Compressed{CaptPageData(page.page, Bytes(b.stream.begin(), b.stream.end())), step};
+            return Compressed{CaptPageData(page, Bytes(b.stream.begin(), b.stream.end())), step};
         }
     }
 }

@@ -46,6 +46,9 @@ public:
     static Compressed compress(const PlacedPage& page, const Tone& tone, int64_t budget, PageBuffers& buffers);
 
 private:
+    // The ladder run over the page already loaded into `buffers.halftoner`.
+    static Compressed compressLoaded(const CaptPage& page, int64_t budget, PageBuffers& buffers);
+
     std::unique_ptr<PageBuffers> buffers_; // made at the first page, kept for the renderer's life
 };
 

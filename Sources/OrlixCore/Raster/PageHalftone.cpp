@@ -76,15 +76,32 @@ void markCells(const uint32_t* sums, const uint64_t* limit, int64_t width, int64
 void Halftoner::load(const PlacedPage& page, const Tone& tone) {
     const int64_t width = page.width(), lines = page.lines();
     assert(static_cast<int64_t>(page.gray.size()) >= width * lines);
-    page_ = &page;
-    tone_ = tone;
+    width_ = width;
+    lines_ = lines;
+    gray_ = page.gray.data();
     rowSource_.resize(static_cast<size_t>(lines));
     weighed_ = tone.darkness == 0;
     if (weighed_)
         for (int64_t y = 0; y < lines; ++y) rowSource_[y] = page.gray.data() + y * width;
     else if (weighted_.size() < static_cast<size_t>(width * lines))
         weighted_.resize(static_cast<size_t>(width * lines));
+    loadTone(tone);
+}
 
+void Halftoner::load(std::span<const uint8_t* const> rows, int64_t width, const Tone& tone) {
+    assert(tone.darkness == 0);
+    width_ = width;
+    lines_ = static_cast<int64_t>(rows.size());
+    gray_ = nullptr;
+    paper_.assign(static_cast<size_t>(width), 255);
+    rowSource_.resize(rows.size());
+    for (size_t y = 0; y < rows.size(); ++y) rowSource_[y] = rows[y] ? rows[y] : paper_.data();
+    weighed_ = true;
+    loadTone(tone);
+}
+
+void Halftoner::loadTone(const Tone& tone) {
+    tone_ = tone;
     const auto& c = tone.curve;
     direct_ = c[0] == 0 && c[255] == 255 && std::is_sorted(c.begin(), c.end());
     if (direct_) {
@@ -102,8 +119,8 @@ void Halftoner::load(const PlacedPage& page, const Tone& tone) {
 }
 
 void Halftoner::weighLines(int64_t from, int64_t to) {
-    const int64_t width = page_->width(), lines = page_->lines();
-    const uint8_t* gray = page_->gray.data();
+    const int64_t width = width_, lines = lines_;
+    const uint8_t* gray = gray_;
     auto weigh = [&](int64_t y, bool changes) {
         if (changes) {
             StrokeWeight::weigh(gray, width, lines, tone_, y, weighted_.data() + y * width);
@@ -129,7 +146,7 @@ void Halftoner::weighLines(int64_t from, int64_t to) {
 }
 
 void Halftoner::fineRow(int64_t y, Scratch& scratch, uint8_t* out) const {
-    const int64_t width = page_->width();
+    const int64_t width = width_;
     const size_t noise = static_cast<size_t>((y & 31) * 32);
     if (direct_) {
         // Paper gets no dot whatever the threshold: a row of paper (most rows of a text page)
@@ -149,7 +166,7 @@ void Halftoner::fineRow(int64_t y, Scratch& scratch, uint8_t* out) const {
 
 void Halftoner::coarseRow(int64_t r, Coarseness step, Scratch& scratch, uint8_t* out) const {
     using namespace simd;
-    const int64_t width = page_->width(), lines = page_->lines(), k = step.cell, lineSize = width / 8;
+    const int64_t width = width_, lines = lines_, k = step.cell, lineSize = width / 8;
     const int64_t first = r * k, n = std::min(lines, first + k) - first;
     const uint8_t* curve = tone_.curve.data();
 
@@ -219,8 +236,8 @@ void Halftoner::coarseRow(int64_t r, Coarseness step, Scratch& scratch, uint8_t*
 }
 
 void Halftoner::bits(Coarseness step, std::span<uint8_t> out) {
-    assert(page_ != nullptr);
-    const int64_t width = page_->width(), lines = page_->lines(), k = step.cell;
+    assert(!rowSource_.empty() || lines_ == 0);
+    const int64_t width = width_, lines = lines_, k = step.cell;
     assert(k >= 1 && width % 8 == 0 && width % k == 0);
     assert(static_cast<int64_t>(out.size()) == lines * (width / 8));
     const int64_t cellRows = (lines + k - 1) / k;

@@ -34,6 +34,11 @@ public:
     // Takes the next page. The page must stay alive and unchanged until the
     // next load.
     void load(const PlacedPage& page, const Tone& tone);
+    // Takes the next page as its rows, each `width` bytes, a null row being
+    // paper: a page placed by plain copy is rows of the drawn page, so it need
+    // not be copied. Only for a tone of darkness 0, which weighs no strokes.
+    // The rows must stay alive and unchanged until the next load.
+    void load(std::span<const uint8_t* const> rows, int64_t width, const Tone& tone);
 
     // Writes the loaded page's raster at this step into out, which holds
     // exactly lines x width / 8 bytes. Same preconditions as PageHalftone::bits.
@@ -51,7 +56,11 @@ private:
     void fineRow(int64_t y, Scratch& scratch, uint8_t* out) const;
     void coarseRow(int64_t r, Coarseness step, Scratch& scratch, uint8_t* out) const;
 
-    const PlacedPage* page_ = nullptr;
+    void loadTone(const Tone& tone);
+
+    int64_t width_ = 0, lines_ = 0;
+    const uint8_t* gray_ = nullptr; // the loaded page's gray, width_ bytes a row, when it is one piece
+    std::vector<uint8_t> paper_;    // a row of paper for the null rows
     Tone tone_{0, Tone::defaultWhitePoint};
     bool weighed_ = false;                // rowSource_ is complete for the loaded page
     std::vector<const uint8_t*> rowSource_; // per line: the stroke-weighted row (the placed one when unchanged)

@@ -85,7 +85,45 @@ void resampleColumns(const uint16_t* b, const uint32_t* columns, int64_t from, i
     }
 }
 
+// Scale and offsets of the image on the canvas; `empty` when nothing of it is placed (an
+// empty page, or a margin that leaves no room on the sheet).
+struct Geometry {
+    double s = 1.0, offX = 0, offY = 0;
+    bool empty = false;
+};
+
+Geometry geometryOf(const GrayImage& image, const CaptPage& page, PlaceMode mode, double fitMarginMm) {
+    const int64_t gw = image.width, gh = image.height;
+    Geometry g;
+    if (mode == PlaceMode::fit && gw > 0 && gh > 0) {
+        const double m = fitMarginMm * 600.0 / 25.4;
+        g.s = std::min({(static_cast<double>(page.paperWidthPx) - 2 * m) / static_cast<double>(gw),
+                        (static_cast<double>(page.paperHeightPx) - 2 * m) / static_cast<double>(gh), 1.0});
+    }
+    g.empty = gw < 1 || gh < 1 || !(g.s > 0.0);
+    g.offX = (static_cast<double>(page.paperWidthPx) - static_cast<double>(gw) * g.s) * 0.5 -
+             static_cast<double>(page.originXPx());
+    g.offY = (static_cast<double>(page.paperHeightPx) - static_cast<double>(gh) * g.s) * 0.5 -
+             static_cast<double>(page.originYPx());
+    return g;
+}
+
 } // namespace
+
+bool Placer::window(const GrayImage& image, const CaptPage& page, PlaceMode mode, double fitMarginMm,
+                    std::vector<const uint8_t*>& rows) {
+    const Geometry g = geometryOf(image, page, mode, fitMarginMm);
+    if (g.empty || g.s != 1.0) return false;
+    const int64_t ox = roundHalfAway(g.offX), oy = roundHalfAway(g.offY);
+    // The copy of placeCopy with no white columns: from source column -ox, the whole width.
+    if (ox > 0 || image.width + ox < page.widthPx) return false;
+    rows.resize(static_cast<size_t>(page.lines));
+    for (int64_t y = 0; y < page.lines; ++y) {
+        const int64_t sy = y - oy;
+        rows[static_cast<size_t>(y)] = sy < 0 || sy >= image.height ? nullptr : image.row(sy) - ox;
+    }
+    return true;
+}
 
 void Placer::place(const GrayImage& image, const CaptPage& page, PlaceMode mode, double fitMarginMm, PlacedPage& out) {
     out.page = page;
@@ -94,21 +132,12 @@ void Placer::place(const GrayImage& image, const CaptPage& page, PlaceMode mode,
     const int64_t gw = image.width, gh = image.height;
     assert(image.stride >= gw && static_cast<int64_t>(image.pixels.size()) >= image.stride * gh);
 
-    double s = 1.0;
-    if (mode == PlaceMode::fit && gw > 0 && gh > 0) {
-        const double m = fitMarginMm * 600.0 / 25.4;
-        s = std::min({(static_cast<double>(page.paperWidthPx) - 2 * m) / static_cast<double>(gw),
-                      (static_cast<double>(page.paperHeightPx) - 2 * m) / static_cast<double>(gh), 1.0});
-    }
-    // An empty page, or a margin that leaves no room on the sheet, places nothing.
-    if (gw < 1 || gh < 1 || !(s > 0.0)) {
+    const Geometry g = geometryOf(image, page, mode, fitMarginMm);
+    if (g.empty) {
         fillWhite(out.gray.data(), width * lines);
         return;
     }
-    const double offX = (static_cast<double>(page.paperWidthPx) - static_cast<double>(gw) * s) * 0.5 -
-                        static_cast<double>(page.originXPx());
-    const double offY = (static_cast<double>(page.paperHeightPx) - static_cast<double>(gh) * s) * 0.5 -
-                        static_cast<double>(page.originYPx());
+    const double s = g.s, offX = g.offX, offY = g.offY;
     if (s == 1.0) {
         placeCopy(image, roundHalfAway(offX), roundHalfAway(offY), out);
         return;

@@ -32,6 +32,13 @@ public:
     // Same result as PlacedPage::place, written into `out` (its buffer is reused).
     void place(const GrayImage& image, const CaptPage& page, PlaceMode mode, double fitMarginMm, PlacedPage& out);
 
+    // When that placement is a plain copy that fills each canvas row it touches from one
+    // source row (scale 1, the image covering the printable width), the canvas is rows of the
+    // image as they stand: writes a pointer to each canvas row's first byte in the image into
+    // `rows` (null for a row of paper) and returns true. Otherwise returns false.
+    static bool window(const GrayImage& image, const CaptPage& page, PlaceMode mode, double fitMarginMm,
+                       std::vector<const uint8_t*>& rows);
+
 private:
     // Per output column of the current fitted page: its left source column
     // (shifted up by 9 bits) and the 0..256 weight of the column to its right.
