@@ -146,6 +146,17 @@ inline size_t runLength(const uint8_t* cur, size_t d, size_t limit) {
     const uint8_t* ref = cur - d;
     if (cur[0] != ref[0]) return 0; // by far the most common answer on busy content
     size_t r = 0;
+#if defined(__SSE2__)
+    // Long runs (the paper of a page) are compared 32 bytes at a time.
+    while (r + 32 <= limit) {
+        const auto at = [](const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+        const uint32_t same =
+            static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(at(cur + r), at(ref + r)))) |
+            static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(at(cur + r + 16), at(ref + r + 16)))) << 16;
+        if (same != 0xFFFFFFFFu) return r + static_cast<size_t>(std::countr_one(same));
+        r += 32;
+    }
+#endif
     while (r + 8 <= limit) {
         uint64_t a;
         uint64_t b;
