@@ -2,13 +2,17 @@
 // quit and administrator shell.
 #include "App/Update/SelfUpdaterConfig.hpp"
 
+// Before any Qt header: the print service brings oneTBB, which uses a name that Qt defines as a macro.
+#include "App/Model/Model.hpp"
+
 #include <unistd.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QMetaObject>
 
 #include "App/Cups/Cups.hpp"
-#include "App/L10n/Localisation.hpp"
+#include "App/L10n/Qt/L10n.hpp"
 #include "OrlixCore/Service/AppPaths.hpp"
 #include "OrlixCore/Service/PrivateFiles.hpp"
 #include "OrlixCore/Update/AppManifest.hpp"
@@ -28,6 +32,26 @@
 
 namespace orlix {
 
+namespace {
+
+// The model's print service, looked up at each use: the updater is made after the model, and holds
+// nothing of it.
+class ModelIntake final : public PrintIntake {
+public:
+    void pauseIntake() override {
+        if (const auto& service = Model::shared().service()) service->pauseIntake();
+    }
+    void resumeIntake() override {
+        if (const auto& service = Model::shared().service()) service->resumeIntake();
+    }
+    bool isIdle() const override {
+        const auto& service = Model::shared().service();
+        return !service || service->isIdle();
+    }
+};
+
+} // namespace
+
 SelfUpdaterConfig SelfUpdaterConfig::standard() {
     SelfUpdaterConfig config;
     config.installedPath = ORLIX_INSTALLED_PATH;
@@ -44,11 +68,15 @@ SelfUpdaterConfig SelfUpdaterConfig::standard() {
     config.publicKeyHex = AppManifest::publicKeyHex;
     config.pid = ::getpid();
 
-    // English until the application hands in the texts of its current language.
-    auto english = std::make_shared<Localisation>();
-    config.texts.t = [english](std::string_view key) { return english->t(key); };
-    config.texts.time = [english](std::chrono::system_clock::time_point at) { return english->time(at); };
+    // The texts of the application's current language.
+    config.texts.t = [](std::string_view key) { return L10n::t(key).toStdString(); };
+    config.texts.time = [](std::chrono::system_clock::time_point at) { return L10n::time(at).toStdString(); };
 
+    config.intake = std::make_shared<ModelIntake>();
+    config.modalOpen = [] {
+        return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr &&
+               QApplication::activeModalWidget() != nullptr;
+    };
     config.quit = [] {
         QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
     };

@@ -58,8 +58,8 @@ struct SelfUpdaterConfig {
     AdminRun admin;                                       // one administrator shell run
     std::function<std::chrono::system_clock::time_point()> now;
 
-    // The real application's values (build settings, this process, English texts until the
-    // application hands in its own, Cups::run, QCoreApplication::quit).
+    // The real application's values: build settings, this process, the model's print service, the
+    // application's texts and modal windows, Cups::run and QCoreApplication::quit.
     static SelfUpdaterConfig standard();
 };
 

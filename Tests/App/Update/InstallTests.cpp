@@ -61,6 +61,7 @@ TEST_F(UpdateInstall, BodyLongerThanAnnouncedIsCutOffAtTheLimit) {
     expectRefusedDownload("the installer is more than " + size + " B, the manifest says " + size);
     EXPECT_FALSE(server_.streamFinished());
     EXPECT_LT(server_.streamedBytesSent(), endless / 4) << "the download went on past the limit";
+    RecordProperty("streamedBytesSent", std::to_string(server_.streamedBytesSent()));
 }
 
 TEST_F(UpdateInstall, MissingPackageIsAnHttpFailure) {
@@ -157,6 +158,25 @@ TEST_F(UpdateInstall, PasswordNeededWithTheWindowHiddenWaitsForAPerson) {
     u.windowShown();
     ASSERT_TRUE(waitFor([&] { return !u.busy(); }));
     ASSERT_EQ(admin_->runs.size(), 1u);
+}
+
+TEST_F(UpdateInstall, WaitingForAPersonEndsWhenTheReleaseGoesAway) {
+    const Package package = buildPackage(specWith(std::string(64, 'b')));
+    publishRelease(package);
+    checkNow();
+    SelfUpdater& u = updater();
+    ASSERT_EQ(u.phase(), Phase::needsAdmin);
+    publish(manifestText("1.0.0", packageName, package.sha256, package.bytes.size()));
+    checkNow();
+    EXPECT_EQ(u.phase(), Phase::upToDate);
+
+    publishRelease(package);
+    checkNow();
+    ASSERT_EQ(u.phase(), Phase::needsAdmin);
+    server_.remove("/linux_manifest.json");
+    checkNow();
+    EXPECT_EQ(u.phase(), Phase::noRelease);
+    EXPECT_EQ(logCount("I self-update: v1.0.0 -> v1.2.0, downloading zavren-orlix_1.2.0_all.deb"), 2);
 }
 
 TEST_F(UpdateInstall, JobStillRunningAfterTheWaitInstallsLater) {

@@ -17,6 +17,7 @@
 #include <sodium.h>
 
 #include "App/Cups/Cups.hpp"
+#include "App/L10n/Localisation.hpp"
 #include "OrlixCore/Service/Log.hpp"
 #include "OrlixCore/Update/UpdateCrypto.hpp"
 
@@ -122,6 +123,8 @@ SelfUpdaterConfig UpdateFixture::config() {
     c.modalOpen = [this] { return modalOpen_; };
     c.quit = [this] { ++quits_; };
     c.now = [this] { return now_; };
+    // English whatever the machine's language, and the time of day in UTC.
+    c.texts.t = [](std::string_view key) { return std::string(Localisation::find("en", key).value_or(key)); };
     c.texts.time = [](std::chrono::system_clock::time_point at) {
         const std::time_t t = std::chrono::system_clock::to_time_t(at);
         std::tm utc{};
