@@ -14,8 +14,9 @@ inline QApplication& app() {
     static char name[] = "AppShellTests";
     static char* argv[] = {name, nullptr};
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication instance(argc, argv);
-    return instance;
+    // Never destroyed: at exit Qt's own statics (input devices made by synthetic events) would outlive it.
+    static QApplication* instance = new QApplication(argc, argv);
+    return *instance;
 }
 
 // Runs the event loop until `done` answers true or `limit` passes; answers `done()`.

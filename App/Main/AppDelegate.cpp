@@ -1,0 +1,108 @@
+// Start-up and shut-down. Every step runs on the main thread, in the order the driver relies on:
+// the model (folders, log, stores, service) before the language, the spool server before the service
+// starts (so jobs recovered at start and jobs arriving meet one service), and the window last.
+#include "App/Main/AppDelegate.hpp"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QSystemTrayIcon>
+#include <QTimer>
+
+#include "App/L10n/Qt/L10n.hpp"
+#include "App/Model/Model.hpp"
+#include "App/Shell/ContentView.hpp"
+#include "App/Shell/LoginItem.hpp"
+#include "App/Shell/Snapshot.hpp"
+#include "App/Shell/StatusWindow.hpp"
+#include "App/Spool/SpoolServer.hpp"
+#include "App/Update/SelfUpdater.hpp"
+#include "OrlixCore/Service/AppPaths.hpp"
+#include "OrlixCore/Service/Log.hpp"
+
+namespace orlix {
+
+using namespace std::chrono_literals;
+
+AppDelegate::AppDelegate(StartOptions options, QObject* parent) : QObject(parent), options_(std::move(options)) {}
+
+AppDelegate::~AppDelegate() = default;
+
+void AppDelegate::launch() {
+    // The model: folders, log, settings, printer book, notices, job store, USB ports, print service.
+    model_ = &Model::shared();
+    L10n::shared().setLanguage(QString::fromStdString(model_->config().language));
+
+    // The spool server lives to the end of the process: its connection threads may wait for a hand-off
+    // on the main loop until then, so it is never destroyed (destroying it would wait for them).
+    spool_ = new SpoolServer(
+        AppPaths::incomingDir(),
+        [this](const SpoolWire::Header& header, const std::string& path) { return take(header, path); },
+        [this](std::function<void()> task) { QMetaObject::invokeMethod(this, std::move(task), Qt::QueuedConnection); });
+    if (!spool_->start()) Log::warn("spool: printing from other apps will not reach this copy");
+
+    model_->onJobChanged = [self = QPointer<AppDelegate>(this)](const JobRecord& job) {
+        if (self) self->jobChanged(job);
+    };
+    connect(model_, &Model::revChanged, this, [this] { updateIcon(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, [this] { updateIcon(); }, Qt::QueuedConnection);
+
+    model_->start();
+    makeStatusItem();
+    LoginItem::registerItem(LoginItem::standardPlace());
+
+    SelfUpdater& updater = SelfUpdater::shared();
+    updater.setWindowVisible([self = QPointer<AppDelegate>(this)] { return self && self->windowShownNow(); });
+    updater.start();
+
+    lookTimer_ = new QTimer(this);
+    connect(lookTimer_, &QTimer::timeout, this, [this] { lookWhileShown(); });
+    lookTimer_->start(2000ms);
+    tickTimer_ = new QTimer(this);
+    connect(tickTimer_, &QTimer::timeout, this, [this] { windowTick(); });
+    tickTimer_->start(250ms);
+
+    std::optional<int> first = options_.firstTab();
+    // Without a tray there is nothing to open the window from but a second start, so the first start
+    // always shows it.
+    if (!first && !QSystemTrayIcon::isSystemTrayAvailable()) first = 0;
+    if (first) openByPerson(first);
+
+    if (!options_.snapshot.isEmpty()) {
+        openByPerson(0);
+        const QString folder = options_.snapshot;
+        QMetaObject::invokeMethod(this, [this, folder] { snapshot(folder); }, Qt::QueuedConnection);
+    }
+}
+
+void AppDelegate::terminate() {
+    if (terminated_) return;
+    terminated_ = true;
+    Log::info("exit");
+    if (lookTimer_) lookTimer_->stop();
+    if (tickTimer_) tickTimer_->stop();
+    // Only a copy that made its model has workers; a second copy never gets here.
+    if (model_) model_->service()->stopAll();
+}
+
+std::optional<std::string> AppDelegate::take(const SpoolWire::Header& header, const std::string& path) {
+    const JobRecord job = model_->service()->submit(path, header.title, header.printer, header.copies);
+    Log::info("job " + job.id + ": from the CUPS printer " + AppPaths::queueName(header.printer) + " (CUPS job " +
+              header.cupsJob + ", " + std::to_string(header.size) + " B)");
+    return job.id;
+}
+
+void AppDelegate::lookNow() {
+    const auto selected = model_->selected();
+    if (selected && !selected->serial.empty()) model_->service()->requestLook(selected->serial);
+}
+
+void AppDelegate::lookWhileShown() {
+    if (windowShownNow()) lookNow();
+}
+
+void AppDelegate::snapshot(const QString& folder) {
+    snapshot_ = new Snapshot(shell_, content_, folder, [] { QCoreApplication::quit(); }, Snapshot::standardWait, this);
+    snapshot_->start();
+}
+
+} // namespace orlix
