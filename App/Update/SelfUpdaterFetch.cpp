@@ -53,13 +53,13 @@ void SelfUpdater::get(const std::string& address, qint64 limit, Got done) {
         }
         while (reply->bytesAvailable() > 0) {
             const qint64 room = limit - transfer->body.bytes.size();
-            const QByteArray piece = reply->read(room + 1);
-            if (piece.size() > room) {
-                transfer->body.bytes.append(piece.constData(), room);
+            const QByteArray chunk = reply->read(room + 1);
+            if (chunk.size() > room) {
+                transfer->body.bytes.append(chunk.constData(), room);
                 transfer->body.cut = true;
                 return true;
             }
-            transfer->body.bytes.append(piece);
+            transfer->body.bytes.append(chunk);
         }
         return false;
     };

@@ -146,9 +146,9 @@ std::optional<std::array<int64_t, 3>> AppManifest::parts(std::string_view versio
     size_t start = 0;
     while (true) {
         const size_t dot = version.find('.', start);
-        const std::string_view piece = version.substr(start, dot == std::string_view::npos ? dot : dot - start);
+        const std::string_view field = version.substr(start, dot == std::string_view::npos ? dot : dot - start);
         if (index == 3) return std::nullopt;
-        std::string_view digits = piece;
+        std::string_view digits = field;
         bool negative = false;
         if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) {
             negative = digits.front() == '-';

@@ -32,7 +32,7 @@ protected:
 
 TEST_F(UpdateFinish, PerUserInstallSwapsByRenameAndRestarts) {
     sameRootParts();
-    const Package package = buildPackage(specWith(rootParts));
+    const Package package = buildPackage(recipeWith(rootParts));
     publishRelease(package);
     SelfUpdater& u = updater();
     checkNow();
@@ -50,7 +50,7 @@ TEST_F(UpdateFinish, PerUserInstallSwapsByRenameAndRestarts) {
     // The script (its process to wait for has already ended) swapped the program and started it.
     ASSERT_TRUE(waitFor([&] { return launched() != "(none)"; }));
     EXPECT_EQ(launched(), "new --tray\n");
-    EXPECT_EQ(installedText(), PackageSpec{}.programText);
+    EXPECT_EQ(installedText(), PackageRecipe{}.programText);
     EXPECT_TRUE(QFileInfo(QString::fromStdString(path("bin/zavren-orlix"))).isExecutable());
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(UpdatePackage::stagedPath(path("bin/zavren-orlix")))));
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(UpdatePackage::asidePath(path("bin/zavren-orlix")))));
@@ -64,7 +64,7 @@ TEST_F(UpdateFinish, PerUserInstallSwapsByRenameAndRestarts) {
 
 TEST_F(UpdateFinish, WindowShownRestartsWithInstalled) {
     sameRootParts();
-    publishRelease(buildPackage(specWith(rootParts)));
+    publishRelease(buildPackage(recipeWith(rootParts)));
     windowVisible_ = true;
     checkNow();
     ASSERT_TRUE(waitFor([&] { return launched() != "(none)"; }));
@@ -140,7 +140,7 @@ TEST_F(UpdateFinish, ProgramOfAnotherOwnerNeedsThePassword) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to give the program away";
     sameRootParts();
     ASSERT_EQ(::chown(path("bin/zavren-orlix").c_str(), 12345, 12345), 0);
-    publishRelease(buildPackage(specWith(rootParts)));
+    publishRelease(buildPackage(recipeWith(rootParts)));
     checkNow();
     EXPECT_EQ(updater().phase(), Phase::needsAdmin);
     EXPECT_EQ(quits_, 0);
@@ -155,7 +155,7 @@ TEST_F(UpdateFinish, DigestsThatDifferOrAreMissingNeedThePassword) {
                           Case{rootParts, "5e" + std::string(62, '3')}}) {
         QFile::remove(QString::fromStdString(path("support/rootparts.sha256")));
         if (c.installed) std::ofstream(path("support/rootparts.sha256")) << *c.installed;
-        publishRelease(buildPackage(specWith(c.incoming)));
+        publishRelease(buildPackage(recipeWith(c.incoming)));
         checkNow();
         EXPECT_EQ(updater().phase(), Phase::needsAdmin);
         updater_.reset();
@@ -169,14 +169,14 @@ TEST_F(UpdateFinish, SupportFolderComesFromTheEnvironmentWhenSet) {
     std::ofstream(path("env-support/rootparts.sha256")) << rootParts;
     qputenv("ORLIX_SUPPORT_DIR", QByteArray::fromStdString(path("env-support")));
     EXPECT_EQ(updater().supportDir(), path("env-support"));
-    publishRelease(buildPackage(specWith(rootParts)));
+    publishRelease(buildPackage(recipeWith(rootParts)));
     checkNow();
     EXPECT_EQ(updater().phase(), Phase::installing);
     qunsetenv("ORLIX_SUPPORT_DIR");
 }
 
 TEST_F(UpdateFinish, RootInstallRunsTheHelperThenRestarts) {
-    const Package package = buildPackage(specWith(rootParts));
+    const Package package = buildPackage(recipeWith(rootParts));
     publishRelease(package);
     windowVisible_ = true;
     std::string lineWhileInstalling;
@@ -202,7 +202,7 @@ TEST_F(UpdateFinish, RootInstallRunsTheHelperThenRestarts) {
 }
 
 TEST_F(UpdateFinish, RefusedOrFailedInstallerNeedsAPerson) {
-    const Package package = buildPackage(specWith(rootParts));
+    const Package package = buildPackage(recipeWith(rootParts));
     struct Case {
         SetupResult answer;
         std::string text;
@@ -226,7 +226,7 @@ TEST_F(UpdateFinish, RefusedOrFailedInstallerNeedsAPerson) {
 }
 
 TEST_F(UpdateFinish, RootHelperChecksItsOwnCopy) {
-    const Package package = buildPackage(specWith(rootParts));
+    const Package package = buildPackage(recipeWith(rootParts));
     const std::string deb = path("update.deb");
     QFile file(QString::fromStdString(deb));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -255,7 +255,7 @@ TEST_F(UpdateFinish, RootInstallThroughTheRealAdministratorShell) {
     if (::geteuid() != 0) GTEST_SKIP() << "without root the shell asks pkexec for a password";
     // The real Cups::run runs the helper (in its checking mode) as root, on the package the run wrote.
     admin_->answer = std::nullopt;
-    publishRelease(buildPackage(specWith(rootParts)));
+    publishRelease(buildPackage(recipeWith(rootParts)));
     windowVisible_ = true;
     checkNow();
     ASSERT_TRUE(waitFor([&] { return !updater().busy(); }));

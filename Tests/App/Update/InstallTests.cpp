@@ -73,7 +73,7 @@ TEST_F(UpdateInstall, MissingPackageIsAnHttpFailure) {
 }
 
 TEST_F(UpdateInstall, PackageOfAnotherVersionIsRefused) {
-    const Package package = buildPackage(specWith(std::nullopt, "1.1.9"));
+    const Package package = buildPackage(recipeWith(std::nullopt, "1.1.9"));
     publishRelease(package);
     checkNow();
     EXPECT_EQ(updater().phase(), Phase::error);
@@ -83,7 +83,7 @@ TEST_F(UpdateInstall, PackageOfAnotherVersionIsRefused) {
 }
 
 TEST_F(UpdateInstall, PackageWithoutTheProgramIsRefused) {
-    const Package package = buildPackage(specWith(std::nullopt, "1.2.0", false));
+    const Package package = buildPackage(recipeWith(std::nullopt, "1.2.0", false));
     publishRelease(package);
     checkNow();
     EXPECT_EQ(updater().phase(), Phase::error);
@@ -127,7 +127,7 @@ TEST_F(UpdateInstall, BusyServiceMakesTheReleaseWait) {
 }
 
 TEST_F(UpdateInstall, PasswordNeededWithTheWindowHiddenWaitsForAPerson) {
-    const Package package = buildPackage(specWith(std::string(64, 'b'))); // no installed digest
+    const Package package = buildPackage(recipeWith(std::string(64, 'b'))); // no installed digest
     publishRelease(package);
     checkNow();
     SelfUpdater& u = updater();
@@ -161,7 +161,7 @@ TEST_F(UpdateInstall, PasswordNeededWithTheWindowHiddenWaitsForAPerson) {
 }
 
 TEST_F(UpdateInstall, WaitingForAPersonEndsWhenTheReleaseGoesAway) {
-    const Package package = buildPackage(specWith(std::string(64, 'b')));
+    const Package package = buildPackage(recipeWith(std::string(64, 'b')));
     publishRelease(package);
     checkNow();
     SelfUpdater& u = updater();
@@ -184,7 +184,7 @@ TEST_F(UpdateInstall, JobStillRunningAfterTheWaitInstallsLater) {
         SCOPED_TRACE(sameRootParts ? "no password" : "password");
         const std::string parts(64, 'c');
         std::ofstream(path("support/rootparts.sha256")) << (sameRootParts ? parts : std::string(64, 'd'));
-        const Package package = buildPackage(specWith(parts));
+        const Package package = buildPackage(recipeWith(parts));
         publishRelease(package);
         windowVisible_ = true;
         int looks = 0;
@@ -213,7 +213,7 @@ TEST_F(UpdateInstall, JobStillRunningAfterTheWaitInstallsLater) {
 }
 
 TEST_F(UpdateInstall, TwoAttemptsMakeTheGateGiveUp) {
-    const Package package = buildPackage(specWith(std::string(64, 'b')));
+    const Package package = buildPackage(recipeWith(std::string(64, 'b')));
     publishRelease(package);
     windowVisible_ = true;
     admin_->answer = SetupResult::declined();
@@ -244,7 +244,7 @@ TEST_F(UpdateInstall, TwoAttemptsMakeTheGateGiveUp) {
     EXPECT_EQ(SelfUpdater::attemptsOf(newVersion), 3);
 
     // Another newer release has a counter of its own.
-    const Package next = buildPackage(specWith(std::string(64, 'b'), "1.3.0"));
+    const Package next = buildPackage(recipeWith(std::string(64, 'b'), "1.3.0"));
     publish(manifestText("1.3.0", "next.deb", next.sha256, next.bytes.size()));
     server_.set("/next.deb", {200, next.bytes});
     checkNow();

@@ -59,19 +59,19 @@ void TestServer::serve(QTcpSocket* socket) {
             socket->disconnectFromHost();
             return;
         }
-        // Generated in pieces, the next one only once the last has gone out, so the count says how
+        // Generated in chunks, the next one only once the last has gone out, so the count says how
         // much the client let through before it stopped.
         auto left = std::make_shared<qint64>(length);
         const auto more = [this, socket, left] {
-            static const QByteArray piece(64 * 1024, 'z');
+            static const QByteArray chunk(64 * 1024, 'z');
             if (socket->bytesToWrite() > 0) return;
             if (*left == 0) {
                 streamFinished_ = true;
                 socket->disconnectFromHost();
                 return;
             }
-            const qint64 n = std::min<qint64>(*left, piece.size());
-            socket->write(piece.constData(), n);
+            const qint64 n = std::min<qint64>(*left, chunk.size());
+            socket->write(chunk.constData(), n);
             *left -= n;
             streamedSent_ += n;
         };

@@ -180,15 +180,15 @@ std::string UpdateFixture::publicKeyHex() {
     return text;
 }
 
-Package UpdateFixture::buildPackage(const PackageSpec& spec) {
+Package UpdateFixture::buildPackage(const PackageRecipe& recipe) {
     static int serial = 0;
     const std::string root = path("pkg" + std::to_string(++serial));
-    writeFile(root + "/DEBIAN/control", "Package: zavren-orlix\nVersion: " + spec.version +
+    writeFile(root + "/DEBIAN/control", "Package: zavren-orlix\nVersion: " + recipe.version +
                                             "\nArchitecture: all\nMaintainer: Test <test@example.invalid>\n"
                                             "Description: updater test package\n");
-    if (spec.withProgram) writeFile(root + "/usr/bin/zavren-orlix", spec.programText, 0755);
+    if (recipe.withProgram) writeFile(root + "/usr/bin/zavren-orlix", recipe.programText, 0755);
     else writeFile(root + "/usr/share/doc/zavren-orlix/README", "no program\n");
-    if (spec.rootParts) writeFile(root + "/usr/share/zavren-orlix/rootparts.sha256", *spec.rootParts);
+    if (recipe.rootParts) writeFile(root + "/usr/share/zavren-orlix/rootparts.sha256", *recipe.rootParts);
     const std::string out = root + ".deb";
     QProcess build;
     build.start("/usr/bin/dpkg-deb", {"--root-owner-group", "-Zgzip", "--build", QString::fromStdString(root),

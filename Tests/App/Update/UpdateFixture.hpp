@@ -46,19 +46,19 @@ struct Package {
     std::string sha256;
 };
 
-struct PackageSpec {
+struct PackageRecipe {
     std::string version = "1.2.0";
     bool withProgram = true;
     std::string programText = "#!/bin/sh\necho \"new $*\" > \"$(dirname \"$0\")/launched\"\n";
     std::optional<std::string> rootParts; // the package's rootparts.sha256, none: no such file
 };
 
-inline PackageSpec specWith(std::optional<std::string> rootParts, std::string version = "1.2.0", bool withProgram = true) {
-    PackageSpec spec;
-    spec.rootParts = std::move(rootParts);
-    spec.version = std::move(version);
-    spec.withProgram = withProgram;
-    return spec;
+inline PackageRecipe recipeWith(std::optional<std::string> rootParts, std::string version = "1.2.0", bool withProgram = true) {
+    PackageRecipe recipe;
+    recipe.rootParts = std::move(rootParts);
+    recipe.version = std::move(version);
+    recipe.withProgram = withProgram;
+    return recipe;
 }
 
 class UpdateFixture : public testing::Test {
@@ -78,7 +78,7 @@ protected:
                                    int64_t size, const std::string& product = "ORLIX-LINUX");
     static QByteArray sign(const QByteArray& bytes);
     static std::string publicKeyHex();
-    Package buildPackage(const PackageSpec& spec);
+    Package buildPackage(const PackageRecipe& recipe);
 
     // Serves `manifest` with a good signature, and the package under its file name.
     void publish(const QByteArray& manifest);
