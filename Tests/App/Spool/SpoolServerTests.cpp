@@ -301,7 +301,11 @@ TEST(SpoolServer, ABackendGoneBeforeTheAnswerDoesNotStopTheServer) {
         test::sendAllTo(fd, headerLine(1, 4) + "abcd");
         test::closeWithReset(fd);
     }
-    EXPECT_EQ(rig.exchange(headerLine(1, 4) + "wxyz"), "OK late-4\n");
+    // The connections run on threads of their own, so the last one need not be taken last.
+    const std::string answer = rig.exchange(headerLine(1, 4) + "wxyz");
+    EXPECT_TRUE(answer == "OK late-1\n" || answer == "OK late-2\n" || answer == "OK late-3\n" ||
+                answer == "OK late-4\n")
+        << answer;
     rig.server.reset();
     EXPECT_EQ(rig.takeCalls().size(), 4u);
     EXPECT_EQ(rig.stored().size(), 4u) << "a taken job keeps its file even when the answer is lost";
