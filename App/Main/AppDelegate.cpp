@@ -1,6 +1,6 @@
-// Start-up and shut-down. Every step runs on the main thread, in the order the driver relies on:
-// the model (folders, log, stores, service) before the language, the spool server before the service
-// starts (so jobs recovered at start and jobs arriving meet one service), and the window last.
+// Start-up and shut-down. Every step runs on the main thread, in the order the driver relies on: the
+// model (folders, log, stores, service) before the language, the print service's recovery before the
+// spool server listens, and the window last.
 #include "App/Main/AppDelegate.hpp"
 
 #include <QCoreApplication>
@@ -38,7 +38,6 @@ void AppDelegate::launch() {
         AppPaths::incomingDir(),
         [this](const SpoolWire::Header& header, const std::string& path) { return take(header, path); },
         [this](std::function<void()> task) { QMetaObject::invokeMethod(this, std::move(task), Qt::QueuedConnection); });
-    if (!spool_->start()) Log::warn("spool: printing from other apps will not reach this copy");
 
     model_->onJobChanged = [self = QPointer<AppDelegate>(this)](const JobRecord& job) {
         if (self) self->jobChanged(job);
@@ -47,6 +46,10 @@ void AppDelegate::launch() {
     QMetaObject::invokeMethod(this, [this] { updateIcon(); }, Qt::QueuedConnection);
 
     model_->start();
+    // Only now, after the service's recovery: a document stored while recovery looks through the
+    // incoming folder would otherwise count as a stray there and be submitted again when its hand-off
+    // runs, printing it twice.
+    if (!spool_->start()) Log::warn("spool: printing from other apps will not reach this copy");
     makeStatusItem();
     LoginItem::registerItem(LoginItem::standardPlace());
 

@@ -153,9 +153,9 @@ start_app() {  # arguments...; each run's printer numbers its pages from 1, so e
   mkdir -p "$T/pages/$runs"
   ORLIX_SIM_OUT=$T/pages/$runs "$app" "$@" >>"$T/log/app_out" 2>&1 </dev/null &
   app_pid=$!
-  local before=$(applog | grep -c ' I start ' || true)
+  local before=$(applog | grep -c ' I spool: listening ' || true)
   for _ in $(seq 200); do
-    [ "$(applog | grep -c ' I start ' || true)" -gt "$before" ] && applog | tail -n 20 | grep -q "spool: listening" && return 0
+    [ "$(applog | grep -c ' I spool: listening ' || true)" -gt "$before" ] && return 0
     kill -0 "$app_pid" 2>/dev/null || fail "the application ended at start"
     sleep 0.1
   done
@@ -215,6 +215,10 @@ start_app --tray
 wait_log 'printers: "Zavren Orlix" \(Zavren_Orlix\) found in CUPS' 10
 wait_log 'usb: printer SIM0001 plugged in' 10
 wait_log 'printers: "Zavren Orlix" now prints to SIM0001' 10
+# The spool server listens only once the model has started the service (adoption comes first there).
+line_of() { applog | grep -n -m1 -E "$1" | cut -d: -f1; }
+[ "$(line_of ' I start ')" -lt "$(line_of 'found in CUPS')" ] && [ "$(line_of 'found in CUPS')" -lt "$(line_of ' I spool: listening ')" ] ||
+  fail "start-up order: $(applog | grep -E ' I (start |spool: listening|printers: )')"
 note "queue adopted, simulated printer bound"
 
 read -r cups id < <(submit -d Zavren_Orlix -o page-ranges=1-3 -t "Colour guide" "$doc")
