@@ -166,7 +166,7 @@ stop_app() {  # signal -> prints the seconds it took to end
   kill -"$1" "$app_pid"
   for _ in $(seq 150); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.05; done
   kill -0 "$app_pid" 2>/dev/null && fail "the application did not end within 7.5 s of SIG$1"
-  wait "$app_pid" 2>/dev/null || true
+  { wait "$app_pid"; } 2>/dev/null || true
   app_pid=""
   python3 -c "import sys,time; print('%.2f' % (time.time() - float(sys.argv[1])))" "$start"
 }

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QTemporaryDir>
 
 namespace orlix::test {
 
@@ -14,6 +15,10 @@ inline QApplication& app() {
     static char name[] = "AppShellTests";
     static char* argv[] = {name, nullptr};
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The window keeps its place in the settings; the tests keep theirs away from the person's own.
+    static QTemporaryDir config;
+    static const bool privateConfig = qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    (void)privateConfig;
     // Never destroyed: at exit Qt's own statics (input devices made by synthetic events) would outlive it.
     static QApplication* instance = new QApplication(argc, argv);
     return *instance;
