@@ -40,7 +40,8 @@ int orlix_pdf_load_page(orlix_pdf *pdf, int index, orlix_pdf_page **out, int *ne
 void orlix_pdf_drop_page(orlix_pdf *pdf, orlix_pdf_page *page);
 
 /* Sets no_cut[y] (height entries) for every row y that must not start a band because an
-   image or shading drawn under `ctm` spans it; no_cut[0] is never looked at. */
+   image, shading, slanted or curved edge, or large glyph drawn under `ctm` spans it;
+   no_cut[0] is never looked at. */
 void orlix_pdf_mark_uncut_rows(orlix_pdf_page *page, const double ctm[6], int height, unsigned char *no_cut);
 
 /* Draws rows [y0, y1) of the page into `gray` (width bytes a row, `stride` apart), with

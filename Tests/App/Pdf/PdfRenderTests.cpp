@@ -210,6 +210,49 @@ TEST(PdfRender, BandsGiveTheOnePieceDrawingByteForByte) {
     }
 }
 
+TEST(PdfRender, SlantedEdgesAndLargeGlyphsAreNotShiftedByACut) {
+    // Edges that are neither upright nor level, round joins and dashes, a clipped fan, and
+    // glyphs from body text up to sizes filled as outlines rather than cached bitmaps.
+    std::string content = "q 0 G 3 w 1 j 1 J [7 5] 0 d 40 100 m 300 700 l 560 120 l S Q";
+    content += " q 0.6 g 100 300 m 250 820 400 100 520 640 c h f Q";
+    content += " q 300 420 m 520 420 520 780 300 780 c h W n 0.2 G 0.8 w";
+    for (int i = 0; i < 24; ++i) {
+        content += " 300 420 m " + std::to_string(300 + 220 * std::cos(i * 0.13)) + " " +
+                   std::to_string(420 + 360 * std::sin(i * 0.13)) + " l";
+    }
+    content += " S Q";
+    // Many small curved blobs: a shifted edge shows on only a few pixels of the many.
+    for (int i = 0; i < 400; ++i) {
+        const double x = 20 + (i * 37) % 550, yy = 20 + (i * 53) % 800;
+        content += " " + std::to_string(x) + " " + std::to_string(yy) + " m " + std::to_string(x + 7.3) + " " +
+                   std::to_string(yy + 19.1) + " " + std::to_string(x + 17.7) + " " + std::to_string(yy - 3.9) + " " +
+                   std::to_string(x + 11.1) + " " + std::to_string(yy + 13.3) + " c h f";
+    }
+    content += " BT 0 g";
+    double y = 60;
+    for (const int size : {9, 14, 20, 28, 40, 60, 90}) {
+        content += " /F1 " + std::to_string(size) + " Tf 1 0 0 1 30 " + std::to_string(y) + " Tm (Wavy sloped) Tj";
+        y += size * 1.3;
+    }
+    // Glyphs above about 250 px at 600 dpi are filled as outlines; enough of them to show.
+    for (int line = 0; line < 20; ++line) {
+        content += " /F1 36 Tf 1 0 0 1 " + std::to_string(5 + line % 3) + " " + std::to_string(20 + line * 40.7) +
+                   " Tm (QUICK BROWN FOX JUMPS OVER) Tj";
+    }
+    content += " ET";
+    PdfDocument doc(writeTempFile("slanted.pdf", tinyPdf({{"0 0 595.28 841.89", {}, {}, content, {}},
+                                                          {"0 0 841.89 595.28", {}, {}, content, {}}})));
+    for (int64_t page : {0, 1}) {
+        doc.setBanding({100000, false, false});
+        const GrayImage whole = doc.renderGray(page, 600);
+        EXPECT_LT(meanGray(whole), 250.0);
+        for (const int rows : {1, 37, 128, 0}) {
+            doc.setBanding({rows, true, false});
+            EXPECT_EQ(firstDifference(doc.renderGray(page, 600), whole), "none") << "page " << page << " rows " << rows;
+        }
+    }
+}
+
 TEST(PdfRender, CmykImagesComeOutAsLightAsTheirRgbTwins) {
     // The same photo-like gradient, once as CMYK samples and once as the RGB they stand for
     // without colour management (R = 1 - min(1, C + K) and so on), over the whole page.
