@@ -51,6 +51,11 @@ TEST(PrintServiceJobs, SubmittedJobPrintsAndItsDocumentMovesToDone) {
     EXPECT_TRUE(eventually([&] { return rig.ports->inspect("SER1", [](TestPorts::Unit& u) { return u.closes; }) == 1; }));
 
     // Every stored record reached jobChanged, the last one naming the done folder; the bell has the job.
+    // (jobChanged follows each store write on the worker, so the last one may still be on its way.)
+    ASSERT_TRUE(eventually([&] {
+        const auto s = rig.changesOf(id);
+        return !s.empty() && s.back() == j;
+    }));
     const auto seen = rig.changesOf(id);
     ASSERT_FALSE(seen.empty());
     EXPECT_EQ(seen.front().state, JobState::queued);

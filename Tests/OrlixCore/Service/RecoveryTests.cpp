@@ -81,8 +81,9 @@ TEST(Recovery, InterruptedJobsFailWaitingJobsAreQueuedAndStrayDocumentsBecomeJob
 
     // The waiting job is queued again; its first write is the worker's.
     ASSERT_TRUE(rig.keyed(waitingId, "state.unbound"));
+    // jobChanged runs on the worker just after the store write the line above saw: wait for it too.
+    ASSERT_TRUE(eventually([&] { return !rig.changesOf(waitingId).empty(); }));
     const auto seen = rig.changesOf(waitingId);
-    ASSERT_FALSE(seen.empty());
     EXPECT_EQ(seen.front().stateKey, "state.unbound");
 
     const auto p3 = jobNamed(rig, "p3-1780000000000-ABCDEF12");
