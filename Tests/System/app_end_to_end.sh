@@ -9,26 +9,23 @@
 # it cannot run. Stops all it starts.
 set -euo pipefail
 
-skip() { echo "app_end_to_end: skipped: $*"; exit 77; }
-note() { echo "app_end_to_end: $*"; }
-fail() {
-  echo "app_end_to_end: FAILED: $*" >&2
+name=app_end_to_end
+. "$(dirname "${BASH_SOURCE[0]}")/lib/cupsd.sh"
+on_failure() {
   if [ -n "${H:-}" ]; then
-    echo "---- last lines of the application log ----" >&2
-    tail -n 40 "$H"/.local/state/Zavren\ Orlix/orlix-*.log >&2 2>/dev/null || true
-    echo "---- application output ----" >&2
-    tail -n 20 "$T/log/app_out" >&2 2>/dev/null || true
+    echo "---- last lines of the application log ----"
+    tail -n 40 "$H"/.local/state/Zavren\ Orlix/orlix-*.log 2>/dev/null || true
+    echo "---- application output ----"
+    tail -n 20 "$T/log/app_out" 2>/dev/null || true
   fi
   if [ -n "${T:-}" ] && [ -f "$T/log/error_log" ]; then
-    echo "---- last lines of the private cupsd error_log ----" >&2
-    grep -v ' \[CGI\]\| D \[' "$T/log/error_log" | tail -n 30 >&2
+    echo "---- last lines of the private cupsd error_log ----"
+    grep -v ' \[CGI\]\| D \[' "$T/log/error_log" | tail -n 30
   fi
-  exit 1
 }
 
-[ "$(id -u)" -eq 0 ] || skip "needs root for a private cupsd"
-build=${ORLIX_BUILD_DIR:?ORLIX_BUILD_DIR must name the build folder}
-source=${ORLIX_SOURCE_DIR:?ORLIX_SOURCE_DIR must name the source folder}
+need_root "for a private cupsd"
+need_build_and_source
 grep -q '^ORLIX_SIMULATED_USB:BOOL=ON' "$build/CMakeCache.txt" 2>/dev/null ||
   skip "needs a build with ORLIX_SIMULATED_USB=ON (scripts/test-simulated-usb runs it there)"
 
@@ -52,61 +49,16 @@ done
 ss -Htln "sport = :58632" | grep -q . && skip "something already listens on the spool port 58632"
 
 # ---- private scheduler and a private home ------------------------------------
-T=$(mktemp -d /tmp/orlix-e2e.XXXXXX)
-chmod 0755 "$T"
-cupsd_pid=""
 app_pid=""
-cleanup() {
-  local rc=$?
-  set +e
-  if [ -n "$app_pid" ]; then kill -KILL "$app_pid" 2>/dev/null; wait "$app_pid" 2>/dev/null; fi
-  if [ -n "$cupsd_pid" ]; then kill "$cupsd_pid" 2>/dev/null; wait "$cupsd_pid" 2>/dev/null; fi
-  if [ -n "${ORLIX_KEEP_E2E_DIR:-}" ]; then echo "app_end_to_end: kept $T"; else rm -rf "$T"; fi
-  exit "$rc"
-}
-trap cleanup EXIT
-
-mkdir -p "$T/etc" "$T/spool/tmp" "$T/cache" "$T/run" "$T/log" "$T/lib/backend" "$T/pages" "$T/ref" "$T/shots"
-for part in filter daemon cgi-bin notifier monitor driver; do
-  [ -e "/usr/lib/cups/$part" ] && ln -s "/usr/lib/cups/$part" "$T/lib/$part"
-done
-install -o root -g root -m 0755 "$backend" "$T/lib/backend/zavrenorlix"
-install -o root -g root -m 0644 "$ppd" "$T/Zavren_Orlix.ppd"
-
-port=""
-for candidate in $(shuf -i 30000-39999 -n 40); do
-  if ! ss -Htln "sport = :$candidate" | grep -q .; then port=$candidate; break; fi
-done
-[ -n "$port" ] || fail "no free port for the private cupsd"
-cat > "$T/etc/cups-files.conf" <<CONF
-User lp
-Group lp
-SystemGroup root
-ServerRoot $T/etc
-RequestRoot $T/spool
-TempDir $T/spool/tmp
-CacheDir $T/cache
-StateDir $T/run
-ServerBin $T/lib
-AccessLog $T/log/access_log
-ErrorLog $T/log/error_log
-PageLog $T/log/page_log
-Printcap $T/etc/printcap
-CONF
-cat > "$T/etc/cupsd.conf" <<CONF
-LogLevel info
-Listen 127.0.0.1:$port
-Listen $T/run/cups.sock
-Browsing No
-WebInterface No
-DefaultAuthType None
+stop_test_processes() { [ -z "$app_pid" ] || kill_and_reap "$app_pid" KILL; }
+make_private_dir /tmp/orlix-e2e.XXXXXX ORLIX_KEEP_E2E_DIR
+cupsd_folders "$T"
+cupsd_with_backend "$T" "$backend" "$ppd"
+mkdir -p "$T/pages" "$T/ref" "$T/shots"
+pick_port 30000 39999
+cupsd_configure "$T" info "$T/lib" <<'CONF'
 MaxJobs 0
 PreserveJobHistory Yes
-<Location />
-  Order allow,deny
-  Allow 127.0.0.1
-  Allow @LOCAL
-</Location>
 <Policy default>
   JobPrivateAccess all
   JobPrivateValues none
@@ -115,22 +67,11 @@ PreserveJobHistory Yes
   </Limit>
 </Policy>
 CONF
-/usr/sbin/cupsd -f -c "$T/etc/cupsd.conf" -s "$T/etc/cups-files.conf" >"$T/log/cupsd_out" 2>&1 </dev/null &
-cupsd_pid=$!
-export CUPS_SERVER=127.0.0.1:$port CUPS_STATEDIR=$T/run
-unset CUPS_USER PRINTER LPDEST
-for _ in $(seq 100); do
-  lpstat -r 2>/dev/null | grep -q "is running" && break
-  kill -0 "$cupsd_pid" 2>/dev/null || fail "the private cupsd did not start"
-  sleep 0.1
-done
-lpstat -r | grep -q "is running" || fail "the private cupsd does not answer"
+start_cupsd "$T"
 note "private cupsd $cupsd_pid on 127.0.0.1:$port"
 
 # The queue exactly as the application's install action writes it.
-quote() { printf "'%s'" "$(printf '%s' "$1" | sed "s/'/'\\\\''/g")"; }
-sh -c "/usr/sbin/lpadmin -p Zavren_Orlix -E -v zavrenorlix:/1 -P $(quote "$T/Zavren_Orlix.ppd") -D 'Zavren Orlix' -L USB -o printer-is-shared=false -o printer-error-policy=abort-job" ||
-  fail "lpadmin failed"
+sh -c "$(app_queue_command 1 Zavren_Orlix "Zavren Orlix" "$T/Zavren_Orlix.ppd")" || fail "lpadmin failed"
 
 H=$T/home
 mkdir -p "$H" "$T/xdg-run"

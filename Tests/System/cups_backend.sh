@@ -8,20 +8,12 @@
 # leaves the machine's own CUPS configuration alone.
 set -euo pipefail
 
-skip() { echo "cups_backend: skipped: $*"; exit 77; }
-fail() {
-  echo "cups_backend: FAILED: $*" >&2
-  if [ -n "${T:-}" ] && [ -f "$T/log/error_log" ]; then
-    echo "---- last lines of the private cupsd error_log ----" >&2
-    tail -n 60 "$T/log/error_log" >&2
-  fi
-  exit 1
-}
-note() { echo "cups_backend: $*"; }
+name=cups_backend
+. "$(dirname "${BASH_SOURCE[0]}")/lib/cupsd.sh"
+on_failure() { cupsd_log_tail 60; }
 
-[ "$(id -u)" -eq 0 ] || skip "needs root for a private cupsd"
-build=${ORLIX_BUILD_DIR:?ORLIX_BUILD_DIR must name the build folder}
-source=${ORLIX_SOURCE_DIR:?ORLIX_SOURCE_DIR must name the source folder}
+need_root "for a private cupsd"
+need_build_and_source
 
 tools=(/usr/sbin/cupsd /usr/sbin/lpadmin /usr/sbin/lpinfo /usr/bin/lp /usr/bin/lpstat /usr/bin/cancel
        /usr/lib/cups/filter/pdftopdf /usr/lib/cups/filter/texttopdf)
@@ -41,63 +33,17 @@ ppd=$source/packaging/ppd/Zavren_Orlix.ppd
 [ -f "$ppd" ] || fail "no PPD at $ppd"
 
 # ---- private scheduler -------------------------------------------------------
-T=$(mktemp -d /tmp/orlix-cups.XXXXXX)
-chmod 0755 "$T"  # the backend runs as lp and must reach its own folder
-cupsd_pid=""
 listener_pid=""
-cleanup() {
-  local rc=$?
-  set +e
-  if [ -n "$listener_pid" ]; then kill "$listener_pid" 2>/dev/null; wait "$listener_pid" 2>/dev/null; fi
-  if [ -n "$cupsd_pid" ]; then kill "$cupsd_pid" 2>/dev/null; wait "$cupsd_pid" 2>/dev/null; fi
-  if [ -n "${ORLIX_KEEP_CUPS_DIR:-}" ]; then echo "cups_backend: kept $T"; else rm -rf "$T"; fi
-  exit "$rc"
-}
-trap cleanup EXIT
-
-mkdir -p "$T/etc/ppd" "$T/spool/tmp" "$T/cache" "$T/run" "$T/log" "$T/lib/backend" "$T/received" "$T/docs"
-for part in filter daemon cgi-bin notifier monitor driver; do
-  [ -e "/usr/lib/cups/$part" ] && ln -s "/usr/lib/cups/$part" "$T/lib/$part"
-done
-install -o root -g root -m 0755 "$backend" "$T/lib/backend/zavrenorlix"
-install -o root -g root -m 0644 "$ppd" "$T/Zavren_Orlix.ppd"
-
-port=""
-for candidate in $(shuf -i 20000-29999 -n 40); do
-  if ! ss -Htln "sport = :$candidate" | grep -q .; then port=$candidate; break; fi
-done
-[ -n "$port" ] || fail "no free port for the private cupsd"
-
-cat > "$T/etc/cups-files.conf" <<CONF
-User lp
-Group lp
-SystemGroup root
-ServerRoot $T/etc
-RequestRoot $T/spool
-TempDir $T/spool/tmp
-CacheDir $T/cache
-StateDir $T/run
-ServerBin $T/lib
-AccessLog $T/log/access_log
-ErrorLog $T/log/error_log
-PageLog $T/log/page_log
-Printcap $T/etc/printcap
-CONF
-cat > "$T/etc/cupsd.conf" <<CONF
-LogLevel debug
-Listen 127.0.0.1:$port
-Listen $T/run/cups.sock
-Browsing No
-WebInterface No
-DefaultAuthType None
+stop_test_processes() { [ -z "$listener_pid" ] || kill_and_reap "$listener_pid"; }
+make_private_dir /tmp/orlix-cups.XXXXXX ORLIX_KEEP_CUPS_DIR
+cupsd_folders "$T"
+cupsd_with_backend "$T" "$backend" "$ppd"
+mkdir -p "$T/received" "$T/docs"
+pick_port 20000 29999
+cupsd_configure "$T" debug "$T/lib" <<'CONF'
 MaxJobs 0
 PreserveJobHistory Yes
 JobRetryInterval 1
-<Location />
-  Order allow,deny
-  Allow 127.0.0.1
-  Allow @LOCAL
-</Location>
 <Policy default>
   JobPrivateAccess all
   JobPrivateValues none
@@ -108,17 +54,7 @@ JobRetryInterval 1
   </Limit>
 </Policy>
 CONF
-
-/usr/sbin/cupsd -f -c "$T/etc/cupsd.conf" -s "$T/etc/cups-files.conf" >"$T/log/cupsd_out" 2>&1 </dev/null &
-cupsd_pid=$!
-export CUPS_SERVER=127.0.0.1:$port CUPS_STATEDIR=$T/run
-unset CUPS_USER PRINTER LPDEST
-for _ in $(seq 100); do
-  lpstat -r 2>/dev/null | grep -q "is running" && break
-  kill -0 "$cupsd_pid" 2>/dev/null || fail "the private cupsd did not start"
-  sleep 0.1
-done
-lpstat -r | grep -q "is running" || fail "the private cupsd does not answer"
+start_cupsd "$T"
 note "private cupsd $cupsd_pid on 127.0.0.1:$port"
 
 # ---- helpers -----------------------------------------------------------------
@@ -171,10 +107,9 @@ expect_eq() {  # what, got, expected
 }
 
 # ---- queues, as the application makes them -----------------------------------
-quote() { printf "'%s'" "$(printf '%s' "$1" | sed "s/'/'\\\\''/g")"; }
 add_queue() {  # number, queue name, display name
-  local cmd="/usr/sbin/lpadmin -p $2 -E -v zavrenorlix:/$1 -P $(quote "$T/Zavren_Orlix.ppd") -D $(quote "$3")"
-  cmd+=" -L USB -o printer-is-shared=false -o printer-error-policy=abort-job"
+  local cmd
+  cmd=$(app_queue_command "$1" "$2" "$3" "$T/Zavren_Orlix.ppd")
   sh -c "$cmd" || fail "lpadmin for $2 failed: $cmd"
 }
 add_queue 1 Zavren_Orlix "Zavren Orlix"

@@ -7,20 +7,12 @@
 # and lpadmin's refusal comes back as the failure text. Root only; exit 77 when it cannot run.
 set -euo pipefail
 
-skip() { echo "cups_model: skipped: $*"; exit 77; }
-fail() {
-  echo "cups_model: FAILED: $*" >&2
-  if [ -n "${T:-}" ] && [ -f "$T/log/error_log" ]; then
-    echo "---- last lines of the private cupsd error_log ----" >&2
-    tail -n 40 "$T/log/error_log" >&2
-  fi
-  exit 1
-}
-note() { echo "cups_model: $*"; }
+name=cups_model
+. "$(dirname "${BASH_SOURCE[0]}")/lib/cupsd.sh"
+on_failure() { cupsd_log_tail 40; }
 
-[ "$(id -u)" -eq 0 ] || skip "needs root for a private cupsd"
-build=${ORLIX_BUILD_DIR:?ORLIX_BUILD_DIR must name the build folder}
-source=${ORLIX_SOURCE_DIR:?ORLIX_SOURCE_DIR must name the source folder}
+need_root "for a private cupsd"
+need_build_and_source
 
 for t in /usr/sbin/cupsd /usr/sbin/lpadmin /usr/bin/lpstat; do
   [ -x "$t" ] || skip "cups or cups-client is not installed"
@@ -34,78 +26,22 @@ ppd=$source/packaging/ppd/Zavren_Orlix.ppd
 [ -f "$ppd" ] || fail "no PPD at $ppd"
 
 # ---- private scheduler -------------------------------------------------------
-T=$(mktemp -d /tmp/orlix-cups-model.XXXXXX)
-chmod 0755 "$T"
-cupsd_pid=""
-cleanup() {
-  local rc=$?
-  set +e
-  if [ -n "$cupsd_pid" ]; then kill "$cupsd_pid" 2>/dev/null; wait "$cupsd_pid" 2>/dev/null; fi
-  if [ -n "${ORLIX_KEEP_CUPS_DIR:-}" ]; then echo "cups_model: kept $T"; else rm -rf "$T"; fi
-  exit "$rc"
-}
-trap cleanup EXIT
-
-mkdir -p "$T/etc/ppd" "$T/spool/tmp" "$T/cache" "$T/run" "$T/log" "$T/lib/backend" "$T/app"
-for part in filter daemon cgi-bin notifier monitor driver; do
-  [ -e "/usr/lib/cups/$part" ] && ln -s "/usr/lib/cups/$part" "$T/lib/$part"
-done
+make_private_dir /tmp/orlix-cups-model.XXXXXX ORLIX_KEEP_CUPS_DIR
+cupsd_folders "$T"
 # lpadmin accepts a device URI only when its scheme has a backend.
-install -o root -g root -m 0755 "$backend" "$T/lib/backend/zavrenorlix"
-install -o root -g root -m 0644 "$ppd" "$T/Zavren_Orlix.ppd"
-
-port=""
-for candidate in $(shuf -i 30000-39999 -n 40); do
-  if ! ss -Htln "sport = :$candidate" | grep -q .; then port=$candidate; break; fi
-done
-[ -n "$port" ] || fail "no free port for the private cupsd"
-
-cat > "$T/etc/cups-files.conf" <<CONF
-User lp
-Group lp
-SystemGroup root
-ServerRoot $T/etc
-RequestRoot $T/spool
-TempDir $T/spool/tmp
-CacheDir $T/cache
-StateDir $T/run
-ServerBin $T/lib
-AccessLog $T/log/access_log
-ErrorLog $T/log/error_log
-PageLog $T/log/page_log
-Printcap $T/etc/printcap
-CONF
-cat > "$T/etc/cupsd.conf" <<CONF
-LogLevel info
+cupsd_with_backend "$T" "$backend" "$ppd"
+mkdir -p "$T/app"
+pick_port 30000 39999
+cupsd_configure "$T" info "$T/lib" <<'CONF'
 # printers.conf is written at once, so the test can read the error policy there.
 DirtyCleanInterval 0
-Listen 127.0.0.1:$port
-Listen $T/run/cups.sock
-Browsing No
-WebInterface No
-DefaultAuthType None
-<Location />
-  Order allow,deny
-  Allow 127.0.0.1
-  Allow @LOCAL
-</Location>
 <Policy default>
   <Limit All>
     Order deny,allow
   </Limit>
 </Policy>
 CONF
-
-/usr/sbin/cupsd -f -c "$T/etc/cupsd.conf" -s "$T/etc/cups-files.conf" >"$T/log/cupsd_out" 2>&1 </dev/null &
-cupsd_pid=$!
-export CUPS_SERVER=127.0.0.1:$port CUPS_STATEDIR=$T/run
-unset CUPS_USER PRINTER LPDEST
-for _ in $(seq 100); do
-  lpstat -r 2>/dev/null | grep -q "is running" && break
-  kill -0 "$cupsd_pid" 2>/dev/null || fail "the private cupsd did not start"
-  sleep 0.1
-done
-lpstat -r | grep -q "is running" || fail "the private cupsd does not answer"
+start_cupsd "$T"
 note "private cupsd $cupsd_pid on 127.0.0.1:$port"
 
 # ---- helpers -----------------------------------------------------------------

@@ -9,20 +9,11 @@
 set -euo pipefail
 
 name=package
-skip() { echo "$name: skipped: $*"; exit 77; }
-fail() {
-  echo "$name: FAILED: $*" >&2
-  if [ -n "${T:-}" ] && [ -f "$T/cups/log/error_log" ]; then
-    echo "---- last lines of the private cupsd error_log ----" >&2
-    tail -n 30 "$T/cups/log/error_log" >&2
-  fi
-  exit 1
-}
-note() { echo "$name: $*"; }
+. "$(dirname "${BASH_SOURCE[0]}")/lib/cupsd.sh"
+on_failure() { cupsd_log_tail 30; }
 
-[ "$(id -u)" -eq 0 ] || skip "needs root to install a package"
-build=${ORLIX_BUILD_DIR:?ORLIX_BUILD_DIR must name the build folder}
-source=${ORLIX_SOURCE_DIR:?ORLIX_SOURCE_DIR must name the source folder}
+need_root "to install a package"
+need_build_and_source
 pkg=zavren-orlix
 
 for tool in cpack apt-get dpkg dpkg-deb sha256sum /usr/sbin/cupsd /usr/sbin/lpinfo /usr/sbin/lpadmin /usr/bin/lpstat; do
@@ -41,24 +32,16 @@ case "$status" in
 esac
 
 # ---- clean-up on every way out --------------------------------------------------------------------
-T=$(mktemp -d /tmp/orlix-package.XXXXXX)
-chmod 0755 "$T"  # apt reads the package as its own user; cupsd's children run as lp
 installed=""
-cupsd_pid=""
 app_pid=""
-cleanup() {
-  local rc=$?
-  set +e
-  if [ -n "$app_pid" ]; then kill -KILL "$app_pid" 2>/dev/null; wait "$app_pid" 2>/dev/null; fi
-  if [ -n "$cupsd_pid" ]; then kill "$cupsd_pid" 2>/dev/null; wait "$cupsd_pid" 2>/dev/null; fi
+stop_test_processes() { [ -z "$app_pid" ] || kill_and_reap "$app_pid" KILL; }
+undo_test_changes() {
   if [ -n "$installed" ] && dpkg-query -W "$pkg" >/dev/null 2>&1; then
     echo "$name: removing $pkg after a failure"
     apt_get purge "$pkg" >/dev/null 2>&1 || dpkg --purge "$pkg" >/dev/null 2>&1
   fi
-  rm -rf "$T"
-  exit "$rc"
 }
-trap cleanup EXIT
+make_private_dir /tmp/orlix-package.XXXXXX
 trap 'exit 130' INT TERM
 
 # ---- the package ----------------------------------------------------------------------------------
@@ -172,49 +155,10 @@ fi
 
 # ---- a private cupsd finds the installed backend and PPD --------------------------------------------
 C=$T/cups
-mkdir -p "$C/etc/ppd" "$C/spool/tmp" "$C/cache" "$C/run" "$C/log"
-port=""
-for candidate in $(shuf -i 20000-29999 -n 40); do
-  if ! ss -Htln "sport = :$candidate" | grep -q .; then port=$candidate; break; fi
-done
-[ -n "$port" ] || fail "no free port for the private cupsd"
-cat > "$C/etc/cups-files.conf" <<CONF
-User lp
-Group lp
-SystemGroup root
-ServerRoot $C/etc
-RequestRoot $C/spool
-TempDir $C/spool/tmp
-CacheDir $C/cache
-StateDir $C/run
-AccessLog $C/log/access_log
-ErrorLog $C/log/error_log
-PageLog $C/log/page_log
-Printcap $C/etc/printcap
-CONF
-cat > "$C/etc/cupsd.conf" <<CONF
-LogLevel debug
-Listen 127.0.0.1:$port
-Listen $C/run/cups.sock
-Browsing No
-WebInterface No
-DefaultAuthType None
-<Location />
-  Order allow,deny
-  Allow 127.0.0.1
-  Allow @LOCAL
-</Location>
-CONF
-/usr/sbin/cupsd -f -c "$C/etc/cupsd.conf" -s "$C/etc/cups-files.conf" >"$C/log/cupsd_out" 2>&1 </dev/null 9>&- &
-cupsd_pid=$!
-export CUPS_SERVER=127.0.0.1:$port CUPS_STATEDIR=$C/run
-unset CUPS_USER PRINTER LPDEST
-for _ in $(seq 100); do
-  lpstat -r 2>/dev/null | grep -q "is running" && break
-  kill -0 "$cupsd_pid" 2>/dev/null || fail "the private cupsd did not start"
-  sleep 0.1
-done
-lpstat -r | grep -q "is running" || fail "the private cupsd does not answer"
+cupsd_folders "$C"
+pick_port 20000 29999
+cupsd_configure "$C" debug </dev/null
+start_cupsd "$C"
 
 lpinfo --timeout 10 -v > "$T/lpinfo-v.txt" 2>&1 || fail "lpinfo -v failed: $(cat "$T/lpinfo-v.txt")"
 grep -qx "direct zavrenorlix:/1" "$T/lpinfo-v.txt" || fail "lpinfo -v does not list the backend: $(cat "$T/lpinfo-v.txt")"
@@ -222,8 +166,7 @@ lpinfo -m > "$T/lpinfo-m.txt" 2>&1 || fail "lpinfo -m failed: $(cat "$T/lpinfo-m
 grep -q "zavren-orlix/Zavren_Orlix.ppd Zavren Orlix" "$T/lpinfo-m.txt" ||
   fail "lpinfo -m does not list the installed PPD: $(grep -i zavren "$T/lpinfo-m.txt")"
 # A queue as the application makes it, from the installed PPD path.
-/usr/sbin/lpadmin -p Zavren_Orlix -E -v zavrenorlix:/1 -P /usr/share/ppd/zavren-orlix/Zavren_Orlix.ppd \
-  -D "Zavren Orlix" -L USB -o printer-is-shared=false -o printer-error-policy=abort-job ||
+sh -c "$(app_queue_command 1 Zavren_Orlix "Zavren Orlix" /usr/share/ppd/zavren-orlix/Zavren_Orlix.ppd)" ||
   fail "lpadmin cannot make a queue from the installed PPD"
 lpstat -v Zavren_Orlix | grep -q "zavrenorlix:/1" || fail "the queue does not carry the backend's device URI"
 note "lpinfo lists the backend and the PPD; a queue takes the installed PPD: ok"
@@ -264,9 +207,7 @@ else
   note "skipping the application check: /usr/bin/zavren-orlix is not in the package yet"
 fi
 
-kill "$cupsd_pid" 2>/dev/null || true
-wait "$cupsd_pid" 2>/dev/null || true
-cupsd_pid=""
+stop_private_cupsd
 
 # ---- removing, then purging -----------------------------------------------------------------------------
 gone() {  # what: every packaged file and folder of ours and dpkg's records are gone
