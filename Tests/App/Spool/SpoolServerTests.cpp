@@ -356,6 +356,10 @@ TEST(SpoolServer, RunningOutOfDescriptorsDoesNotEndTheIntake) {
     test::LogLines log;
     Rig rig;
     ASSERT_TRUE(rig.started);
+    // One job through first, so every thread and type of the connection path has run once: the
+    // sanitizers' first look at a type needs a spare descriptor, and the accept that follows the
+    // release below can come while most of them are still taken.
+    EXPECT_EQ(rig.exchange(headerLine(1, 3) + "abc"), "OK 20250101-1\n");
     rlimit old{};
     ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &old), 0);
     rlimit small = old;
@@ -391,9 +395,9 @@ TEST(SpoolServer, RunningOutOfDescriptorsDoesNotEndTheIntake) {
     EXPECT_TRUE(seen) << "accept never met EMFILE";
 
     test::sendAllTo(client, headerLine(1, 3) + "abc");
-    EXPECT_EQ(test::readToEnd(client), "OK 20250101-1\n");
+    EXPECT_EQ(test::readToEnd(client), "OK 20250101-2\n");
     ::close(client);
-    EXPECT_EQ(rig.exchange(headerLine(1, 3) + "xyz"), "OK 20250101-2\n");
+    EXPECT_EQ(rig.exchange(headerLine(1, 3) + "xyz"), "OK 20250101-3\n");
 }
 
 }  // namespace
