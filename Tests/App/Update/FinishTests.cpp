@@ -48,7 +48,7 @@ TEST_F(UpdateFinish, PerUserInstallSwapsByRenameAndRestarts) {
     ASSERT_TRUE(waitFor([&] { return quits_ == 1; }));
 
     // The script (its process to wait for has already ended) swapped the program and started it.
-    ASSERT_TRUE(waitFor([&] { return launched() != "(none)"; }));
+    ASSERT_TRUE(waitFor([&] { return hasLaunched(); }));
     EXPECT_EQ(launched(), "new --tray\n");
     EXPECT_EQ(installedText(), PackageRecipe{}.programText);
     EXPECT_TRUE(QFileInfo(QString::fromStdString(path("bin/zavren-orlix"))).isExecutable());
@@ -67,7 +67,7 @@ TEST_F(UpdateFinish, WindowShownRestartsWithInstalled) {
     publishRelease(buildPackage(recipeWith(rootParts)));
     windowVisible_ = true;
     checkNow();
-    ASSERT_TRUE(waitFor([&] { return launched() != "(none)"; }));
+    ASSERT_TRUE(waitFor([&] { return hasLaunched(); }));
     EXPECT_EQ(launched(), "new --installed\n");
 }
 
@@ -96,7 +96,7 @@ TEST_F(UpdateFinish, SwapThatCannotPlaceTheNewCopyPutsTheOldOneBack) {
     QProcess sh;
     sh.start("/bin/sh", {"-c", QString::fromStdString(UpdatePackage::swapScript(deadPid_, a, true))});
     ASSERT_TRUE(sh.waitForFinished(5000));
-    ASSERT_TRUE(waitFor([&] { return launched() != "(none)"; }));
+    ASSERT_TRUE(waitFor([&] { return hasLaunched(); }));
     EXPECT_EQ(installedText(), before);
     EXPECT_EQ(launched(), "old --tray\n");
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(UpdatePackage::asidePath(a))));
@@ -118,7 +118,7 @@ TEST_F(UpdateFinish, SwapWaitsForTheProcessToEnd) {
     EXPECT_EQ(launched(), "(none)") << "nothing moves while the process runs";
     EXPECT_TRUE(QFileInfo::exists(staged.fileName()));
     sleeper.waitForFinished(5000);
-    ASSERT_TRUE(waitFor([&] { return launched() != "(none)"; }));
+    ASSERT_TRUE(waitFor([&] { return hasLaunched(); }));
     EXPECT_EQ(launched(), "staged --installed\n");
 }
 
@@ -190,7 +190,7 @@ TEST_F(UpdateFinish, RootInstallRunsTheHelperThenRestarts) {
     EXPECT_EQ(lineWhileInstalling, "A required app update (v1.2.0) is being installed automatically — please wait...");
     EXPECT_EQ(logCount(std::string("I self-update: installing ") + packageName + " with the administrator password"), 1);
     EXPECT_EQ(quits_, 1);
-    ASSERT_TRUE(waitFor([&] { return launched() != "(none)"; }));
+    ASSERT_TRUE(waitFor([&] { return hasLaunched(); }));
     EXPECT_EQ(launched(), "old --installed\n") << "the restart starts whatever is installed now";
     // This process did not end (the test's quit does nothing): the release waits for the next check.
     EXPECT_EQ(u.phase(), Phase::pending);

@@ -250,4 +250,9 @@ std::string UpdateFixture::installedText() const { return readFile(path("bin/zav
 
 std::string UpdateFixture::launched() const { return readFile(path("bin/launched")); }
 
+bool UpdateFixture::hasLaunched() const {
+    const std::string text = launched();
+    return text != "(none)" && !text.empty() && text.back() == '\n';
+}
+
 } // namespace orlix::test

@@ -93,6 +93,8 @@ protected:
     int logCount(const std::string& line) const;
     std::string installedText() const;
     std::string launched() const;
+    // The stand-in program has written its whole line (the shell creates the file before it writes).
+    bool hasLaunched() const;
 
     std::unique_ptr<QTemporaryDir> dir_;
     TestServer server_;
