@@ -119,7 +119,7 @@ TEST(PrintServiceJobs, CancelWhileWaitingEndsAtOnceWithOneWaitingWrite) {
     ASSERT_TRUE(rig.keyed(r.id, "state.unplugged"));
     std::this_thread::sleep_for(std::chrono::milliseconds(60));  // several waiting passes
     rig.service->cancel(r.id);
-    ASSERT_TRUE(rig.reaches(r.id, JobState::canceled, 2.0));
+    ASSERT_TRUE(rig.reaches(r.id, JobState::canceled));
     const JobRecord j = rig.job(r.id);
     EXPECT_EQ(j.messageKey, "job.canceled");
     EXPECT_EQ(j.message, "canceled before it started");

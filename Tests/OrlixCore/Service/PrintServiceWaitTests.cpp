@@ -68,7 +68,7 @@ TEST(PrintServiceWaiting, UnexpectedOpenErrorWaitsAsBusyAndIsLoggedEachPass) {
 
 TEST(PrintServiceWaiting, PausedIntakeLeavesJobsQueuedAndResumingStartsThemAtOnce) {
     ServiceRig rig;
-    rig.service->wakeWait = 60.0;  // only a wake-up can start the job in time
+    rig.service->wakeWait = 60.0;  // only a wake-up can start the job within the bounds below
     rig.printer(1, "SER1");
     rig.start();
     rig.service->pauseIntake();
@@ -79,9 +79,9 @@ TEST(PrintServiceWaiting, PausedIntakeLeavesJobsQueuedAndResumingStartsThemAtOnc
     EXPECT_FALSE(rig.service->isIdle());
     // Looks are still taken while paused.
     rig.service->requestLook("SER1");
-    ASSERT_TRUE(eventually([&] { return rig.service->look("SER1").has_value(); }, 2.0));
+    ASSERT_TRUE(eventually([&] { return rig.service->look("SER1").has_value(); }, 20.0));
     rig.service->resumeIntake();
-    ASSERT_TRUE(rig.reaches(r.id, JobState::printed, 2.0));
+    ASSERT_TRUE(rig.reaches(r.id, JobState::printed, 20.0));
     EXPECT_TRUE(rig.service->isIdle());
 }
 

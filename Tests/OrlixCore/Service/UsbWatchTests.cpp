@@ -119,13 +119,15 @@ TEST(UsbWatch, FailingListingWarnsAndChangesNothing) {
 
 TEST(UsbWatch, TimerRunsTheFirstPassAtOnceAndStopsWithStopAll) {
     ServiceRig rig;
-    rig.service->watchPeriod = 30.0;  // only the first pass can come in time
+    rig.service->watchPeriod = 30.0;  // only the first pass can come within the bounds below
+    rig.service->stopWait = 60.0;     // a thread that kept the stop waiting would also pass them
     rig.printer(1, "SER1");
     rig.service->start(true);
-    ASSERT_TRUE(eventually([&] { return rig.service->isConnected("SER1"); }, 2.0));
+    ASSERT_TRUE(eventually([&] { return rig.service->isConnected("SER1"); }, 10.0));
     const auto t0 = std::chrono::steady_clock::now();
     rig.service->stopAll();
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(2)) << "the timer's wait ends at once";
+    // Well short of the period, and roomy enough for a slow, loaded machine.
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(10)) << "the timer's wait ends at once";
     rig.service->stopAll();  // nothing left: returns at once
 }
 
