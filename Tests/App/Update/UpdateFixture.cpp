@@ -1,7 +1,10 @@
 // The scratch installation, keys, packages and event-loop helpers of the updater tests.
 #include "UpdateFixture.hpp"
 
+#include <csignal>
+#include <filesystem>
 #include <fstream>
+#include <unistd.h>
 #include <mutex>
 #include <sys/stat.h>
 
@@ -94,6 +97,21 @@ void UpdateFixture::TearDown() {
     Cups::setAdminRunner(nullptr);
     // Let the scripts the test started finish before the folder goes.
     waitFor([] { return false; }, 50);
+    // A script still waiting now waits on a process number that the system gave to another process
+    // meanwhile; it would poll until that one ends. End it with the test.
+    endScriptsIn(dir_->path().toStdString());
+}
+
+void UpdateFixture::endScriptsIn(const std::string& folder) {
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+        const pid_t pid = static_cast<pid_t>(std::stol(name));
+        if (pid == ::getpid()) continue;
+        std::ifstream in(entry.path() / "cmdline", std::ios::binary);
+        const std::string cmdline((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (cmdline.find(folder) != std::string::npos) ::kill(pid, SIGKILL);
+    }
 }
 
 std::string UpdateFixture::path(const std::string& relative) const {

@@ -68,6 +68,7 @@ protected:
 
     void SetUp() override;
     void TearDown() override;
+    static void endScriptsIn(const std::string& folder);
 
     std::string path(const std::string& relative) const;
     SelfUpdaterConfig config();
