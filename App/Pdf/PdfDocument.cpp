@@ -6,6 +6,7 @@
 #include "App/Pdf/PdfPageGeometry.hpp"
 
 #include <tbb/blocked_range.h>
+#include <tbb/global_control.h>
 #include <tbb/parallel_for.h>
 #include <tbb/task_arena.h>
 
@@ -44,6 +45,9 @@ namespace {
 constexpr double kMaxSide = 20000;
 // An RGB band stays under about 1 MB at 600 dpi.
 constexpr int kRgbBandRows = 64;
+constexpr int kMinBandRows = 128;
+// A text page may have a few rules and boxes; this many glyphs for each path still counts as text.
+constexpr int kGlyphsPerPath = 8;
 
 std::string pageText(int64_t index) {
     return "page " + std::to_string(index + 1);
@@ -60,6 +64,37 @@ struct PageHandle {
     orlix_pdf_page* page;
     ~PageHandle() { orlix_pdf_drop_page(doc, page); }
 };
+
+// Text is drawn from cached glyph bitmaps, cheap and spread evenly down the page: there one
+// band a thread does best, as every band replays the whole display list. Paths, images and
+// shadings may crowd into a few rows, and two bands a core balance those far better.
+bool mostlyText(const orlix_pdf_page* page) {
+    int glyphs = 0, paths = 0, pictures = 0;
+    orlix_pdf_page_mix(page, &glyphs, &paths, &pictures);
+    return pictures == 0 && int64_t(paths) * kGlyphsPerPath <= glyphs;
+}
+
+// The threads that will draw the bands: a global limit counts as well as the cores.
+int drawingThreads(bool parallel) {
+    if (!parallel) {
+        return 1;
+    }
+    const size_t cores = size_t(std::max(1, tbb::this_task_arena::max_concurrency()));
+    const size_t allowed = tbb::global_control::active_value(tbb::global_control::max_allowed_parallelism);
+    return int(std::max<size_t>(1, std::min(cores, allowed)));
+}
+
+int defaultBandRows(const orlix_pdf_page* page, int height, bool rgb, bool parallel) {
+    if (!rgb && mostlyText(page)) {
+        const int threads = drawingThreads(parallel);
+        return std::max((height + threads - 1) / threads, kMinBandRows);
+    }
+    // Two bands a core: each band replays the whole display list and clones a context,
+    // so many thin bands cost more than they balance.
+    const int slots = std::max(1, tbb::this_task_arena::max_concurrency()) * 2;
+    const int rows = std::clamp((height + slots - 1) / slots, kMinBandRows, 1024);
+    return rgb ? std::min(rows, kRgbBandRows) : rows;
+}
 
 } // namespace
 
@@ -135,13 +170,7 @@ void PdfDocument::renderGrayInto(int64_t index, double dpi, GrayImage& out) {
 
     int rows = banding_.rows;
     if (rows <= 0) {
-        // Two bands a core: each band replays the whole display list and clones a context,
-        // so many thin bands cost more than they balance.
-        const int slots = std::max(1, tbb::this_task_arena::max_concurrency()) * 2;
-        rows = std::clamp((height + slots - 1) / slots, 128, 1024);
-        if (rgb) {
-            rows = std::min(rows, kRgbBandRows);
-        }
+        rows = defaultBandRows(recorded, height, rgb, banding_.parallel);
     }
     rows = std::min(rows, height);
     // Bands of about `rows`, each edge moved down past any image it would cut.

@@ -36,6 +36,7 @@ struct orlix_pdf_page {
     glue_area *whole;      /* areas a band edge must not cross, see below */
     int whole_count;
     int no_cuts;           /* the page must be drawn in one piece */
+    int glyphs, paths, pictures; /* what the page draws, see orlix_pdf_page_mix */
 };
 
 static void glue_lock(void *user, int lock)
@@ -211,6 +212,7 @@ typedef struct {
     glue_area *areas;
     int count, capacity;
     int no_cuts;
+    int glyphs, paths, pictures; /* drawn glyphs, path items, images and shadings */
 } probe_device;
 
 /* Glyphs larger than this many pixels may be filled as paths instead of cached bitmaps
@@ -367,6 +369,7 @@ static void probe_outline(fz_context *ctx, probe_device *probe, const fz_path *p
         w.whole_lines = stroke->dash_len > 0 && (stroke->dash_cap == FZ_LINECAP_ROUND ||
                                                  stroke->dash_cap == FZ_LINECAP_TRIANGLE);
     }
+    probe->paths++;
     fz_walk_path(ctx, path, &walker, &w);
     walk_end_subpath(&w, 0);
 }
@@ -413,8 +416,10 @@ static void probe_text(fz_context *ctx, probe_device *probe, const fz_text *text
 {
     const fz_text_span *span;
     float size = 0;
-    for (span = text->head; span; span = span->next)
+    for (span = text->head; span; span = span->next) {
         size = fz_max(size, fz_matrix_expansion(fz_concat(span->trm, ctm)));
+        probe->glyphs += span->len;
+    }
     if (size > 0)
         probe_keep(probe, fz_bound_text(ctx, text, stroke, ctm), size);
 }
@@ -461,6 +466,7 @@ static void probe_fill_image(fz_context *ctx, fz_device *dev, fz_image *img, fz_
     (void)params;
     if (!plain_colour(ctx, img->colorspace))
         probe->needs_rgb = 1;
+    probe->pictures++;
     probe_keep_whole(probe, fz_transform_rect(fz_unit_rect, ctm));
 }
 
@@ -473,6 +479,7 @@ static void probe_fill_image_mask(fz_context *ctx, fz_device *dev, fz_image *img
     (void)color;
     (void)alpha;
     (void)params;
+    ((probe_device *)dev)->pictures++;
     probe_keep_whole((probe_device *)dev, fz_transform_rect(fz_unit_rect, ctm));
 }
 
@@ -481,6 +488,7 @@ static void probe_clip_image_mask(fz_context *ctx, fz_device *dev, fz_image *img
     (void)ctx;
     (void)img;
     (void)scissor;
+    ((probe_device *)dev)->pictures++;
     probe_keep_whole((probe_device *)dev, fz_transform_rect(fz_unit_rect, ctm));
 }
 
@@ -492,6 +500,7 @@ static void probe_fill_shade(fz_context *ctx, fz_device *dev, fz_shade *shade, f
     (void)params;
     if (!plain_colour(ctx, shade->colorspace))
         probe->needs_rgb = 1;
+    probe->pictures++;
     probe_keep_whole(probe, fz_bound_shade(ctx, shade, ctm));
 }
 
@@ -570,6 +579,9 @@ int orlix_pdf_load_page(orlix_pdf *pdf, int index, orlix_pdf_page **out, int *ne
         result->whole = probe->areas;
         result->whole_count = probe->count;
         result->no_cuts = probe->no_cuts;
+        result->glyphs = probe->glyphs;
+        result->paths = probe->paths;
+        result->pictures = probe->pictures;
         probe->areas = NULL;
     }
     fz_always(ctx) {
@@ -624,6 +636,13 @@ void orlix_pdf_mark_uncut_rows(orlix_pdf_page *page, const double ctm[6], int he
         for (y = (int)top; y < (int)bottom; y++)
             no_cut[y] = 1;
     }
+}
+
+void orlix_pdf_page_mix(const orlix_pdf_page *page, int *glyphs, int *paths, int *pictures)
+{
+    *glyphs = page->glyphs;
+    *paths = page->paths;
+    *pictures = page->pictures;
 }
 
 /* MuPDF's own fast RGB to gray weighting, so colour drawn either way comes out alike. */

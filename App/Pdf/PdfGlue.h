@@ -44,6 +44,10 @@ void orlix_pdf_drop_page(orlix_pdf *pdf, orlix_pdf_page *page);
    no_cut[0] is never looked at. */
 void orlix_pdf_mark_uncut_rows(orlix_pdf_page *page, const double ctm[6], int height, unsigned char *no_cut);
 
+/* What the recorded page draws: glyphs of its text, path items (fills, strokes and path
+   clips) and pictures (images, image masks and shadings). */
+void orlix_pdf_page_mix(const orlix_pdf_page *page, int *glyphs, int *paths, int *pictures);
+
 /* Draws rows [y0, y1) of the page into `gray` (width bytes a row, `stride` apart), with
    `ctm` (a b c d e f) taking PDF user space to bitmap pixels, y downwards. When `rgb`
    is given (3 x width x (y1 - y0) bytes) the band is drawn in RGB there and converted.
