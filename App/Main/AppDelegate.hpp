@@ -3,9 +3,6 @@
 // service's workers when the application ends. Main thread only; it lives for the whole process.
 #pragma once
 
-// First: the model pulls in oneTBB, whose headers use the word "emit" that Qt defines as a macro.
-#include "App/Model/Model.hpp"
-
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -17,6 +14,7 @@
 #include <QMenu>
 #include <QSystemTrayIcon>
 
+#include "App/Model/Model.hpp"
 #include "App/Shell/RaisedFor.hpp"
 #include "App/Shell/Shell.hpp"
 #include "App/Shell/StartOptions.hpp"

@@ -2,9 +2,6 @@
 // quit and administrator shell.
 #include "App/Update/SelfUpdaterConfig.hpp"
 
-// Before any Qt header: the print service brings oneTBB, which uses a name that Qt defines as a macro.
-#include "App/Model/Model.hpp"
-
 #include <unistd.h>
 
 #include <QApplication>
@@ -12,6 +9,7 @@
 #include <QMetaObject>
 
 #include "App/Cups/Cups.hpp"
+#include "App/Model/Model.hpp"
 #include "App/L10n/Qt/L10n.hpp"
 #include "OrlixCore/Service/AppPaths.hpp"
 #include "OrlixCore/Service/PrivateFiles.hpp"

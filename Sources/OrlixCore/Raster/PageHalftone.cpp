@@ -10,6 +10,7 @@
 #include "OrlixCore/Raster/StrokeWeight.hpp"
 
 #include <tbb/blocked_range.h>
+#include <tbb/enumerable_thread_specific.h>
 #include <tbb/parallel_for.h>
 #include <tbb/partitioner.h>
 
@@ -235,6 +236,15 @@ void Halftoner::coarseRow(int64_t r, Coarseness step, Scratch& scratch, uint8_t*
     }
 }
 
+struct Halftoner::Workers {
+    tbb::enumerable_thread_specific<Scratch> each;
+};
+
+Halftoner::Halftoner() : scratch_(std::make_unique<Workers>()) {}
+Halftoner::~Halftoner() = default;
+Halftoner::Halftoner(Halftoner&&) noexcept = default;
+Halftoner& Halftoner::operator=(Halftoner&&) noexcept = default;
+
 void Halftoner::bits(Coarseness step, std::span<uint8_t> out) {
     assert(!rowSource_.empty() || lines_ == 0);
     const int64_t width = width_, lines = lines_, k = step.cell;
@@ -248,7 +258,7 @@ void Halftoner::bits(Coarseness step, std::span<uint8_t> out) {
     tbb::parallel_for(
         tbb::blocked_range<int64_t>(0, cellRows, grain),
         [&](const tbb::blocked_range<int64_t>& range) {
-            Scratch& scratch = scratch_.local();
+            Scratch& scratch = scratch_->each.local();
             if (static_cast<int64_t>(scratch.toned.size()) < width) scratch.toned.resize(static_cast<size_t>(width));
             if (k > 1 && static_cast<int64_t>(scratch.sums.size()) < width) {
                 scratch.sums.resize(static_cast<size_t>(width));

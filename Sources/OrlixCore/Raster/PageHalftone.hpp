@@ -8,10 +8,9 @@
 #include "OrlixCore/Raster/PlacedPage.hpp"
 #include "OrlixCore/Raster/Tone.hpp"
 
-#include <tbb/enumerable_thread_specific.h>
-
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -31,6 +30,11 @@ std::vector<uint8_t> bits(const PlacedPage& page, const Tone& tone, Coarseness s
 // buffers. Not for use from two threads at once.
 class Halftoner {
 public:
+    Halftoner();
+    ~Halftoner();
+    Halftoner(Halftoner&&) noexcept;
+    Halftoner& operator=(Halftoner&&) noexcept;
+
     // Takes the next page. The page must stay alive and unchanged until the
     // next load.
     void load(const PlacedPage& page, const Tone& tone);
@@ -73,7 +77,10 @@ private:
     std::array<uint8_t, 1024> directTable_{};
     uint8_t blackUpTo_ = 0;   // gray values up to this tone to 0
     uint8_t whiteFrom_ = 255; // gray values from this on tone to 255
-    tbb::enumerable_thread_specific<Scratch> scratch_;
+    // Each worker's Scratch, kept in the source file so that the thread
+    // library's headers stay out of everything that includes this one.
+    struct Workers;
+    std::unique_ptr<Workers> scratch_;
 };
 
 } // namespace orlix

@@ -7,6 +7,7 @@
 #include "OrlixCore/Raster/Rounding.hpp"
 
 #include <tbb/blocked_range.h>
+#include <tbb/enumerable_thread_specific.h>
 #include <tbb/parallel_for.h>
 
 #include <algorithm>
@@ -125,6 +126,15 @@ bool Placer::window(const GrayImage& image, const CaptPage& page, PlaceMode mode
     return true;
 }
 
+struct Placer::Blends {
+    tbb::enumerable_thread_specific<std::vector<uint16_t>> each;
+};
+
+Placer::Placer() : blend_(std::make_unique<Blends>()) {}
+Placer::~Placer() = default;
+Placer::Placer(Placer&&) noexcept = default;
+Placer& Placer::operator=(Placer&&) noexcept = default;
+
 void Placer::place(const GrayImage& image, const CaptPage& page, PlaceMode mode, double fitMarginMm, PlacedPage& out) {
     out.page = page;
     const int64_t width = page.widthPx, lines = page.lines;
@@ -176,7 +186,7 @@ void Placer::place(const GrayImage& image, const CaptPage& page, PlaceMode mode,
 
     uint8_t* canvas = out.gray.data();
     tbb::parallel_for(tbb::blocked_range<int64_t>(0, lines, rowGrain), [&](const tbb::blocked_range<int64_t>& r) {
-        std::vector<uint16_t>& blend = blend_.local();
+        std::vector<uint16_t>& blend = blend_->each.local();
         if (static_cast<int64_t>(blend.size()) < gw + 16) blend.resize(static_cast<size_t>(gw + 16));
         uint16_t* b = blend.data();
         const uint32_t* columns = columns_.data();

@@ -5,9 +5,8 @@
 #include "OrlixCore/Raster/GrayImage.hpp"
 #include "OrlixCore/Raster/PlaceMode.hpp"
 
-#include <tbb/enumerable_thread_specific.h>
-
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace orlix {
@@ -29,6 +28,11 @@ struct PlacedPage {
 // written afresh for every page instead of being allocated (and page-faulted) again.
 class Placer {
 public:
+    Placer();
+    ~Placer();
+    Placer(Placer&&) noexcept;
+    Placer& operator=(Placer&&) noexcept;
+
     // Same result as PlacedPage::place, written into `out` (its buffer is reused).
     void place(const GrayImage& image, const CaptPage& page, PlaceMode mode, double fitMarginMm, PlacedPage& out);
 
@@ -44,7 +48,9 @@ private:
     // (shifted up by 9 bits) and the 0..256 weight of the column to its right.
     std::vector<uint32_t> columns_;
     // Per worker: one source row pair blended vertically (16-bit sums), reused.
-    tbb::enumerable_thread_specific<std::vector<uint16_t>> blend_;
+    // (Held in the source file, which alone needs the thread library's headers.)
+    struct Blends;
+    std::unique_ptr<Blends> blend_;
 };
 
 } // namespace orlix
