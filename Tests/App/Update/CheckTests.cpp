@@ -52,9 +52,9 @@ TEST_F(UpdateCheck, StartClearsTheWorkFolderAndChecksOnItsTimers) {
     EXPECT_FALSE(QDir(QString::fromStdString(path("cache/update"))).exists());
     EXPECT_EQ(u.phase(), Phase::idle) << "nothing is asked before the first timer";
     EXPECT_TRUE(server_.requests().empty());
-    // The one-shot timer and then the repeating one.
-    ASSERT_TRUE(waitFor([&] { return server_.count("/linux_manifest.json") >= 3; }));
-    EXPECT_EQ(u.phase(), Phase::upToDate);
+    // The one-shot timer and then the repeating one: three checks, the last of them finished.
+    ASSERT_TRUE(waitFor([&] { return server_.count("/linux_manifest.json") >= 3 && u.phase() == Phase::upToDate; }))
+        << "phase " << static_cast<int>(u.phase());
 }
 
 TEST_F(UpdateCheck, SameOrOlderVersionIsUpToDate) {

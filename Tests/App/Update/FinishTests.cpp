@@ -109,15 +109,17 @@ TEST_F(UpdateFinish, SwapWaitsForTheProcessToEnd) {
     staged.write("#!/bin/sh\necho \"staged $*\" > \"$(dirname \"$0\")/launched\"\n");
     staged.close();
     staged.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    // A process that runs until the test ends it, however slowly the machine goes meanwhile.
     QProcess sleeper;
-    sleeper.start("/bin/sleep", {"0.4"});
+    sleeper.start("/bin/sleep", {"60"});
     ASSERT_TRUE(sleeper.waitForStarted());
     ASSERT_TRUE(QDir().mkpath(QString::fromStdString(path("cache"))));
     ASSERT_FALSE(UpdatePackage::startScript(path("cache/swap.sh"), UpdatePackage::swapScript(sleeper.processId(), a, false)));
-    waitFor([] { return false; }, 150);
+    waitFor([] { return false; }, 300);
     EXPECT_EQ(launched(), "(none)") << "nothing moves while the process runs";
     EXPECT_TRUE(QFileInfo::exists(staged.fileName()));
-    sleeper.waitForFinished(5000);
+    sleeper.kill();
+    ASSERT_TRUE(sleeper.waitForFinished(5000));
     ASSERT_TRUE(waitFor([&] { return hasLaunched(); }));
     EXPECT_EQ(launched(), "staged --installed\n");
 }
