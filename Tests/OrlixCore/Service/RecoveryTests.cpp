@@ -123,7 +123,9 @@ TEST(Recovery, StrayDocumentWithoutNumberGoesToPrinterOneWithAnEmptyBook) {
 }
 
 TEST(CleanDone, OldDocumentsGoUnlessAnUnfinishedJobStillNamesThem) {
-    for (const int64_t keep : {int64_t{3}, int64_t{0}}) {
+    // A negative number of days (a hand-edited setting) keeps the default three days.
+    for (const int64_t keep : {int64_t{3}, int64_t{0}, int64_t{-2}}) {
+        const bool threeDays = keep != 0;
         const double day = 86400.0;
         std::string pending;
         ServiceRig rig([&](ServiceRig& r) {
@@ -148,8 +150,8 @@ TEST(CleanDone, OldDocumentsGoUnlessAnUnfinishedJobStillNamesThem) {
         });
         rig.start();
         EXPECT_FALSE(StoreTestFolder::exists(rig.done + "/old.pdf")) << keep;
-        EXPECT_EQ(StoreTestFolder::exists(rig.done + "/recent.pdf"), keep == 3) << keep;
-        EXPECT_EQ(StoreTestFolder::exists(rig.done + "/second.pdf"), keep == 3) << keep;
+        EXPECT_EQ(StoreTestFolder::exists(rig.done + "/recent.pdf"), threeDays) << keep;
+        EXPECT_EQ(StoreTestFolder::exists(rig.done + "/second.pdf"), threeDays) << keep;
         EXPECT_TRUE(StoreTestFolder::exists(rig.done + "/old.txt")) << keep;
         EXPECT_TRUE(StoreTestFolder::exists(pending)) << keep << ": the queued job's document stays";
         EXPECT_TRUE(rig.keyed("20260101000000001-00000a", "state.unbound"));
