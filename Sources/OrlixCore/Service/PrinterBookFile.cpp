@@ -39,15 +39,17 @@ std::pair<std::optional<std::string>, std::string> keepAside(const std::string& 
         if (::link(path.c_str(), aside.c_str()) == 0) return {aside, ""};
         if (errno == EEXIST) continue;
         error = std::strerror(errno);
-        // A filesystem without hard links: move the file itself, still never over another one.
+        // A filesystem without hard links: a copy of what could be read, the file staying where it is.
+        if (bytes) {
+            struct stat taken{};
+            if (::lstat(aside.c_str(), &taken) == 0) continue;
+            if (auto failed = PrivateFiles::replace(aside, *bytes)) return {std::nullopt, *failed};
+            return {aside, ""};
+        }
+        // Nothing could be read: move the file itself, still never over another one.
         if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) return {aside, ""};
         if (errno == EEXIST) continue;
-        // Nor without that: a copy of what could be read.
-        if (!bytes) return {std::nullopt, error};
-        struct stat taken{};
-        if (::lstat(aside.c_str(), &taken) == 0) continue;
-        if (auto failed = PrivateFiles::replace(aside, *bytes)) return {std::nullopt, *failed};
-        return {aside, ""};
+        return {std::nullopt, std::strerror(errno)};
     }
     return {std::nullopt, error};
 }
