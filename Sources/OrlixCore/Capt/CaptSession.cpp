@@ -115,7 +115,11 @@ CaptResult CaptSession::mainLoop(Run& r) {
         if (changed || link.now() - lastStatus >= interval) statusAndShort();
 
         const CaptCondition condition = st->condition(a0a1);
-        if (condition == CaptCondition::serviceError) return service(r.progress);
+        if (condition == CaptCondition::serviceError) {
+            // Pages that came out before the printer stopped count, or a continued job prints them twice.
+            countCompleted(*st);
+            return service(r.progress);
+        }
         flow = settleOrJam(r);
         if (flow == Flow::next) flow = resume(r, ended);
         if (flow == Flow::end) return ended;
@@ -124,18 +128,7 @@ CaptResult CaptSession::mainLoop(Run& r) {
 
         if (flow == Flow::next) {
             const CaptStatus& s = *st;
-            // Accounting.
-            if (scopeFirst + s.completed() > done) {
-                done = std::min(scopeFirst + static_cast<int>(s.completed()), pages);
-            }
-            for (auto it = inRing.begin(); it != inRing.end();) {
-                if (it->first < done) {
-                    cache.erase(it->first);
-                    it = inRing.erase(it);
-                } else {
-                    ++it;
-                }
-            }
+            countCompleted(s);
             // Movement.
             if (s.decoding() != r.lastDecoding || s.printingCount() != r.lastPrinting ||
                 s.completed() != r.lastCompleted) {

@@ -85,6 +85,8 @@ private:
     Flow settleOrJam(Run& r);
     Flow resume(Run& r, CaptResult& out);
     Flow holdIfHeld(Run& r, CaptCondition condition, CaptResult& out);
+    // Counts the pages the status shows out in the open scope and forgets them.
+    void countCompleted(const CaptStatus& s);
     void accountScope(const CaptStatus& s);
     void forgetDone();
     CaptResult service(const ProgressFn& progress);

@@ -78,6 +78,8 @@ CaptSession::Flow CaptSession::holdIfHeld(Run& r, CaptCondition condition, CaptR
     }
     if (!r.heldSince) r.heldSince = link.now();
     if (link.now() - *r.heldSince > holdLimit) {
+        // The pages that came out before the printer stopped count, as in a cycle that is not held.
+        countCompleted(*st);
         out = result(CaptOutcome::failed, CaptFailure::heldTooLong,
                      "the printer waited too long (" + std::string(rawValue(condition)) + ")");
         return Flow::end;
@@ -87,8 +89,13 @@ CaptSession::Flow CaptSession::holdIfHeld(Run& r, CaptCondition condition, CaptR
     return Flow::cancelCheck;
 }
 
-void CaptSession::accountScope(const CaptStatus& s) {
+void CaptSession::countCompleted(const CaptStatus& s) {
     if (scopeFirst + s.completed() > done) done = std::min(scopeFirst + static_cast<int>(s.completed()), pages);
+    forgetDone();
+}
+
+void CaptSession::accountScope(const CaptStatus& s) {
+    countCompleted(s);
     if (done < s.perPageDone() && s.perPageDone() <= pages) done = s.perPageDone();
     // Pages known printed are never sent again: keeping them would hold every printed page of a job
     // that resumes until the session ends.

@@ -28,8 +28,8 @@ std::optional<AppConfig> AppConfig::decode(const std::string& text) {
     if (auto v = JsonFields::boolean(json, "showWindowOnError")) c.showWindowOnError = *v;
     if (auto v = JsonFields::text(json, "selectedSerial")) c.selectedSerial = *v;
     // Whoever turns the days into seconds must not overflow: a span that cannot be counted in seconds
-    // is read as unreadable.
-    if (auto v = JsonFields::integer(json, "keepDoneDays"); v && *v <= keepDoneDaysLimit && *v >= -keepDoneDaysLimit)
+    // is read as unreadable. A negative span would delete every printed document: the default.
+    if (auto v = JsonFields::integer(json, "keepDoneDays"); v && *v <= keepDoneDaysLimit && *v >= 0)
         c.keepDoneDays = *v;
     return c;
 }

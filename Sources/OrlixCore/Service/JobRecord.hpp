@@ -11,6 +11,10 @@
 namespace orlix {
 
 struct JobRecord {
+    // The most pages (and attempts) a record read from the job file may carry: beyond any real job,
+    // and small enough that page numbers can be added, stepped and multiplied by copies safely.
+    static constexpr int64_t countLimit = int64_t{1} << 40;
+
     std::string id;                   // the job id, the store's key
     std::string name;                 // the document's title
     std::string file;                 // the spooled PDF (incoming, then done)

@@ -2,7 +2,9 @@
 #include "OrlixCore/Service/JobStore.hpp"
 
 #include "OrlixCore/Service/JobLineCodec.hpp"
+#include "OrlixCore/Service/Log.hpp"
 #include "OrlixCore/Service/PrivateFiles.hpp"
+#include "OrlixCore/Service/SpoolFolder.hpp"
 
 #include <algorithm>
 #include <cstdint>
@@ -59,6 +61,18 @@ int64_t addPages(int64_t a, int64_t b) {
     return sum;
 }
 
+// A record as the job file gives it, made safe to act on: its numbers within what the service itself
+// ever stores (copies as submit clamps them), and a document outside the spool folder not its document
+// at all, so it is never printed, moved or deleted. True when the document was let go.
+bool takeFromFile(JobRecord& r, const std::string& spool) {
+    r.copies = std::clamp<int64_t>(r.copies, 1, 99);
+    for (int64_t* count : {&r.pages, &r.pagesPrinted, &r.pagesSent, &r.startAt, &r.attempts})
+        *count = std::clamp<int64_t>(*count, 0, JobRecord::countLimit);
+    if (r.file.empty() || SpoolFolder::holds(spool, r.file)) return false;
+    r.file.clear();
+    return true;
+}
+
 } // namespace
 
 JobStore::JobStore(std::string path, int64_t maxHistory, std::shared_ptr<WallClock> clock)
@@ -67,15 +81,19 @@ JobStore::JobStore(std::string path, int64_t maxHistory, std::shared_ptr<WallClo
       clock_(std::move(clock)),
       incomingDir_(PrivateFiles::join(PrivateFiles::join(PrivateFiles::parentOf(path_), "spool"), "incoming")),
       doneDir_(PrivateFiles::join(PrivateFiles::join(PrivateFiles::parentOf(path_), "spool"), "done")) {
-    load();
+    if (const size_t outside = load())
+        Log::warn("jobs: " + std::to_string(outside) +
+                  " record(s) name a document outside the spool folder; it counts as gone");
 }
 
-void JobStore::load() {
+size_t JobStore::load() {
     std::lock_guard<std::mutex> g(lock_);
     jobs_.clear();
     const auto bytes = PrivateFiles::read(path_);
-    if (!bytes) return;
+    if (!bytes) return 0;
+    const std::string spool = PrivateFiles::parentOf(incomingDir_);
     int64_t pieces = 0;
+    std::unordered_set<std::string> outside;  // ids whose last line names a document outside the spool
     size_t start = 0;
     while (start < bytes->size()) {
         size_t end = bytes->find('\n', start);
@@ -84,6 +102,8 @@ void JobStore::load() {
             ++pieces;
             if (auto record = JobLineCodec::decode(std::string_view(*bytes).substr(start, end - start))) {
                 if (!record->id.empty()) {
+                    if (takeFromFile(*record, spool)) outside.insert(record->id);
+                    else outside.erase(record->id);
                     std::string id = record->id;
                     jobs_.insert_or_assign(std::move(id), std::move(*record));
                 }
@@ -91,10 +111,12 @@ void JobStore::load() {
         }
         start = end + 1;
     }
-    if (maxHistory_ >= 0 && maxHistory_ <= INT64_MAX / 4 && pieces > 4 * maxHistory_ && compact()) return;
+    if (maxHistory_ >= 0 && maxHistory_ <= INT64_MAX / 4 && pieces > 4 * maxHistory_ && compact())
+        return outside.size();
     // A crash in the middle of an append leaves a line without its LF; the next append would run
     // into it and both would be lost. End it here so it stays one bad line on its own.
     if (!bytes->empty() && bytes->back() != '\n') PrivateFiles::append(path_, "\n");
+    return outside.size();
 }
 
 bool JobStore::compact() {

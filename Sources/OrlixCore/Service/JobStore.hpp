@@ -26,7 +26,9 @@ public:
     };
 
     // Loads `path`. The spool folders are those beside the job file ("spool/incoming", "spool/done"),
-    // as the application lays them out.
+    // as the application lays them out. What the file says is taken with care: numbers are clamped
+    // to what the service itself stores, and a record whose document lies outside the spool folder
+    // keeps no document (its `file` is emptied), so that file is never printed, moved or deleted.
     JobStore(std::string path, int64_t maxHistory, std::shared_ptr<WallClock> clock = WallClock::system());
 
     // Stores the record; appends a line unless only stateKey changed; then calls changed.
@@ -49,7 +51,8 @@ public:
     static std::string makeId(Date at);
 
 private:
-    void load();
+    // Replays the file; returns how many records named a document outside the spool folder.
+    size_t load();
     // Keeps the newest maxHistory jobs and rewrites the file with them; false when the file stayed.
     bool compact();
 

@@ -10,6 +10,7 @@
 #include "OrlixCore/Service/PrintWorker.hpp"
 #include "OrlixCore/Service/PrivateFiles.hpp"
 #include "OrlixCore/Service/RepeatingTimer.hpp"
+#include "OrlixCore/Service/SpoolFolder.hpp"
 
 namespace orlix {
 
@@ -101,6 +102,8 @@ void PrintService::recover() {
         if (!endsWith(name, ".pdf")) continue;
         const std::string path = PrivateFiles::join(incoming, name);
         if (named.names(path)) continue;
+        // A link that leads out of the folder is no document the spool server wrote.
+        if (!SpoolFolder::holds(incoming, path)) continue;
         const auto entries = book->all();
         int64_t printer = entries.empty() ? 1 : entries.front().number;
         if (const auto n = numberOfName(name)) printer = *n;
@@ -109,7 +112,10 @@ void PrintService::recover() {
 }
 
 void PrintService::cleanDone() {
-    const double cutoff = clock->now().secondsSince1970 - static_cast<double>(config().keepDoneDays) * 86400.0;
+    // A negative number of days would put the cut-off in the future and delete every printed document.
+    int64_t days = config().keepDoneDays;
+    if (days < 0) days = AppConfig().keepDoneDays;
+    const double cutoff = clock->now().secondsSince1970 - static_cast<double>(days) * 86400.0;
     // A document that an unfinished job names (continued or printed again from the done folder and then
     // left queued by a restart) is still to be printed, however old the file is.
     NamedFiles pending;

@@ -1,13 +1,10 @@
-// Reading, changing and writing the printer book.
+// Changing the printer book and writing it; its file's format and reading are in PrinterBookFile.cpp.
 #include "OrlixCore/Service/PrinterBook.hpp"
 
-#include "OrlixCore/Service/JsonFields.hpp"
 #include "OrlixCore/Service/Log.hpp"
 #include "OrlixCore/Service/PrivateFiles.hpp"
 
 #include <algorithm>
-#include <cmath>
-#include <nlohmann/json.hpp>
 
 namespace orlix {
 
@@ -22,43 +19,8 @@ std::string PrinterBook::upper(std::string serial) {
     return serial;
 }
 
-std::optional<std::vector<PrinterEntry>> PrinterBook::decode(const std::string& text) {
-    const auto json = nlohmann::json::parse(text, nullptr, false);
-    if (json.is_discarded() || !json.is_array()) return std::nullopt;
-    std::vector<PrinterEntry> out;
-    for (const auto& item : json) {
-        const auto number = JsonFields::integer(item, "number");
-        const auto queueName = JsonFields::text(item, "queueName");
-        const auto serial = JsonFields::text(item, "serial");
-        const auto added = JsonFields::date(item, "added");
-        if (!number || !queueName || !serial || !added) return std::nullopt;
-        out.push_back(PrinterEntry{*number, *queueName, *serial, *added});
-    }
-    return out;
-}
-
-std::optional<std::string> PrinterBook::encode(const std::vector<PrinterEntry>& entries) {
-    try {
-        auto json = nlohmann::json::array();
-        for (const auto& e : entries) {
-            // A date that is not a number would be written as null and make the whole file unreadable.
-            if (!std::isfinite(e.added.secondsSince1970)) return std::nullopt;
-            json.push_back({{"added", e.added.secondsSince1970},
-                            {"number", e.number},
-                            {"queueName", e.queueName},
-                            {"serial", e.serial}});
-        }
-        return json.dump(2) + "\n";
-    } catch (const nlohmann::json::exception&) {
-        return std::nullopt;
-    }
-}
-
 void PrinterBook::reload() {
-    std::vector<PrinterEntry> read;
-    if (const auto bytes = PrivateFiles::read(path_)) {
-        if (auto decoded = decode(*bytes)) read = std::move(*decoded);
-    }
+    std::vector<PrinterEntry> read = readFile();
     std::vector<PrinterEntry> kept;
     for (auto& e : read) {
         if (e.number <= 0) continue;

@@ -38,13 +38,22 @@ public:
     void setChanged(std::function<void()> callback);
     const std::string& path() const { return path_; }
 
-    // The file's text for a list of entries, and the entries of a file's text (none when any entry
-    // fails). Numbers and serials are taken as they stand.
+    // What a file's text holds: the entries that read well, in file order, and one reason for each
+    // entry that did not ("entry 2 (no text \"serial\")", counted from 1).
+    struct Reading {
+        std::vector<PrinterEntry> entries;
+        std::vector<std::string> skipped;
+    };
+
+    // The file's text for a list of entries, and the entries of a file's text, entry by entry (none
+    // when the text is not a JSON array at all). Numbers and serials are taken as they stand.
     static std::optional<std::string> encode(const std::vector<PrinterEntry>& entries);
-    static std::optional<std::vector<PrinterEntry>> decode(const std::string& text);
+    static std::optional<Reading> decode(const std::string& text);
     static std::string upper(std::string serial);
 
 private:
+    // The entries of the file; a file that does not read in full is kept aside first (logged).
+    std::vector<PrinterEntry> readFile() const;
     void save();
     void notify();
 

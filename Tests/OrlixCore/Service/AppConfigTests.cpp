@@ -68,7 +68,8 @@ TEST(AppConfig, EachMemberIsReadOnItsOwnAndBounded) {
         {R"({"fullBleedMarginMm": 1e999})", AppConfig()},
         {R"({"fullBleedMarginMm": "7"})", AppConfig()},
         {R"({"keepDoneDays": 0})", with([](AppConfig& c) { c.keepDoneDays = 0; })},
-        {R"({"keepDoneDays": -4})", with([](AppConfig& c) { c.keepDoneDays = -4; })},
+        {R"({"keepDoneDays": -4})", AppConfig()},  // would delete every printed document at start
+        {R"({"keepDoneDays": -1, "language": "de"})", with([](AppConfig& c) { c.language = "de"; })},
         {R"({"keepDoneDays": 106751991167300})", with([](AppConfig& c) { c.keepDoneDays = 106751991167300; })},
         {R"({"keepDoneDays": 106751991167301})", AppConfig()},
         {R"({"keepDoneDays": -9223372036854775808})", AppConfig()},

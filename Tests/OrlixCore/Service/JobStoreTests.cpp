@@ -2,13 +2,17 @@
 #include "OrlixCore/Service/JobStore.hpp"
 
 #include "OrlixCore/Service/JobLineCodec.hpp"
+#include "OrlixCore/Service/Log.hpp"
 
 #include "Tests/Support/ManualClock.hpp"
 #include "FileSizeLimit.hpp"
 #include "StoreTestFolder.hpp"
 
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
+#include <limits>
+#include <nlohmann/json.hpp>
 #include <regex>
 #include <sstream>
 #include <thread>
@@ -21,17 +25,6 @@ using test::StoreTestFolder;
 
 // 2025-03-03 14:05:09.042 UTC.
 constexpr double march3 = 1'741'010'709.042;
-
-JobRecord record(const std::string& id, double created, JobState state = JobState::queued) {
-    JobRecord r;
-    r.id = id;
-    r.name = "doc " + id;
-    r.file = "/nowhere/" + id + ".pdf";
-    r.created = Date{created};
-    r.state = state;
-    if (isTerminal(state)) r.finished = Date{created + 0.25};
-    return r;
-}
 
 std::string line(const JobRecord& r) { return *JobLineCodec::encode(r) + "\n"; }
 
@@ -47,6 +40,18 @@ protected:
     StoreTestFolder tmp;
     std::string path = tmp.file("jobs.jsonl");
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(march3);
+
+    // A record whose document (never written) is in the spool folder beside the job file.
+    JobRecord record(const std::string& id, double created, JobState state = JobState::queued) const {
+        JobRecord r;
+        r.id = id;
+        r.name = "doc " + id;
+        r.file = tmp.file("spool/incoming/" + id + ".pdf");
+        r.created = Date{created};
+        r.state = state;
+        if (isTerminal(state)) r.finished = Date{created + 0.25};
+        return r;
+    }
 
     std::unique_ptr<JobStore> open(int64_t maxHistory = 200) {
         return std::make_unique<JobStore>(path, maxHistory, clock);
@@ -234,7 +239,7 @@ TEST_F(JobStoreTest, CreateMakesAQueuedJobWithAnIdOfTheClock) {
     const std::regex form("[0-9]{17}-[0-9a-f]{6}");
     std::string previous;
     for (const auto& c : cases) {
-        const JobRecord r = store->create("Letter", "/in/p3-x.pdf", -7, c.copies);
+        const JobRecord r = store->create("Letter", tmp.file("spool/incoming/p3-x.pdf"), -7, c.copies);
         EXPECT_EQ(r.copies, c.want) << c.copies;
         EXPECT_EQ(r.id.size(), 24u);
         EXPECT_EQ(r.id[17], '-');
@@ -250,7 +255,7 @@ TEST_F(JobStoreTest, CreateMakesAQueuedJobWithAnIdOfTheClock) {
         clock->advance(0.001);
     }
     clock->set(march3);
-    EXPECT_EQ(store->create("a", "b", 1, 1).id.substr(0, 18), "20250303140509042-");
+    EXPECT_EQ(store->create("a", tmp.file("spool/incoming/b.pdf"), 1, 1).id.substr(0, 18), "20250303140509042-");
     expectReopensEqual(*store);
 }
 
@@ -299,11 +304,136 @@ TEST_F(JobStoreTest, WildNumbersFromTheFileStayHarmless) {
     StoreTestFolder::write(path, line(far) + line(now) + line(past));
     auto store = open();
     EXPECT_EQ(store->all().size(), 3u);
+    EXPECT_EQ(store->get("now")->pagesPrinted, JobRecord::countLimit) << "clamped when read";
     JobRecord now2 = record("now2", march3, JobState::printed);
     now2.pagesPrinted = INT64_MAX;
     store->update(now2);
     EXPECT_EQ(store->today(1), (JobStore::Today{2, INT64_MAX})) << "the sum saturates";
-    expectReopensEqual(*store);
+    now2.pagesPrinted = JobRecord::countLimit;
+    EXPECT_EQ(open()->get("now2"), now2) << "and clamped when read again";
+}
+
+// What the job file says is taken with care: a document outside the spool folder is no document of the
+// job (the file stays where it is, untouched), and numbers are clamped to what the service stores.
+TEST_F(JobStoreTest, TheJobFileCannotPointOutOfTheSpoolOrCarryWildNumbers) {
+    namespace fs = std::filesystem;
+    const std::string spool = tmp.file("spool"), incoming = spool + "/incoming", done = spool + "/done";
+    fs::create_directories(incoming);
+    fs::create_directories(done);
+    fs::create_directories(tmp.file("elsewhere"));
+    const std::string outside = tmp.file("thesis.pdf");
+    StoreTestFolder::write(outside, "%PDF thesis");
+    StoreTestFolder::write(tmp.file("elsewhere/x.pdf"), "%PDF x");
+    StoreTestFolder::write(incoming + "/in.pdf", "%PDF in");
+    StoreTestFolder::write(done + "/d.pdf", "%PDF d");
+    fs::create_symlink(outside, incoming + "/link.pdf");
+    fs::create_symlink(done + "/d.pdf", incoming + "/alias.pdf");
+    fs::create_symlink(tmp.file("elsewhere"), incoming + "/sub");
+    fs::create_symlink(tmp.file("gone.pdf"), incoming + "/dangling.pdf");
+
+    struct Case {
+        const char* what;
+        std::function<void(nlohmann::json&)> change;  // to the good line
+        std::function<void(JobRecord&)> want;          // to the good record; none: the line is skipped
+    };
+    auto file = [](const std::string& path) { return [path](nlohmann::json& j) { j["file"] = path; }; };
+    auto kept = [](JobRecord&) {};
+    auto gone = [](JobRecord& r) { r.file.clear(); };
+    auto set = [](const char* key, nlohmann::json value) {
+        return [key, value](nlohmann::json& j) { j[key] = value; };
+    };
+    auto want = [](auto field, int64_t value) { return [field, value](JobRecord& r) { r.*field = value; }; };
+    const int64_t limit = JobRecord::countLimit;
+    const Case cases[] = {
+        {"in incoming", file(incoming + "/in.pdf"), kept},
+        {"in done", file(done + "/d.pdf"), kept},
+        {"missing in incoming", file(incoming + "/missing.pdf"), kept},
+        {"a link inside to inside", file(incoming + "/alias.pdf"), kept},
+        {"\"..\" that stays inside", file(incoming + "/../done/d.pdf"), kept},
+        {"absolute path outside", file(outside), gone},
+        {"system file", file("/etc/passwd"), gone},
+        {"\"..\" out of the spool", file(incoming + "/../../thesis.pdf"), gone},
+        {"relative path", file("spool/incoming/in.pdf"), gone},
+        {"the spool folder itself", file(spool), gone},
+        {"a link to outside", file(incoming + "/link.pdf"), gone},
+        {"through a linked folder", file(incoming + "/sub/x.pdf"), gone},
+        {"a link that leads nowhere", file(incoming + "/dangling.pdf"), gone},
+        {"copies 1e15", set("copies", 1e15), want(&JobRecord::copies, 99)},
+        {"copies 150", set("copies", 150), want(&JobRecord::copies, 99)},
+        {"copies 0", set("copies", 0), want(&JobRecord::copies, 1)},
+        {"copies negative", set("copies", -3), want(&JobRecord::copies, 1)},
+        {"copies INT64_MIN", set("copies", INT64_MIN), want(&JobRecord::copies, 1)},
+        {"pages negative", set("pages", -1), want(&JobRecord::pages, 0)},
+        {"pages huge", set("pages", INT64_MAX), want(&JobRecord::pages, limit)},
+        {"pagesPrinted 1e18", set("pagesPrinted", 1e18), want(&JobRecord::pagesPrinted, limit)},
+        {"pagesPrinted negative", set("pagesPrinted", -7), want(&JobRecord::pagesPrinted, 0)},
+        {"pagesSent huge", set("pagesSent", INT64_MAX), want(&JobRecord::pagesSent, limit)},
+        {"startAt INT64_MAX", set("startAt", INT64_MAX), want(&JobRecord::startAt, limit)},
+        {"startAt negative", set("startAt", INT64_MIN), want(&JobRecord::startAt, 0)},
+        {"attempts INT64_MAX", set("attempts", INT64_MAX), want(&JobRecord::attempts, limit)},
+        {"attempts negative", set("attempts", -1), want(&JobRecord::attempts, 0)},
+        {"pages within limits", set("pages", 300), want(&JobRecord::pages, 300)},
+        {"copies not a number", set("copies", std::numeric_limits<double>::quiet_NaN()), nullptr},
+        {"copies a fraction", set("copies", 2.5), nullptr},
+    };
+    JobRecord good = record("j", 100, JobState::failed);
+    good.file = incoming + "/in.pdf";
+    good.pages = 3;
+    good.pagesPrinted = 1;
+    good.startAt = 1;
+    good.copies = 2;
+    good.attempts = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        nlohmann::json j = nlohmann::json::parse(*JobLineCodec::encode(good));
+        c.change(j);
+        StoreTestFolder::write(path, j.dump() + "\n");
+        std::vector<std::string> warnings;
+        Log::setLineWritten([&](const std::string& l) { warnings.push_back(l.substr(24)); });
+        auto store = open();
+        Log::setLineWritten(nullptr);
+        if (!c.want) {
+            EXPECT_FALSE(store->get("j")) << j.dump();
+            continue;
+        }
+        JobRecord expected = good;
+        expected.file = j["file"].get<std::string>();
+        c.want(expected);
+        ASSERT_EQ(store->get("j"), expected);
+        const bool isGone = expected.file.empty();
+        EXPECT_EQ(warnings, isGone ? std::vector<std::string>{"W jobs: 1 record(s) name a document outside the "
+                                                              "spool folder; it counts as gone"}
+                                   : std::vector<std::string>{});
+        const bool there = !isGone && fs::exists(expected.file);
+        EXPECT_EQ(store->get("j")->canPrintAgain(), there);
+        EXPECT_EQ(store->get("j")->canContinue(), there && expected.pagesPrinted < expected.pages);
+    }
+    EXPECT_EQ(StoreTestFolder::read(outside), "%PDF thesis");
+    EXPECT_EQ(StoreTestFolder::read(tmp.file("elsewhere/x.pdf")), "%PDF x");
+    EXPECT_TRUE(fs::is_symlink(incoming + "/link.pdf"));
+}
+
+TEST_F(JobStoreTest, ALaterLineDecidesWhetherTheDocumentIsInTheSpool) {
+    JobRecord first = record("a", 100);
+    first.file = "/elsewhere/a.pdf";
+    JobRecord second = record("a", 100, JobState::printed);
+    JobRecord third = record("b", 200);
+    JobRecord fourth = record("b", 200, JobState::printed);
+    fourth.file = "/elsewhere/b.pdf";
+    StoreTestFolder::write(path, line(first) + line(second) + line(third) + line(fourth));
+    std::vector<std::string> warnings;
+    Log::setLineWritten([&](const std::string& l) { warnings.push_back(l.substr(24)); });
+    auto store = open();
+    Log::setLineWritten(nullptr);
+    EXPECT_EQ(store->get("a"), second);
+    fourth.file.clear();
+    EXPECT_EQ(store->get("b"), fourth);
+    EXPECT_EQ(warnings, (std::vector<std::string>{"W jobs: 1 record(s) name a document outside the spool folder; "
+                                                  "it counts as gone"}));
+    fourth.messageKey = "job.dismissed";
+    store->update(fourth);
+    EXPECT_NE(StoreTestFolder::read(path).find("\"file\":\"\""), std::string::npos);
+    EXPECT_EQ(open()->get("b"), fourth) << "kept as a record without a document";
 }
 
 TEST_F(JobStoreTest, ManyThreadsAppendingKeepEveryLineWhole) {

@@ -193,6 +193,7 @@ TEST(PrintServiceJobs, ContinueAfterPaperOutResumesAtTheFirstPageNotOut) {
     EXPECT_TRUE(failed.canContinue());
     const auto firstRun = pagesOut(rig.printed("SER1"), 5);
     ASSERT_GE(firstRun.size(), static_cast<size_t>(out));
+    EXPECT_EQ(firstRun.size(), static_cast<size_t>(out)) << "every page out before the printer gave up waiting counts";
     for (int64_t i = 0; i < out; ++i) EXPECT_EQ(firstRun[static_cast<size_t>(i)], i);
     const auto seen = rig.changesOf(r.id);
     EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [](const JobRecord& x) {
@@ -383,6 +384,37 @@ TEST(PrintServiceJobs, ServiceErrorNamesTheFailingUnit) {
                   unit == 0 ? "job.service.fuser" : unit == 1 ? "job.service.laser" : "job.service") << unit;
         EXPECT_FALSE(rig.job(r.id).message.empty());
     }
+}
+
+// The status read that shows the service error also shows the page that came out just before it: the
+// record counts it, and continuing (on a mended printer) starts after it.
+TEST(PrintServiceJobs, AServiceErrorCountsThePageOutBeforeItAndContinueDoesNotPrintItAgain) {
+    ServiceRig rig;
+    rig.printer(1, "SER1");
+    FaultScript fault;
+    fault.kind = PrinterFault::serviceError;
+    fault.atPage = 2;
+    fault.unit = 0;
+    rig.ports->script("SER1", fault);
+    rig.start();
+    const JobRecord r = rig.submit(rig.document("three.pdf", 3), 1);
+    ASSERT_TRUE(rig.reaches(r.id, JobState::failed));
+    const JobRecord failed = rig.job(r.id);
+    EXPECT_EQ(failed.messageKey, "job.service.fuser");
+    EXPECT_EQ(pagesOut(rig.printed("SER1"), 3), (std::vector<int64_t>{0}));
+    EXPECT_EQ(failed.pagesPrinted, 1);
+    EXPECT_TRUE(failed.canContinue());
+
+    // A service error lasts until the printer is mended: the queue now prints to a sound one.
+    rig.ports->attach("SER2");
+    rig.book->bind(1, "SER2");
+    rig.service->tickUsb();
+    rig.service->continueJob(r.id);
+    ASSERT_TRUE(rig.reaches(r.id, JobState::printed));
+    const JobRecord j = rig.job(r.id);
+    EXPECT_EQ(j.startAt, 1);
+    EXPECT_EQ(j.pagesPrinted, 3);
+    EXPECT_EQ(pagesOut(rig.printed("SER2"), 3), (std::vector<int64_t>{1, 2})) << "page 1 is not printed again";
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <thread>
+#include <unistd.h>
 
 namespace orlix {
 namespace {
@@ -163,35 +164,102 @@ TEST_F(PrinterBookTest, DuplicateNumbersFromAHandEditedFile) {
     EXPECT_EQ(numbers(reopened()), (std::vector<int64_t>{1}));
 }
 
-TEST_F(PrinterBookTest, DamagedFilesGiveAnEmptyBookAndStayUntilTheNextChange) {
-    const std::string good = entryJson(1, "one", "S1");
-    const std::string cases[] = {
-        "",
-        "not json",
-        "{\"number\": 1}",
-        "[" + good + ",",
-        "[" + good + ", 5]",
-        "[" + good + ", {\"added\": 1, \"number\": 2, \"queueName\": \"q\"}]",
-        "[" + good + ", {\"added\": 1, \"number\": \"2\", \"queueName\": \"q\", \"serial\": \"\"}]",
-        "[" + good + ", {\"added\": \"today\", \"number\": 2, \"queueName\": \"q\", \"serial\": \"\"}]",
-        "[" + good + ", {\"added\": 1, \"number\": 2.5, \"queueName\": \"q\", \"serial\": \"\"}]",
-        "[" + good + ", {\"added\": 1, \"number\": 2, \"queueName\": null, \"serial\": \"\"}]",
-        "[" + good + ", {\"added\": 1, \"number\": 99999999999999999999, \"queueName\": \"q\", \"serial\": \"\"}]",
+TEST_F(PrinterBookTest, ABadEntryIsSkippedAndLoggedAndTheOthersKept) {
+    const std::string one = entryJson(1, "one", "S1"), three = entryJson(3, "three", "s3");
+    struct Case {
+        std::string bad;
+        std::string why;
     };
-    for (const auto& text : cases) {
+    const Case cases[] = {
+        {"5", "not an object"},
+        {"null", "not an object"},
+        {"[]", "not an object"},
+        {"{\"added\": 1, \"number\": 2, \"queueName\": \"q\"}", "no text \"serial\""},
+        {"{\"added\": 1, \"number\": \"2\", \"queueName\": \"q\", \"serial\": \"\"}", "no integer \"number\""},
+        {"{\"added\": \"today\", \"number\": 2, \"queueName\": \"q\", \"serial\": \"\"}", "no date \"added\""},
+        {"{\"added\": 1, \"number\": 2.5, \"queueName\": \"q\", \"serial\": \"\"}", "no integer \"number\""},
+        {"{\"added\": 1, \"number\": 2, \"queueName\": null, \"serial\": \"\"}", "no text \"queueName\""},
+        {"{\"added\": 1, \"number\": 99999999999999999999, \"queueName\": \"q\", \"serial\": \"\"}",
+         "no integer \"number\""},
+        {"{\"added\": 1, \"number\": 2, \"queueName\": \"q\", \"serial\": 7}", "no text \"serial\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bad);
+        std::filesystem::remove(path + ".damaged");
+        const std::string text = "[" + one + ", " + c.bad + ", " + three + "]";
         StoreTestFolder::write(path, text);
+        LogCapture log;
+        auto book = open();
+        EXPECT_EQ(numbers(book->all()), (std::vector<int64_t>{1, 3}));
+        EXPECT_EQ(book->byNumber(3)->serial, "S3");
+        EXPECT_EQ(log.lines, (std::vector<std::string>{"W printers: " + path + ": skipped entry 2 (" + c.why + ")",
+                                                      "W printers: " + path + " kept aside as " + path + ".damaged"}));
+        EXPECT_EQ(StoreTestFolder::read(path), text) << "reading never rewrites the file";
+        book->put(5, "five", "");
+        EXPECT_EQ(numbers(reopened()), (std::vector<int64_t>{1, 3, 5}));
+        EXPECT_EQ(StoreTestFolder::read(path + ".damaged"), text) << "the bad entry is not lost with the save";
+    }
+    StoreTestFolder::write(path, "[" + one + ", {\"added\": 1e3, \"number\": 2, \"queueName\": \"q\", \"serial\": "
+                                              "\"\", \"extra\": [true]}]");
+    std::filesystem::remove(path + ".damaged");
+    LogCapture log;
+    EXPECT_EQ(numbers(reopened()), (std::vector<int64_t>{1, 2})) << "unknown members are ignored";
+    EXPECT_TRUE(log.lines.empty());
+    EXPECT_FALSE(StoreTestFolder::exists(path + ".damaged")) << "a good file is not kept aside";
+}
+
+TEST_F(PrinterBookTest, AFileThatCannotBeReadIsKeptAsideBeforeTheNextSave) {
+    const std::string good = entryJson(1, "one", "S1");
+    struct Case {
+        std::string text;
+        std::string why;
+        bool unreadable = false;  // no permission to read it
+    };
+    const Case cases[] = {
+        {"", "not a JSON array"},
+        {"not json", "not a JSON array"},
+        {"{\"number\": 1}", "not a JSON array"},
+        {"[" + good + ",", "not a JSON array"},
+        {"[" + good.substr(0, 30), "not a JSON array"},
+        {std::string("\0\xff\xfe[", 4), "not a JSON array"},
+        {"[" + good + "]", "Permission denied", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why + ": " + c.text);
+        if (c.unreadable && ::geteuid() == 0) continue;  // root reads every file
+        std::filesystem::remove(path + ".damaged");
+        StoreTestFolder::write(path, c.text);
+        if (c.unreadable) std::filesystem::permissions(path, std::filesystem::perms::none);
+        LogCapture log;
         int changes = 0;
         PrinterBook book(path, clock);
         book.setChanged([&] { ++changes; });
-        EXPECT_TRUE(book.all().empty()) << text;
-        EXPECT_EQ(StoreTestFolder::read(path), text) << "reading never rewrites the file";
+        EXPECT_TRUE(book.all().empty());
+        EXPECT_EQ(log.lines, (std::vector<std::string>{"W printers: " + path + " cannot be read (" + c.why + ")",
+                                                      "W printers: " + path + " kept aside as " + path + ".damaged"}));
         book.put(5, "five", "");
-        EXPECT_EQ(numbers(reopened()), (std::vector<int64_t>{5})) << text;
+        EXPECT_EQ(numbers(reopened()), (std::vector<int64_t>{5}));
         EXPECT_EQ(changes, 1);
+        std::filesystem::permissions(path + ".damaged", std::filesystem::perms::owner_read);
+        EXPECT_EQ(StoreTestFolder::read(path + ".damaged"), c.text);
     }
-    StoreTestFolder::write(path, "[" + good + ", {\"added\": 1e3, \"number\": 2, \"queueName\": \"q\", \"serial\": "
-                                              "\"\", \"extra\": [true]}]");
-    EXPECT_EQ(numbers(reopened()), (std::vector<int64_t>{1, 2})) << "unknown members are ignored";
+}
+
+TEST_F(PrinterBookTest, KeepingAsideNeverOverwritesAndKeepsTheSameFileOnce) {
+    StoreTestFolder::write(path + ".damaged", "an older damaged book");
+    StoreTestFolder::write(path, "[{");
+    open();
+    EXPECT_EQ(StoreTestFolder::read(path + ".damaged"), "an older damaged book");
+    EXPECT_EQ(StoreTestFolder::read(path + ".damaged.2"), "[{");
+    LogCapture log;
+    open();  // a second start before anything was saved: the file is already kept
+    EXPECT_EQ(log.lines.back(), "W printers: " + path + " kept aside as " + path + ".damaged.2");
+    EXPECT_FALSE(StoreTestFolder::exists(path + ".damaged.3"));
+    open()->put(1, "One", "");
+    EXPECT_EQ(StoreTestFolder::read(path + ".damaged.2"), "[{");
+    LogCapture quiet;
+    EXPECT_EQ(numbers(reopened()), (std::vector<int64_t>{1}));
+    EXPECT_TRUE(quiet.lines.empty()) << quiet.lines.front();
 }
 
 TEST_F(PrinterBookTest, AFailedSaveWarnsKeepsTheChangeAndStillAnnounces) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/stat.h>
 
 #include "Tests/OrlixCore/Service/ServiceRig.hpp"
@@ -122,8 +123,63 @@ TEST(Recovery, StrayDocumentWithoutNumberGoesToPrinterOneWithAnEmptyBook) {
     EXPECT_EQ(rig.job(j->id).messageKey, "job.printerremoved");
 }
 
+// A job file that names documents outside the spool folder (edited by hand, or by something else of the
+// user's): the records stay, but those files are never printed, moved into the done folder or deleted.
+TEST(Recovery, DocumentsOutsideTheSpoolFolderAreNeverPrintedMovedOrDeleted) {
+    namespace fs = std::filesystem;
+    std::string outside, inside;
+    const std::vector<std::string> queuedIds = {"20260101000000001-000001", "20260101000000002-000002",
+                                                "20260101000000003-000003"};
+    const std::string printedId = "20260101000000004-000004", failedId = "20260101000000005-000005",
+                      soundId = "20260101000000006-000006";
+    ServiceRig rig([&](ServiceRig& r) {
+        r.config.keepDoneDays = 0;
+        r.printer(1, "SER1");
+        outside = r.tmp.file("thesis.pdf");
+        StoreTestFolder::write(outside, "pages 2\n");
+        const std::string link = PrivateFiles::join(r.incoming, "p1-link.pdf");
+        fs::create_symlink(outside, link);
+        JobRecord printed = left(printedId, 400, JobState::printed, 1, outside);
+        printed.pages = printed.pagesPrinted = 2;
+        JobRecord failed = left(failedId, 500, JobState::failed, 1, r.incoming + "/../../thesis.pdf");
+        failed.pages = 2;
+        failed.pagesPrinted = 1;
+        inside = r.document("sound.pdf", 1);
+        leave(r, {left(queuedIds[0], 100, JobState::queued, 1, outside),
+                  left(queuedIds[1], 200, JobState::queued, 1, r.incoming + "/../../thesis.pdf"),
+                  left(queuedIds[2], 300, JobState::queued, 1, link), printed, failed,
+                  left(soundId, 600, JobState::queued, 1, inside)});
+    });
+    rig.start();
+    ASSERT_TRUE(rig.reaches(soundId, JobState::printed));
+    for (const std::string& id : queuedIds) {
+        ASSERT_TRUE(rig.reaches(id, JobState::failed)) << id;
+        EXPECT_EQ(rig.job(id).messageKey, "job.nofile") << id;
+        EXPECT_EQ(rig.job(id).file, "") << id;
+    }
+    ASSERT_TRUE(eventually([&] { return rig.job(soundId).file == rig.done + "/sound.pdf"; }));
+    EXPECT_EQ(pagesOut(rig.printed("SER1"), 1), (std::vector<int64_t>{0})) << "only the sound job printed";
+    EXPECT_EQ(rig.jobs->all().size(), 6u) << "the link in the incoming folder is no stray document";
+    for (const std::string& id : {printedId, failedId}) {
+        EXPECT_FALSE(rig.job(id).canContinue()) << id;
+        EXPECT_FALSE(rig.job(id).canPrintAgain()) << id;
+    }
+    rig.service->printAgain(printedId);
+    rig.service->continueJob(failedId);
+    EXPECT_EQ(rig.job(printedId).state, JobState::printed);
+    EXPECT_EQ(rig.job(failedId).state, JobState::failed);
+    EXPECT_EQ(StoreTestFolder::read(outside), "pages 2\n");
+    EXPECT_TRUE(fs::is_symlink(PrivateFiles::join(rig.incoming, "p1-link.pdf")));
+    std::vector<std::string> inDone;
+    for (const auto& e : fs::directory_iterator(rig.done)) inDone.push_back(e.path().filename().string());
+    EXPECT_EQ(inDone, (std::vector<std::string>{"sound.pdf"}));
+    EXPECT_TRUE(rig.log.has("W jobs: 5 record(s) name a document outside the spool folder; it counts as gone"));
+}
+
 TEST(CleanDone, OldDocumentsGoUnlessAnUnfinishedJobStillNamesThem) {
-    for (const int64_t keep : {int64_t{3}, int64_t{0}}) {
+    // A negative number of days (a hand-edited setting) keeps the default three days.
+    for (const int64_t keep : {int64_t{3}, int64_t{0}, int64_t{-2}}) {
+        const bool threeDays = keep != 0;
         const double day = 86400.0;
         std::string pending;
         ServiceRig rig([&](ServiceRig& r) {
@@ -148,8 +204,8 @@ TEST(CleanDone, OldDocumentsGoUnlessAnUnfinishedJobStillNamesThem) {
         });
         rig.start();
         EXPECT_FALSE(StoreTestFolder::exists(rig.done + "/old.pdf")) << keep;
-        EXPECT_EQ(StoreTestFolder::exists(rig.done + "/recent.pdf"), keep == 3) << keep;
-        EXPECT_EQ(StoreTestFolder::exists(rig.done + "/second.pdf"), keep == 3) << keep;
+        EXPECT_EQ(StoreTestFolder::exists(rig.done + "/recent.pdf"), threeDays) << keep;
+        EXPECT_EQ(StoreTestFolder::exists(rig.done + "/second.pdf"), threeDays) << keep;
         EXPECT_TRUE(StoreTestFolder::exists(rig.done + "/old.txt")) << keep;
         EXPECT_TRUE(StoreTestFolder::exists(pending)) << keep << ": the queued job's document stays";
         EXPECT_TRUE(rig.keyed("20260101000000001-00000a", "state.unbound"));
