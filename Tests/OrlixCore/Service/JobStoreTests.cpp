@@ -5,7 +5,7 @@
 
 #include "Tests/Support/ManualClock.hpp"
 #include "FileSizeLimit.hpp"
-#include "StoreTestFolder.hpp"
+#include "Tests/Support/StoreTestFolder.hpp"
 
 #include <filesystem>
 #include <gtest/gtest.h>
