@@ -1,6 +1,7 @@
 // The ring and the label are children that let every click through to the row.
 #include "App/Theme/RadioRow.hpp"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -45,12 +46,12 @@ RadioRow::RadioRow(const QString& text, bool on, std::function<void()> action, Q
     label_ = new QLabel(text, this);
     label_->setFont(Fonts::system(14));
     label_->setWordWrap(true);
-    label_->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
     label_->setAttribute(Qt::WA_TransparentForMouseEvents);
     TextStyles::setColor(*label_, Zavren::ink);
     row->addWidget(ring_, 0, Qt::AlignVCenter);
     row->addWidget(label_, 1, Qt::AlignVCenter);
     setText(text);
+    alignText();
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred, QSizePolicy::CheckBox));
     if (action) connect(this, &QAbstractButton::clicked, this, [action = std::move(action)] { action(); });
@@ -75,5 +76,15 @@ QSize RadioRow::minimumSizeHint() const { return layout()->minimumSize(); }
 int RadioRow::heightForWidth(int width) const { return layout()->totalHeightForWidth(width); }
 
 void RadioRow::paintEvent(QPaintEvent*) {}
+
+void RadioRow::alignText() {
+    const Qt::Alignment side = layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft;
+    label_->setAlignment(Qt::AlignAbsolute | side | Qt::AlignVCenter);
+}
+
+void RadioRow::changeEvent(QEvent* event) {
+    QAbstractButton::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange) alignText();
+}
 
 } // namespace orlix

@@ -29,8 +29,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    // Lines start at the row's leading edge, whatever the direction of the text itself.
+    void alignText();
+
     class Ring;
     Ring* ring_;
     QLabel* label_;

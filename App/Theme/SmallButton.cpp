@@ -15,16 +15,16 @@ SmallButton::SmallButton(const QString& text, bool enabled, std::function<void()
     setEnabled(enabled);
     setFont(Fonts::system(12, QFont::DemiBold));
     setCursor(Qt::PointingHandCursor);
-    setFixedHeight(height);
+    setFixedHeight(fixedHeight);
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     if (action) connect(this, &QAbstractButton::clicked, this, [action = std::move(action)] { action(); });
 }
 
 QSize SmallButton::sizeHint() const {
-    return {static_cast<int>(std::ceil(Painting::textWidth(font(), text()) + 2 * padding)), height};
+    return {static_cast<int>(std::ceil(Painting::textWidth(font(), text()) + 2 * padding)), fixedHeight};
 }
 
-QSize SmallButton::minimumSizeHint() const { return {static_cast<int>(2 * padding), height}; }
+QSize SmallButton::minimumSizeHint() const { return {static_cast<int>(2 * padding), fixedHeight}; }
 
 void SmallButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);

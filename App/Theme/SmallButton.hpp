@@ -18,7 +18,7 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
-    static constexpr int height = 30;
+    static constexpr int fixedHeight = 30;
     static constexpr double padding = 14;
 
 protected:

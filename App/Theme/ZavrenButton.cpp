@@ -34,7 +34,7 @@ void ZavrenButton::setMinWidth(double minWidth) {
 
 QSize ZavrenButton::sizeHint() const {
     const double w = std::max(minWidth_, Painting::textWidth(font(), text()) + 2 * padding);
-    return {static_cast<int>(std::ceil(w)), static_cast<int>(height)};
+    return {static_cast<int>(std::ceil(w)), static_cast<int>(minHeight)};
 }
 
 void ZavrenButton::paintEvent(QPaintEvent*) {

@@ -23,7 +23,7 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
-    static constexpr double height = 38;
+    static constexpr double minHeight = 38;
     static constexpr double padding = 18;
 
 protected:
