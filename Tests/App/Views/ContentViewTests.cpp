@@ -338,3 +338,24 @@ TEST_F(RootView, TheScreenshotModeStillWritesFourTabs) {
     EXPECT_EQ(zero.size(), QSize(760, 620) * zero.devicePixelRatio());
     EXPECT_NE(zero, one);
 }
+
+TEST_F(RootView, JobGroupsFollowTheModelsClock) {
+    ContentView& view = deskWindow();
+    // A job that failed yesterday by the test's clock (months before the machine's own date).
+    JobRecord failed;
+    failed.id = "20260101000000000-abcdef";
+    failed.name = "yesterday";
+    failed.state = JobState::failed;
+    failed.created = Date{clock_->now().secondsSince1970 - 2 * 86'400};
+    failed.finished = Date{clock_->now().secondsSince1970 - 86'400};
+    failed.printer = 1;
+    failed.messageKey = "job.failed";
+    model_->service()->jobs->update(failed);
+    ASSERT_TRUE(runUntil([&] { return view.header()->figures().jobsCount == 1; }));
+    EXPECT_TRUE(view.header()->figures().jobsHand) << "a failed job needs a person";
+    // Three days after it ended it leaves the groups (keepDoneDays 3).
+    clock_->advance(2 * 86'400 + 1);
+    view.refresh();
+    EXPECT_EQ(view.header()->figures().jobsCount, 0u);
+    EXPECT_FALSE(view.header()->figures().jobsHand);
+}
