@@ -92,7 +92,8 @@ ContentView::ContentView(Model& m, L10n& l10n, Shell& shell, SelfUpdater& update
     refresh();
 }
 
-ContentView::~ContentView() = default;
+// A root view that goes shows no jobs panel any more: the model watches nothing on its behalf.
+ContentView::~ContentView() { watch({}); }
 
 void ContentView::revised() {
     // Notices that arrive while the notice panel is open count as seen at once.
@@ -175,6 +176,7 @@ void ContentView::showPanel(const std::vector<JobGroup>& groups) {
         shownPanel_ = panel_;
         layer_->hold(made);
     }
+    if (panel_ != Panel::none && !layer_->panel()) return;
     switch (panel_) {
     case Panel::none: break;
     case Panel::jobs: static_cast<JobsPanel*>(layer_->panel())->show(groups, panelWidth, maxHeight, reveal_); break;

@@ -203,6 +203,10 @@ TEST_F(RootView, WatchedSerialsFollowTheOpenJobsPanel) {
 
     press("jobs");
     EXPECT_TRUE(watched(*model_).empty()) << "the panel closed";
+    press("jobs");
+    EXPECT_EQ(watched(*model_), (std::set<std::string>{"CD,34"})) << "only printer 2 still has a job to show";
+    window_.reset();
+    EXPECT_TRUE(watched(*model_).empty()) << "a root view that goes leaves nothing watched";
     (void)b;
 }
 
