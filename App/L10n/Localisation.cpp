@@ -7,6 +7,7 @@
 #include <utility>
 
 #include <unicode/smpdtfmt.h>
+#include <unicode/unistr.h>
 
 namespace orlix {
 
@@ -115,6 +116,13 @@ std::string Localisation::localeId() const {
 }
 
 icu::Locale Localisation::locale() const { return icu::Locale(localeId().c_str()); }
+
+std::string Localisation::upper(std::string_view text) const {
+    icu::UnicodeString u = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+    std::string out;
+    u.toUpper(locale()).toUTF8String(out);
+    return out;
+}
 
 std::string Localisation::time(std::chrono::system_clock::time_point date) const {
     std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::detectHostTimeZone());

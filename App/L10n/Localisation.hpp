@@ -56,6 +56,10 @@ public:
     std::string localeId() const;
     icu::Locale locale() const;
 
+    // The text in capitals by the current language's rules (so no Turkish-style surprises in English,
+    // and each script as its own locale writes it).
+    std::string upper(std::string_view text) const;
+
     // Time of day as "HH:mm" in the current locale's digits, in the system's time zone as it is now.
     std::string time(std::chrono::system_clock::time_point date) const;
     // The same in a given zone.

@@ -10,7 +10,7 @@
 
 #include "App/L10n/Qt/L10n.hpp"
 #include "App/Model/Model.hpp"
-#include "App/Shell/ContentView.hpp"
+#include "App/ContentView/ContentView.hpp"
 #include "App/Shell/LoginItem.hpp"
 #include "App/Shell/Snapshot.hpp"
 #include "App/Shell/StatusWindow.hpp"

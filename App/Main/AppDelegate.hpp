@@ -65,7 +65,6 @@ private:
     // Tray (AppDelegateTray.cpp).
     void makeStatusItem();
     void updateIcon();
-    QString stateText() const;
 
     // Start-up helpers (AppDelegate.cpp).
     void lookNow();

@@ -8,7 +8,7 @@
 
 #include "App/L10n/Qt/L10n.hpp"
 #include "App/Model/Model.hpp"
-#include "App/Shell/ContentView.hpp"
+#include "App/ContentView/ContentView.hpp"
 #include "App/Shell/TrayIcon.hpp"
 #include "App/Shell/TrayLook.hpp"
 #include "OrlixCore/Service/AppPaths.hpp"
@@ -52,14 +52,6 @@ void AppDelegate::updateIcon() {
     const bool bell = model_->bell()->unseen() > 0;
     item_->setIcon(TrayIcon::image(TrayLook::dotColor(state.kind), bell));
     item_->setToolTip(TrayLook::tooltip(selected, state, [](std::string_view key) { return L10n::t(key); }));
-}
-
-QString AppDelegate::stateText() const {
-    if (!model_) return {};
-    const auto selected = model_->selected();
-    const PrinterState state = model_->stateOf(selected);
-    const QString printer = QString::fromStdString(selected ? selected->queueName : AppPaths::baseQueueName);
-    return printer + QStringLiteral(" \u2013 ") + L10n::t(state.titleKey);
 }
 
 } // namespace orlix

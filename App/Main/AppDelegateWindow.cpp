@@ -6,7 +6,7 @@
 
 #include "App/L10n/Qt/L10n.hpp"
 #include "App/Model/Model.hpp"
-#include "App/Shell/ContentView.hpp"
+#include "App/ContentView/ContentView.hpp"
 #include "App/Shell/StatusWindow.hpp"
 #include "App/Shell/TouchMonitor.hpp"
 #include "App/Update/SelfUpdater.hpp"
@@ -17,7 +17,7 @@ namespace orlix {
 
 StatusWindow* AppDelegate::makeWindow() {
     if (window_) return window_.get();
-    content_ = new ContentView(shell_, [this] { return stateText(); });
+    content_ = new ContentView(*model_, L10n::shared(), shell_, SelfUpdater::shared());
     window_ = std::make_unique<StatusWindow>(content_);
     connect(window_.get(), &StatusWindow::closeRequested, this, [this] {
         policy_.userHid();
@@ -28,7 +28,6 @@ StatusWindow* AppDelegate::makeWindow() {
         shell_.setVisible(false);
     });
     connect(window_.get(), &StatusWindow::restored, this, [this] { shell_.setVisible(true); });
-    connect(model_, &Model::revChanged, content_, &ContentView::refresh, Qt::QueuedConnection);
     new TouchMonitor(window_.get(), [this] { policy_.userTouched(); }, this);
     return window_.get();
 }

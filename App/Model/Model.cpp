@@ -41,6 +41,7 @@ Model::Model(Parts parts) {
     Log::initialize(AppPaths::logDir());
     config_ = AppConfig::load(AppPaths::configFile());
     auto clock = parts.clock ? parts.clock : WallClock::system();
+    clock_ = clock;
     book_ = std::make_shared<PrinterBook>(AppPaths::printersFile(), clock);
     bell_ = std::make_shared<NoticeCenter>([book = book_](const std::string& serial) {
         const auto entry = book->bySerial(serial);

@@ -86,6 +86,9 @@ public:
     void start();
 
     // ---- questions of the views ----
+    // The current time of the clock the model was made with (a test's clock in tests), so every rule
+    // of the views that depends on the time follows the same clock as the stores.
+    Date now() const { return clock_->now(); }
     std::optional<PrinterEntry> selected() const;
     void select(const PrinterEntry& entry);
     PrinterState stateOf(const std::optional<PrinterEntry>& entry) const;
@@ -147,6 +150,7 @@ private:
     std::shared_ptr<PrintService> service_;       // owns the job store
     std::shared_ptr<WatchBox> watchBox_;          // shared with the notice center's watch test
     std::shared_ptr<ConfigBox> cfgBox_;           // shared with the service's config provider
+    std::shared_ptr<WallClock> clock_;            // the stores' clock, asked by now()
     bool watchUsb_ = true;                        // start() starts the USB watch
     bool setupRunning_ = false;                   // an administrator run is in flight
 };

@@ -5,6 +5,7 @@
 
 #include <QTextBoundaryFinder>
 
+#include "App/L10n/Qt/L10n.hpp"
 #include "OrlixCore/Service/AppPaths.hpp"
 #include "OrlixCore/Service/JobState.hpp"
 
@@ -23,11 +24,6 @@ QColor dotColor(HeroKind kind) {
     return QColor::fromRgbF(0.55f, 0.55f, 0.55f);
 }
 
-QString shortText(const QString& text) {
-    const qsizetype cut = text.indexOf(QStringLiteral(" \u2013 "));
-    return cut < 0 ? text : text.left(cut);
-}
-
 QString firstCharacters(const QString& text, int limit) {
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
     int count = 0;
@@ -37,11 +33,11 @@ QString firstCharacters(const QString& text, int limit) {
 }
 
 QString tooltip(const std::optional<PrinterEntry>& selected, const PrinterState& state, const Translate& t) {
-    QString text = shortText(t(state.titleKey));
+    QString text = L10n::cut(t(state.titleKey));
     if (state.live) {
         const JobRecord& job = *state.live;
         const QString jobText = job.stateKey.empty() ? t("job." + std::string(rawValue(job.state)))
-                                                     : shortText(t(job.stateKey));
+                                                     : L10n::cut(t(job.stateKey));
         text = jobText + QStringLiteral(": ") + QString::fromStdString(job.name);
     }
     const QString queue = QString::fromStdString(selected ? selected->queueName : AppPaths::baseQueueName);

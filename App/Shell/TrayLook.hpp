@@ -22,9 +22,6 @@ inline constexpr int tooltipLimit = 127;
 
 QColor dotColor(HeroKind kind);
 
-// The part of a text before its first " – ", the whole text when there is none.
-QString shortText(const QString& text);
-
 // The first `limit` user-perceived characters of a text.
 QString firstCharacters(const QString& text, int limit);
 

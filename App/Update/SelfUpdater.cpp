@@ -7,6 +7,7 @@
 #include <QSettings>
 #include <QTimer>
 
+#include "App/L10n/Texts.hpp"
 #include "App/Theme/Zavren.hpp"
 #include "OrlixCore/Service/Log.hpp"
 
@@ -16,11 +17,8 @@ namespace {
 
 const char* const attemptsKey = "AppInstallAttempts_";
 
-std::string replacedArgument(std::string text, const std::string& argument) {
-    for (size_t at = text.find("{0}"); at != std::string::npos; at = text.find("{0}", at + argument.size())) {
-        text.replace(at, 3, argument);
-    }
-    return text;
+std::string replacedArgument(const std::string& text, const std::string& argument) {
+    return Texts::fill(text, {argument});
 }
 
 } // namespace

@@ -2,6 +2,9 @@
 #include "App/L10n/Qt/L10n.hpp"
 
 #include <utility>
+#include <vector>
+
+#include "App/L10n/Texts.hpp"
 
 namespace orlix {
 
@@ -30,6 +33,20 @@ icu::Locale L10n::locale() { return shared().state_.locale(); }
 
 QString L10n::time(std::chrono::system_clock::time_point date) {
     return QString::fromStdString(shared().state_.time(date));
+}
+
+QString L10n::upper(const QString& text) { return QString::fromStdString(shared().state_.upper(text.toStdString())); }
+
+QString L10n::t(std::string_view key, const QStringList& values) {
+    std::vector<std::string> filled;
+    filled.reserve(static_cast<std::size_t>(values.size()));
+    for (const QString& v : values) filled.push_back(v.toStdString());
+    return QString::fromStdString(Texts::fill(shared().state_.t(key), filled));
+}
+
+QString L10n::cut(const QString& text) {
+    const std::string whole = text.toStdString();
+    return QString::fromStdString(std::string(Texts::cut(whole)));
 }
 
 } // namespace orlix

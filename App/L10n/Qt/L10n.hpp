@@ -9,6 +9,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include "App/L10n/Localisation.hpp"
 
@@ -40,6 +41,12 @@ public:
     static std::optional<QString> tryT(std::string_view key);
     static icu::Locale locale();
     static QString time(std::chrono::system_clock::time_point date);
+    // Capitals by the current language's locale.
+    static QString upper(const QString& text);
+    // The table text of a key with its placeholders filled in one pass (see Texts::fill).
+    static QString t(std::string_view key, const QStringList& values);
+    // A text's head before the first " – ", for one-line places.
+    static QString cut(const QString& text);
 
 signals:
     void codeChanged(const QString& code);

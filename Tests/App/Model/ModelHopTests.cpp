@@ -1,6 +1,6 @@
 // Construction, the settings copy for the service, and the hops: every announcement from another
 // thread reaches the model only on the main thread, in order, one revision step each.
-#include "ModelTestKit.hpp"
+#include "Tests/Support/ModelTestKit.hpp"
 
 #include <thread>
 

@@ -1,6 +1,6 @@
 // The start (log line, adoption of existing queues) and the views' questions: selected printer,
 // printer state and live job, jobs, printing, unknown serials and queues missing in CUPS.
-#include "ModelTestKit.hpp"
+#include "Tests/Support/ModelTestKit.hpp"
 
 namespace orlix::testing {
 namespace {

@@ -1,6 +1,6 @@
 // The printer set-up actions against a fake administrator runner: each action's script, its result,
 // its log line and what it changes in the printer book and the notices, for every kind of answer.
-#include "ModelTestKit.hpp"
+#include "Tests/Support/ModelTestKit.hpp"
 
 #include "App/Cups/Subprocess.hpp"
 

@@ -8,7 +8,7 @@
 #include <QImage>
 #include <QTemporaryDir>
 
-#include "App/Shell/ContentView.hpp"
+#include <QLabel>
 #include "App/Shell/Snapshot.hpp"
 #include "App/Shell/StatusWindow.hpp"
 #include "TestApp.hpp"
@@ -21,7 +21,10 @@ TEST(Snapshot, FourTabsFourFilesThenTheEnd) {
     QTemporaryDir dir;
     Shell shell;
     shell.setTab(2);
-    auto* content = new ContentView(shell, [] { return QStringLiteral("Ready"); });
+    // A content that shows the tab, so each file differs.
+    auto* content = new QLabel();
+    content->setFixedSize(StatusWindow::width, StatusWindow::height);
+    QObject::connect(&shell, &Shell::tabChanged, content, [content](int tab) { content->setText(QString::number(tab)); });
     StatusWindow window(content);
     window.show();
     std::vector<int> tabsSeen;
@@ -47,7 +50,7 @@ TEST(Snapshot, AFolderThatCannotBeWrittenStillEnds) {
     test::app();
     QTemporaryDir dir;
     Shell shell;
-    auto* content = new ContentView(shell, [] { return QString(); });
+    auto* content = new QWidget();
     StatusWindow window(content);
     bool done = false;
     const QString missing = dir.filePath("not/there");

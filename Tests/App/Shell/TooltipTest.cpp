@@ -103,9 +103,3 @@ TEST(Tooltip, CutTo127UserPerceivedCharacters) {
     EXPECT_EQ(graphemes(tail), 127 - 19);
     EXPECT_TRUE(tail.endsWith(QStringLiteral("e\u0301")) || tail.endsWith(QStringLiteral("\U0001F44D\U0001F3FD")));
 }
-
-TEST(Tooltip, ShortTextKeepsTextsWithoutTheDash) {
-    EXPECT_EQ(TrayLook::shortText(QStringLiteral("A - B")), QStringLiteral("A - B"));  // a hyphen is not the dash
-    EXPECT_EQ(TrayLook::shortText(QStringLiteral("A \u2013 B \u2013 C")), QStringLiteral("A"));
-    EXPECT_EQ(TrayLook::shortText(QStringLiteral("A\u2013B")), QStringLiteral("A\u2013B"));
-}

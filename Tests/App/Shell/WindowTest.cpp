@@ -1,5 +1,5 @@
 // The window's fixed size, its close button that only hides, its minimise reports, the touch
-// monitor, the shared window state and the placeholder root view.
+// monitor and the shared window state. The root view has its own tests (Tests/App/Views).
 #include <gtest/gtest.h>
 
 #include <QKeyEvent>
@@ -9,13 +9,23 @@
 #include <QPushButton>
 #include <QSignalSpy>
 
-#include "App/Shell/ContentView.hpp"
 #include "App/Shell/Shell.hpp"
 #include "App/Shell/StatusWindow.hpp"
 #include "App/Shell/TouchMonitor.hpp"
 #include "TestApp.hpp"
 
 using namespace orlix;
+
+namespace {
+
+// Any widget does as the window's content here.
+QWidget* rootStandIn() {
+    auto* content = new QWidget();
+    content->setFixedSize(StatusWindow::width, StatusWindow::height);
+    return content;
+}
+
+} // namespace
 
 TEST(Shell, AnnouncesOnlyChanges) {
     test::app();
@@ -40,8 +50,7 @@ TEST(Shell, AnnouncesOnlyChanges) {
 
 TEST(StatusWindow, FixedSizeAndClosingOnlyAsks) {
     test::app();
-    Shell shell;
-    StatusWindow window(new ContentView(shell, [] { return QString(); }));
+    StatusWindow window(rootStandIn());
     EXPECT_EQ(window.size(), QSize(760, 620));
     EXPECT_EQ(window.minimumSize(), window.maximumSize());
     EXPECT_EQ(window.windowTitle(), "Zavren Orlix");
@@ -54,8 +63,7 @@ TEST(StatusWindow, FixedSizeAndClosingOnlyAsks) {
 
 TEST(StatusWindow, MinimisingAndRestoringAreReported) {
     test::app();
-    Shell shell;
-    StatusWindow window(new ContentView(shell, [] { return QString(); }));
+    StatusWindow window(rootStandIn());
     window.show();
     QSignalSpy down(&window, &StatusWindow::minimized), up(&window, &StatusWindow::restored);
     window.setWindowState(Qt::WindowMinimized);
@@ -66,8 +74,7 @@ TEST(StatusWindow, MinimisingAndRestoringAreReported) {
 
 TEST(TouchMonitor, ClicksKeysAndWheelInTheWindowCountElsewhereNot) {
     test::app();
-    Shell shell;
-    auto* content = new ContentView(shell, [] { return QString(); });
+    auto* content = rootStandIn();
     StatusWindow window(content);
     QWidget other;
     int touches = 0;
@@ -100,33 +107,4 @@ TEST(TouchMonitor, ClicksKeysAndWheelInTheWindowCountElsewhereNot) {
         QApplication::sendEvent(content, &wheel);
     }));
     EXPECT_FALSE(touchedBy([&] { press(&other, Qt::LeftButton); }));
-}
-
-TEST(ContentView, TabsPickAndShowTheStateText) {
-    test::app();
-    Shell shell;
-    QString state = "Ready";
-    ContentView view(shell, [&] { return state; });
-    EXPECT_EQ(view.size(), QSize(760, 620));
-    auto buttons = view.findChildren<QPushButton*>();
-    ASSERT_EQ(buttons.size(), 4);
-    EXPECT_EQ(buttons[1]->text(), "Printer");
-    buttons[2]->click();
-    EXPECT_EQ(shell.tab(), 2);
-    EXPECT_TRUE(buttons[2]->isChecked());
-    shell.setTab(9);
-    EXPECT_TRUE(buttons[3]->isChecked()) << "other tabs show About";
-    auto texts = [&] {
-        QStringList all;
-        for (auto* l : view.findChildren<QLabel*>()) all << l->text();
-        return all;
-    };
-    EXPECT_TRUE(texts().contains("Ready"));
-    state = "Out of paper";
-    view.refresh();
-    EXPECT_TRUE(texts().contains("Out of paper"));
-    shell.setAutoHide(2);
-    EXPECT_TRUE(texts().contains("Hides in 2 s"));
-    shell.setAutoHide(std::nullopt);
-    EXPECT_FALSE(texts().contains("Hides in 2 s"));
 }

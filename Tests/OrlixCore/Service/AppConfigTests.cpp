@@ -1,7 +1,7 @@
 // Reading, bounding and writing the settings file.
 #include "OrlixCore/Service/AppConfig.hpp"
 
-#include "StoreTestFolder.hpp"
+#include "Tests/Support/StoreTestFolder.hpp"
 
 #include <filesystem>
 #include <gtest/gtest.h>

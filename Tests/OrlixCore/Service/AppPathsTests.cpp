@@ -1,7 +1,7 @@
 // Folder resolution, queue names and folder creation of AppPaths.
 #include "OrlixCore/Service/AppPaths.hpp"
 
-#include "StoreTestFolder.hpp"
+#include "Tests/Support/StoreTestFolder.hpp"
 
 #include <gtest/gtest.h>
 #include <map>

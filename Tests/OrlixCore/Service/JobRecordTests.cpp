@@ -2,7 +2,7 @@
 #include "OrlixCore/Service/JobLineCodec.hpp"
 #include "OrlixCore/Service/JobRecord.hpp"
 
-#include "StoreTestFolder.hpp"
+#include "Tests/Support/StoreTestFolder.hpp"
 
 #include <cmath>
 #include <gtest/gtest.h>

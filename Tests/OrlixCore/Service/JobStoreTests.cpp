@@ -6,7 +6,7 @@
 
 #include "Tests/Support/ManualClock.hpp"
 #include "FileSizeLimit.hpp"
-#include "StoreTestFolder.hpp"
+#include "Tests/Support/StoreTestFolder.hpp"
 
 #include <filesystem>
 #include <functional>

@@ -2,7 +2,7 @@
 #include "OrlixCore/Service/Log.hpp"
 
 #include "Tests/Support/ManualClock.hpp"
-#include "StoreTestFolder.hpp"
+#include "Tests/Support/StoreTestFolder.hpp"
 
 #include <fcntl.h>
 #include <filesystem>

@@ -4,7 +4,7 @@
 #include "OrlixCore/Service/Log.hpp"
 
 #include "Tests/Support/ManualClock.hpp"
-#include "StoreTestFolder.hpp"
+#include "Tests/Support/StoreTestFolder.hpp"
 
 #include <atomic>
 #include <barrier>

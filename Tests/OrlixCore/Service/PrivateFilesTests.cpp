@@ -3,7 +3,7 @@
 #include "OrlixCore/Service/PrivateFiles.hpp"
 
 #include "FileSizeLimit.hpp"
-#include "StoreTestFolder.hpp"
+#include "Tests/Support/StoreTestFolder.hpp"
 
 #include <filesystem>
 #include <gtest/gtest.h>

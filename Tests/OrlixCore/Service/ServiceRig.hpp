@@ -22,8 +22,8 @@
 #include "OrlixCore/Service/Log.hpp"
 #include "OrlixCore/Service/PrintService.hpp"
 #include "OrlixCore/Service/PrivateFiles.hpp"
-#include "Tests/OrlixCore/Service/StoreTestFolder.hpp"
-#include "Tests/OrlixCore/Service/TestPorts.hpp"
+#include "Tests/Support/StoreTestFolder.hpp"
+#include "Tests/Support/TestPorts.hpp"
 #include "Tests/Support/ManualClock.hpp"
 
 namespace orlix::test {

@@ -1,5 +1,5 @@
-// A model on a real Qt event loop in a private folder: fake USB ports, a fake lpstat script that
-// answers from files, and a fake administrator runner that records each script and answers as told
+// A model on a real Qt event loop in a private folder: fake USB ports (or the test printers), a fake
+// lpstat script that answers from files, and a fake administrator runner that records each script and answers as told
 // (optionally holding the answer until the test lets it go).
 #pragma once
 
@@ -7,6 +7,7 @@
 #include "App/Model/Model.hpp"
 #include "OrlixCore/Service/AppPaths.hpp"
 #include "OrlixCore/Service/Log.hpp"
+#include "Tests/Support/FakeLpstat.hpp"
 
 #include <gtest/gtest.h>
 
@@ -113,17 +114,7 @@ protected:
         fs::create_directories(dir_ / "cups");
         AppPaths::setRoot((dir_ / "data").string());
         AppPaths::setLogDir((dir_ / "log").string());
-        const auto lpstat = dir_ / "cups" / "lpstat";
-        {
-            std::ofstream out(lpstat);
-            const std::string cups = (dir_ / "cups").string();
-            out << "#!/bin/sh\n"
-                << "echo \"$*\" >> '" << cups << "/calls'\n"
-                << "if [ \"$1\" = -e ]; then cat '" << cups << "/list' 2>/dev/null; exit 0; fi\n"
-                << "cat \"" << cups << "/desc-$3\" 2>/dev/null\n";
-        }
-        ::chmod(lpstat.c_str(), 0755);
-        Cups::setListerPath(lpstat.string());
+        Cups::setListerPath(test::writeFakeLpstat(dir_ / "cups").string());
         Cups::setAdminRunner(runner_.runner());
         Cups::setPpdPath("/usr/share/ppd/zavren-orlix/Zavren_Orlix.ppd");
         Cups::dropCache();
@@ -154,7 +145,11 @@ protected:
         parts.openDocument = [](const std::string&) -> std::shared_ptr<PageDocument> {
             throw std::runtime_error("no documents in these tests");
         };
-        model_ = Model::make(parts);
+        return makeModel(std::move(parts));
+    }
+    // A model of the given parts (the views' tests give test printers, documents and a clock).
+    Model& makeModel(ModelParts parts) {
+        model_ = Model::make(std::move(parts));
         return *model_;
     }
 

@@ -1,0 +1,45 @@
+// The trailing side follows the layout direction; the old panel is hidden at once and deleted later.
+#include "App/ContentView/PanelLayer.hpp"
+
+#include <QMouseEvent>
+#include <QStyle>
+
+namespace orlix {
+
+PanelLayer::PanelLayer(std::function<void()> onBackdrop, QWidget* parent)
+    : QWidget(parent), onBackdrop_(std::move(onBackdrop)) {
+    setAttribute(Qt::WA_NoSystemBackground);
+}
+
+void PanelLayer::hold(QWidget* panel) {
+    if (panel == panel_) return;
+    if (panel_) {
+        panel_->hide();
+        panel_->deleteLater();
+    }
+    panel_ = panel;
+    if (panel_) {
+        panel_->setParent(this);
+        place();
+        panel_->show();
+    }
+}
+
+void PanelLayer::place() {
+    if (!panel_) return;
+    const QSize size = panel_->size();
+    const QRect leftToRight(width() - inset - size.width(), panelTop - top, size.width(), size.height());
+    panel_->setGeometry(QStyle::visualRect(layoutDirection(), rect(), leftToRight));
+}
+
+void PanelLayer::mousePressEvent(QMouseEvent* event) {
+    event->accept();
+    if (onBackdrop_) onBackdrop_();
+}
+
+void PanelLayer::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    place();
+}
+
+} // namespace orlix

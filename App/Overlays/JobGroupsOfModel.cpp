@@ -1,0 +1,13 @@
+// Copies from the model's stores handed to the pure rule.
+#include "App/Model/Model.hpp"
+
+#include "App/Overlays/JobGroupsOfModel.hpp"
+
+namespace orlix::JobGroups {
+
+std::vector<JobGroup> build(const Model& m) {
+    return build(m.service()->jobs->all(), m.book()->all(), m.now(), m.config().keepDoneDays,
+                 [&m](const PrinterEntry& entry) { return m.stateOf(entry); });
+}
+
+}  // namespace orlix::JobGroups

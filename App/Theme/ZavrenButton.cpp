@@ -1,0 +1,53 @@
+// The push button's look per state, drawn over the whole widget.
+#include "App/Theme/ZavrenButton.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "App/Theme/Fonts.hpp"
+#include "App/Theme/Painting.hpp"
+#include "App/Theme/Zavren.hpp"
+
+namespace orlix {
+
+ZavrenButton::ZavrenButton(const QString& text, bool primary, bool enabled, double minWidth,
+                           std::function<void()> action, QWidget* parent)
+    : QAbstractButton(parent), primary_(primary), minWidth_(minWidth) {
+    setText(text);
+    setEnabled(enabled);
+    setFont(Fonts::system(13, QFont::DemiBold));
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    if (action) connect(this, &QAbstractButton::clicked, this, [action = std::move(action)] { action(); });
+}
+
+void ZavrenButton::setPrimary(bool primary) {
+    if (primary == primary_) return;
+    primary_ = primary;
+    update();
+}
+
+void ZavrenButton::setMinWidth(double minWidth) {
+    minWidth_ = minWidth;
+    updateGeometry();
+}
+
+QSize ZavrenButton::sizeHint() const {
+    const double w = std::max(minWidth_, Painting::textWidth(font(), text()) + 2 * padding);
+    return {static_cast<int>(std::ceil(w)), static_cast<int>(minHeight)};
+}
+
+void ZavrenButton::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    QColor text = Zavren::offText, fill = Zavren::offFill, outline = Zavren::offLine;
+    if (isEnabled()) {
+        text = primary_ ? Qt::white : Zavren::deep;
+        fill = primary_ ? Zavren::purple : Qt::white;
+        outline = primary_ ? Zavren::deep : Zavren::purple;
+    }
+    Painting::roundedBox(painter, QRectF(rect()), 9, fill, outline, 1.2);
+    Painting::oneLine(painter, QRectF(rect()).adjusted(padding, 0, -padding, 0), this->text(), font(), text,
+                      Qt::AlignCenter);
+}
+
+} // namespace orlix
