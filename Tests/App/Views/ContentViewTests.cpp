@@ -1,7 +1,6 @@
 // The root view through the real model on test printers: notices of printed jobs, the panel rules
 // read on the notice center, the watched serials, the language pick, the footer, the screens and the
 // screenshot mode.
-// First: the model reaches oneTBB, whose headers must come before Qt's.
 #include "ViewsKit.hpp"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,5 @@
 // The palette and the small controls: colours from 0xAARRGGBB, the controls' sizes, their enabled and
 // disabled looks read from their pixels, and which clicks run an action.
-// First: the model reaches oneTBB, whose headers must come before Qt's.
 #include "ViewsKit.hpp"
 
 #include <gtest/gtest.h>

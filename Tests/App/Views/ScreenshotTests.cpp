@@ -1,7 +1,6 @@
 // Screenshots of the window for people to look at (four tabs, a panel, the footer; English and
 // Arabic), written under the build folder with the frame clock pinned, and the colours at known
 // points of the whole window.
-// First: the model reaches oneTBB, whose headers must come before Qt's.
 #include "ViewsKit.hpp"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,5 @@
 // The tab strip on its own: equal widths, the colours of strip, selected tab, dividers and bottom
 // line, the binding both ways, values that name no tab, and the Arabic order.
-// First: the model reaches oneTBB, whose headers must come before Qt's.
 #include "ViewsKit.hpp"
 
 #include <gtest/gtest.h>
