@@ -72,7 +72,7 @@ std::set<std::string> parseQueueList(std::string_view output);
 // The description in lpstat -l -p output: what follows the first "Description:" line's label.
 std::optional<std::string> parseDescription(std::string_view output);
 // The set-up helper's argument vector for the commands: the helper, "--ppd PATH" when the PPD is not
-// the build setting (tests only: the helper takes it only from a caller that is root already), and
+// the build setting (tests only: the helper does not take it when raised by pkexec), and
 // every command's words.
 std::vector<std::string> setupArguments(const std::vector<Command>& commands);
 // The argument list that runs the helper `argv` as root: through pkexec, so that the prompt names the

@@ -1,6 +1,6 @@
-// How a root helper was started: raised for another user (by pkexec or sudo, which name that user in
-// PKEXEC_UID or SUDO_UID; pkexec gives its program a clean environment with only such variables of
-// its own), or run directly by a caller that already has the helper's rights.
+// How a root helper was started: raised by pkexec for another user (pkexec gives its program a clean
+// environment holding PKEXEC_UID, the user who asked), or run directly by a caller that already has
+// the helper's rights (root itself, as in CI, or a user running it without rights).
 #pragma once
 
 #include <optional>
@@ -8,9 +8,9 @@
 
 namespace orlix::Raised {
 
-// The user who raised this process, when it was raised.
+// The user who raised this process through pkexec, when it was.
 std::optional<uid_t> by();
-// Whether the process runs with rights its caller does not have: raised, or set-user-id.
+// Whether the process runs with rights its caller does not have: raised by pkexec, or set-user-id.
 bool elevated();
 
 }  // namespace orlix::Raised

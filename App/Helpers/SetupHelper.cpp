@@ -23,7 +23,7 @@ int run(std::span<const std::string> args, Settings settings, std::ostream& out,
     while (i < args.size() && (args[i] == "--ppd" || args[i] == "--lpadmin")) {
         const std::string& option = args[i];
         if (settings.elevated) {
-            err << prefix() << option << " is taken only from a caller that is root already\n";
+            err << prefix() << option << " is not taken when raised by pkexec\n";
             return refused;
         }
         if (i + 1 >= args.size() || args[i + 1].empty() || args[i + 1].front() != '/') {

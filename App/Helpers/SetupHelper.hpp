@@ -5,8 +5,8 @@
 //
 //   zavren-orlix-setup-helper [--ppd PATH] [--lpadmin PATH] VERB ARGS [VERB ARGS]...
 //
-// --ppd and --lpadmin are for tests and the system tests' private scheduler: they are taken only
-// from a caller that is root already (the helper was not raised by pkexec or sudo).
+// --ppd and --lpadmin are for tests and the system tests' private scheduler: they are taken only when
+// the helper was not raised by pkexec (a caller that runs it directly has its rights already).
 //
 // Exit status: 0 every action done; 1 lpadmin failed or could not be run (its own words on standard
 // error); 2 the arguments were refused and nothing ran. Never 126 or 127, which are pkexec's.
@@ -26,7 +26,7 @@ inline constexpr const char* name = "zavren-orlix-setup-helper";
 struct Settings {
     std::string lpadmin = Cups::adminTool;
     std::string ppdPath;                             // the build setting
-    bool elevated = true;                            // raised by pkexec or sudo: no test options
+    bool elevated = true;                            // raised by pkexec: no test options
     std::chrono::milliseconds lpadminLimit{120'000};  // a stuck scheduler must not hold the model's set-up
 };
 

@@ -242,7 +242,10 @@ int run(std::span<const std::string> args, const Trust& trust, const Tools& tool
     request.setEnv = {{"DEBIAN_FRONTEND", "noninteractive"}, {"PATH", "/usr/sbin:/usr/bin:/sbin:/bin"}};
     request.captureStdout = true;
     request.captureStderr = true;
+    // The helper's own files are private; what the installation's maintainer scripts make is not.
+    const mode_t ownMask = ::umask(022);
     const auto outcome = Subprocess::run(request);
+    ::umask(ownMask);
     out << outcome.out;
     err << outcome.err;
     if (!outcome.started) {

@@ -38,7 +38,7 @@ struct Tools {
     std::string aptGet = "/usr/bin/apt-get";
     std::string dpkg = "/usr/bin/dpkg";
     std::string workRoot = "/tmp";
-    std::optional<uid_t> caller;  // the user who raised the helper (pkexec, sudo); their files only
+    std::optional<uid_t> caller;  // the user who raised the helper through pkexec; their files only
 };
 
 // Runs the helper with its arguments (without the program name); returns the exit status.

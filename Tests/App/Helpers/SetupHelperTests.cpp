@@ -230,7 +230,7 @@ TEST_F(SetupHelper, TestOptionsAreRefusedWhenRaisedByPkexec) {
         request.setEnv = {{"PKEXEC_UID", "1000"}};
         const auto outcome = helper(Cups::deleteCommand(2), options, request);
         EXPECT_EQ(outcome.exitCode, 2) << options[0];
-        EXPECT_EQ(outcome.err, "zavren-orlix-setup-helper: " + options[0] + " is taken only from a caller that is root already\n");
+        EXPECT_EQ(outcome.err, "zavren-orlix-setup-helper: " + options[0] + " is not taken when raised by pkexec\n");
     }
     EXPECT_TRUE(calls().empty());
     for (const Args& options : {Args{"--lpadmin", "lpadmin"}, Args{"--ppd", "x.ppd"}, Args{"--ppd"}}) {

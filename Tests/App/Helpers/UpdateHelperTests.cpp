@@ -278,6 +278,7 @@ TEST_F(UpdateHelperTest, InstallsItsOwnCheckedCopy) {
                        << "stat -c %a \"$(dirname \"$last\")\" >> '" << seen << "'\n"
                        << "sha256sum \"$last\" | cut -c1-64 >> '" << seen << "'\n"
                        << "echo \"$DEBIAN_FRONTEND\" >> '" << seen << "'\n"
+                       << "umask >> '" << seen << "'\n"
                        << "exit $(cat '" << (dir_ / "status").string() << "' 2>/dev/null || echo 0)\n";
     ::chmod(apt.c_str(), 0755);
 
@@ -287,11 +288,13 @@ TEST_F(UpdateHelperTest, InstallsItsOwnCheckedCopy) {
     tools.workRoot = work.string();
     std::ostringstream out;
     std::ostringstream err;
+    const mode_t testMask = ::umask(077);  // as the helper's own
     EXPECT_EQ(UpdateHelper::run(args, trust, tools, out, err), 0) << err.str();
+    EXPECT_EQ(::umask(testMask), static_cast<mode_t>(077));
     std::istringstream lines(readAll(seen));
     std::vector<std::string> got;
     for (std::string line; std::getline(lines, line);) got.push_back(line);
-    ASSERT_EQ(got.size(), 9u) << readAll(seen);
+    ASSERT_EQ(got.size(), 10u) << readAll(seen);
     const std::string copy = got[5];
     EXPECT_EQ(std::vector<std::string>(got.begin(), got.begin() + 6),
               (std::vector<std::string>{"-o", "DPkg::Lock::Timeout=120", "install", "-y", "-q", copy}));
@@ -299,6 +302,7 @@ TEST_F(UpdateHelperTest, InstallsItsOwnCheckedCopy) {
     EXPECT_EQ(got[6], "700") << "the copy's folder";
     EXPECT_EQ(got[7], UpdateCrypto::sha256Hex(readAll(deb)));
     EXPECT_EQ(got[8], "noninteractive");
+    EXPECT_EQ(got[9], "0022") << "maintainer scripts run with the usual umask";
     EXPECT_TRUE(fs::is_empty(work)) << "the private copy was left behind";
 
     // apt-get's failure, even with pkexec's statuses, is the helper's 1.
