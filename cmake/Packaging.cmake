@@ -44,11 +44,31 @@ install(FILES "${PROJECT_SOURCE_DIR}/packaging/udev/60-zavren-orlix.rules" DESTI
 install(FILES "${PROJECT_SOURCE_DIR}/LICENSE" DESTINATION "/usr/share/doc/zavren-orlix" RENAME copyright)
 
 # The menu entry of the application (App/Main installs the program into <prefix>/bin, which the
-# package's prefix /usr makes ORLIX_INSTALLED_PATH; App/Update installs the update root helper).
+# package's prefix /usr makes ORLIX_INSTALLED_PATH).
 if(TARGET zavren-orlix)
   configure_file("${PROJECT_SOURCE_DIR}/packaging/zavren-orlix.desktop"
     "${PROJECT_BINARY_DIR}/packaging/zavren-orlix.desktop" @ONLY)
   install(FILES "${PROJECT_BINARY_DIR}/packaging/zavren-orlix.desktop" DESTINATION "/usr/share/applications")
+endif()
+
+# The root helpers the application runs through pkexec, and their polkit actions: each helper's
+# prompt names what it does. Mode 0755, root's; the helpers trust nothing their caller says.
+if(TARGET zavren-orlix)
+  if(NOT DEFINED ORLIX_UPDATE_HELPER_PATH)
+    set(ORLIX_UPDATE_HELPER_PATH "/usr/libexec/zavren-orlix/zavren-orlix-update-helper")
+  endif()
+  set(ORLIX_POLKIT_ACTIONS_DIR "/usr/share/polkit-1/actions" CACHE STRING "Folder of packaged polkit actions")
+  foreach(helper setup update)
+    string(TOUPPER "${helper}" upper)
+    get_filename_component(orlix_helper_dir "${ORLIX_${upper}_HELPER_PATH}" DIRECTORY)
+    get_filename_component(orlix_helper_name "${ORLIX_${upper}_HELPER_PATH}" NAME)
+    set_target_properties(zavren-orlix-${helper}-helper PROPERTIES OUTPUT_NAME "${orlix_helper_name}")
+    install(TARGETS zavren-orlix-${helper}-helper RUNTIME DESTINATION "${orlix_helper_dir}"
+      PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+  endforeach()
+  configure_file("${PROJECT_SOURCE_DIR}/packaging/polkit/org.zavren.orlix.policy.in"
+    "${PROJECT_BINARY_DIR}/packaging/org.zavren.orlix.policy" @ONLY)
+  install(FILES "${PROJECT_BINARY_DIR}/packaging/org.zavren.orlix.policy" DESTINATION "${ORLIX_POLKIT_ACTIONS_DIR}")
 endif()
 
 set(orlix_maintainer_scripts

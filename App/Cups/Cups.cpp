@@ -1,14 +1,16 @@
-// The queue list with its short reuse, descriptions, and the lpadmin lines. The list is asked for
-// whenever the printer and settings tabs draw, so it is reused for 5 seconds; lpstat always runs
-// with LC_ALL=C because its labels are translated otherwise.
+// The queue list with its short reuse, descriptions, and the set-up helper's commands. The list is
+// asked for whenever the printer and settings tabs draw, so it is reused for 5 seconds; lpstat always
+// runs with LC_ALL=C because its labels are translated otherwise.
 #include "App/Cups/Cups.hpp"
 
+#include "App/Cups/SetupVerbs.hpp"
 #include "App/Cups/Subprocess.hpp"
-#include "OrlixCore/Service/AppPaths.hpp"
-#include "SpoolWire/SpoolWire.hpp"
 
 #ifndef ORLIX_PPD_PATH
 #define ORLIX_PPD_PATH "/usr/share/ppd/zavren-orlix/Zavren_Orlix.ppd"
+#endif
+#ifndef ORLIX_SETUP_HELPER_PATH
+#define ORLIX_SETUP_HELPER_PATH "/usr/libexec/zavren-orlix/zavren-orlix-setup-helper"
 #endif
 
 namespace orlix::Cups {
@@ -20,6 +22,7 @@ struct ListerState {
     std::string listerPath = listerTool;                             // the lpstat to run
     std::function<double()> clock;                                  // steady seconds; empty: steady_clock
     std::string ppdPath = ORLIX_PPD_PATH;                            // named by every create line
+    std::string setupHelper = ORLIX_SETUP_HELPER_PATH;               // the root helper that runs lpadmin
     std::chrono::milliseconds timeLimit = listerTimeLimit;           // for each lpstat run
 };
 
@@ -74,19 +77,31 @@ std::optional<std::string> description(const std::string& queue) {
     return parseDescription(*out);
 }
 
-std::string addCommand(std::int64_t number, const std::string& displayName) {
-    // The abort-job policy keeps the queue running when one job is refused.
-    return std::string(adminTool) + " -p " + AppPaths::cupsName(number) + " -E -v " + SpoolWire::deviceUri(number) +
-           " -P " + shellQuoted(ppdPath()) + " -D " + shellQuoted(displayName) +
-           " -L USB -o printer-is-shared=false -o printer-error-policy=abort-job";
+Command addCommand(std::int64_t number, const std::string& displayName) {
+    return SetupVerbs::addWords(number, displayName);
 }
 
-std::string renameCommand(std::int64_t number, const std::string& displayName) {
-    return std::string(adminTool) + " -p " + AppPaths::cupsName(number) + " -D " + shellQuoted(displayName);
+Command renameCommand(std::int64_t number, const std::string& displayName) {
+    return SetupVerbs::renameWords(number, displayName);
 }
 
-std::string deleteCommand(std::int64_t number) {
-    return std::string(adminTool) + " -x " + AppPaths::cupsName(number);
+Command deleteCommand(std::int64_t number) {
+    return SetupVerbs::deleteWords(number);
+}
+
+std::vector<std::string> setupArguments(const std::vector<Command>& commands) {
+    std::vector<std::string> argv{state().setupHelper};
+    if (state().ppdPath != ORLIX_PPD_PATH) argv.insert(argv.end(), {"--ppd", state().ppdPath});
+    for (const auto& command : commands) argv.insert(argv.end(), command.begin(), command.end());
+    return argv;
+}
+
+std::string setupHelperPath() {
+    return state().setupHelper;
+}
+
+void setSetupHelperPath(std::string path) {
+    state().setupHelper = path.empty() ? std::string(ORLIX_SETUP_HELPER_PATH) : std::move(path);
 }
 
 void setListerPath(std::string path) {

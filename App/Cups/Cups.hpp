@@ -1,7 +1,8 @@
 // The driver's CUPS queues: one per printer of the printer book, named by AppPaths::cupsName, sending
 // to the printer's device URI through the driver's PPD. Reading the list needs no privileges; every
-// change runs as one administrator shell script (pkexec, or directly when already root) whose
-// outcome comes back as a SetupResult. The model and the self-updater are the callers.
+// change runs the set-up helper (a small root program with fixed verbs, see SetupVerbs.hpp) once,
+// through pkexec, or directly when already root, and its outcome comes back as a SetupResult. The
+// model and the self-updater (which runs its own root helper the same way) are the callers.
 #pragma once
 
 #include "App/Cups/SetupResult.hpp"
@@ -20,7 +21,6 @@ namespace orlix::Cups {
 inline constexpr const char* listerTool = "/usr/bin/lpstat";
 inline constexpr const char* adminTool = "/usr/sbin/lpadmin";
 inline constexpr const char* elevator = "/usr/bin/pkexec";
-inline constexpr const char* shell = "/bin/sh";
 // How long a queue list is reused.
 inline constexpr double listReuseSeconds = 5.0;
 // How long lpstat may take before its answer counts as empty: a stuck scheduler must not hold up
@@ -40,23 +40,30 @@ void dropCache();
 // The queue's description ("lpstat -l -p NAME"), none when it has none or lpstat fails.
 std::optional<std::string> description(const std::string& queue);
 
-// The lpadmin line that creates (or re-creates) printer `number`'s queue.
-std::string addCommand(std::int64_t number, const std::string& displayName);
-// The lpadmin line that sets the description of printer `number`'s queue.
-std::string renameCommand(std::int64_t number, const std::string& displayName);
-// The lpadmin line that deletes printer `number`'s queue.
-std::string deleteCommand(std::int64_t number);
+// One queue change in the set-up helper's words (SetupVerbs.hpp), e.g. {"add", "3", "Zavren Orlix (3)"}.
+using Command = std::vector<std::string>;
+
+// Creates (or re-creates) printer `number`'s queue.
+Command addCommand(std::int64_t number, const std::string& displayName);
+// Sets the description of printer `number`'s queue.
+Command renameCommand(std::int64_t number, const std::string& displayName);
+// Deletes printer `number`'s queue.
+Command deleteCommand(std::int64_t number);
 
 // The text in single quotes for the POSIX shell, each inner ' written as '\''.
 std::string shellQuoted(std::string_view text);
 
-// Runs the commands, joined with " && ", as one administrator shell script on a background thread
-// and calls `completion` there with the result. An empty list calls it at once on the caller's
-// thread with done, running nothing and showing no prompt.
-void run(std::vector<std::string> commands, std::function<void(SetupResult)> completion);
+// Runs the commands, in order and stopping at the first that fails, in one run of the set-up helper as
+// root, on a background thread, and calls `completion` there with the result. An empty list calls it
+// at once on the caller's thread with done, running nothing and showing no prompt; so does a list the
+// helper would refuse (failed, with the reason), so the person is never asked for a password in vain.
+void run(std::vector<Command> commands, std::function<void(SetupResult)> completion);
 // The same run, blocking the calling thread (which must not be the main thread, since the person
 // may take long to answer the prompt).
-SetupResult runNow(const std::vector<std::string>& commands);
+SetupResult runNow(const std::vector<Command>& commands);
+// Runs a root helper (`argv[0]` its absolute path) as root on a background thread and calls
+// `completion` there with the result, as `run` does; the self-updater's package installer goes here.
+void runHelper(std::vector<std::string> argv, std::function<void(SetupResult)> completion);
 
 // ---- the pieces, exposed so they can be checked one by one ----
 
@@ -64,25 +71,32 @@ SetupResult runNow(const std::vector<std::string>& commands);
 std::set<std::string> parseQueueList(std::string_view output);
 // The description in lpstat -l -p output: what follows the first "Description:" line's label.
 std::optional<std::string> parseDescription(std::string_view output);
-// The commands joined with " && ".
-std::string joined(const std::vector<std::string>& commands);
-// The argument list that runs `script` as root. The script runs in a shell of its own, so that its
-// exit status 126 or 127 reaches us as 1 and cannot be read as pkexec's dismissed prompt.
-std::vector<std::string> adminArguments(const std::string& script, bool alreadyRoot);
+// The set-up helper's argument vector for the commands: the helper, "--ppd PATH" when the PPD is not
+// the build setting (tests only: the helper does not take it when raised by pkexec), and
+// every command's words.
+std::vector<std::string> setupArguments(const std::vector<Command>& commands);
+// The argument list that runs the helper `argv` as root: through pkexec, so that the prompt names the
+// helper's own polkit action, or the helper itself when already root. No shell.
+std::vector<std::string> adminArguments(const std::vector<std::string>& argv, bool alreadyRoot);
 
 // How an administrator run ended, as the runner reports it.
 struct AdminOutcome {
-    bool started = true;    // false: the elevator or the shell could not be started
+    bool started = true;    // false: the elevator or the helper could not be started
     int exitCode = 0;
     std::string errorText;  // what the run wrote to standard error (or why it could not start)
 };
+// The helpers never end with 126 or 127 themselves, so those are pkexec's own: dismissed, or refused.
 SetupResult resultOf(const AdminOutcome& outcome);
 
 // ---- seams for tests ----
 
-// Runs one script as root. The default spawns adminArguments(script, geteuid() == 0).
-using AdminRunner = std::function<AdminOutcome(const std::string& script)>;
+// Runs one root helper (`argv[0]` and its arguments) as root. The default spawns
+// adminArguments(argv, geteuid() == 0).
+using AdminRunner = std::function<AdminOutcome(const std::vector<std::string>& argv)>;
 void setAdminRunner(AdminRunner runner);  // an empty runner restores the default
+// The set-up helper to run; empty restores the build setting.
+std::string setupHelperPath();
+void setSetupHelperPath(std::string path);
 void setListerPath(std::string path);     // empty restores /usr/bin/lpstat
 void setClock(std::function<double()> secondsNow);  // steady seconds; empty restores the steady clock
 void setPpdPath(std::string path);        // empty restores the build setting

@@ -1,8 +1,9 @@
-// The administrator shell run. The script goes to the shell as one argument of an argument list, so
-// only the POSIX quoting of the names inside it matters; a dismissed prompt must read as declined,
+// The administrator run of a root helper: pkexec (or nothing, when already root) and the helper with
+// its arguments as an argument vector, no shell anywhere. A dismissed prompt must read as declined,
 // everything else that goes wrong as failed with what the run said.
 #include "App/Cups/Cups.hpp"
 
+#include "App/Cups/SetupVerbs.hpp"
 #include "App/Cups/Subprocess.hpp"
 #include "SpoolWire/Utf8.hpp"
 
@@ -36,9 +37,9 @@ std::string trimmedMessage(std::string text) {
     return text;
 }
 
-AdminOutcome runAsRoot(const std::string& script) {
+AdminOutcome runAsRoot(const std::vector<std::string>& argv) {
     Subprocess::Request request;
-    request.argv = adminArguments(script, ::geteuid() == 0);
+    request.argv = adminArguments(argv, ::geteuid() == 0);
     request.captureStdout = false;
     request.captureStderr = true;
     request.maxCapture = 64 * 1024;
@@ -57,14 +58,10 @@ AdminRunner currentRunner() {
 
 }  // namespace
 
-std::vector<std::string> adminArguments(const std::string& script, bool alreadyRoot) {
-    // The inner shell runs the script; the outer one turns its 126 and 127 into 1. "$1" is the script,
-    // passed as an argument and never pasted into this text.
-    static const std::string guard =
-        "/bin/sh -c \"$1\"; rc=$?; if [ \"$rc\" -eq 126 ] || [ \"$rc\" -eq 127 ]; then exit 1; fi; exit \"$rc\"";
+std::vector<std::string> adminArguments(const std::vector<std::string>& argv, bool alreadyRoot) {
     std::vector<std::string> args;
     if (!alreadyRoot) args.emplace_back(elevator);
-    args.insert(args.end(), {shell, "-c", guard, "sh", script});
+    args.insert(args.end(), argv.begin(), argv.end());
     return args;
 }
 
@@ -78,23 +75,54 @@ SetupResult resultOf(const AdminOutcome& outcome) {
     return SetupResult::failed("error " + std::to_string(outcome.exitCode));
 }
 
-SetupResult runNow(const std::vector<std::string>& commands) {
-    if (commands.empty()) return SetupResult::done();
-    return resultOf(currentRunner()(joined(commands)));
+namespace {
+
+SetupResult runHelperNow(const std::vector<std::string>& argv) {
+    return resultOf(currentRunner()(argv));
 }
 
-void run(std::vector<std::string> commands, std::function<void(SetupResult)> completion) {
-    if (commands.empty()) {
-        completion(SetupResult::done());
-        return;
-    }
+// Runs `argv` on a thread of its own and answers there.
+void runDetached(std::vector<std::string> argv, std::function<void(SetupResult)> completion) {
     auto shared = std::make_shared<std::function<void(SetupResult)>>(std::move(completion));
     try {
-        std::thread([commands = std::move(commands), shared] { (*shared)(runNow(commands)); }).detach();
+        std::thread([argv = std::move(argv), shared] { (*shared)(runHelperNow(argv)); }).detach();
     } catch (const std::system_error& e) {
         // No thread to run it on: nothing ran, and the caller still gets its answer.
         (*shared)(SetupResult::failed(std::string("cannot start the administrator run: ") + e.what()));
     }
+}
+
+// Why the set-up helper would refuse the commands, none when it takes them.
+std::optional<std::string> refusal(const std::vector<Command>& commands) {
+    std::vector<std::string> words;
+    for (const auto& command : commands) words.insert(words.end(), command.begin(), command.end());
+    const auto parsed = SetupVerbs::parse(words);
+    if (const auto* text = std::get_if<std::string>(&parsed)) return *text;
+    return std::nullopt;
+}
+
+}  // namespace
+
+SetupResult runNow(const std::vector<Command>& commands) {
+    if (commands.empty()) return SetupResult::done();
+    if (auto text = refusal(commands)) return SetupResult::failed(*text);
+    return runHelperNow(setupArguments(commands));
+}
+
+void run(std::vector<Command> commands, std::function<void(SetupResult)> completion) {
+    if (commands.empty()) {
+        completion(SetupResult::done());
+        return;
+    }
+    if (auto text = refusal(commands)) {
+        completion(SetupResult::failed(*text));
+        return;
+    }
+    runDetached(setupArguments(commands), std::move(completion));
+}
+
+void runHelper(std::vector<std::string> argv, std::function<void(SetupResult)> completion) {
+    runDetached(std::move(argv), std::move(completion));
 }
 
 void setAdminRunner(AdminRunner runner) {

@@ -100,13 +100,4 @@ std::string shellQuoted(std::string_view text) {
     return quoted;
 }
 
-std::string joined(const std::vector<std::string>& commands) {
-    std::string script;
-    for (std::size_t i = 0; i < commands.size(); ++i) {
-        if (i > 0) script += " && ";
-        script += commands[i];
-    }
-    return script;
-}
-
 }  // namespace orlix::Cups

@@ -131,9 +131,9 @@ private:
     void installCallbacks();
     void bump();
     void adoptQueues();
-    // Runs the commands as one administrator script, then, on the main thread, `onDone` with the
+    // Runs the commands in one run of the set-up helper as root, then, on the main thread, `onDone` with the
     // result (bookkeeping), the set-up log line and the revision step, then `done`.
-    void runSetup(std::vector<std::string> commands, std::string words,
+    void runSetup(std::vector<std::vector<std::string>> commands, std::string words,
                   std::function<void(const SetupResult&)> onDone, Completion done);
     void afterSetup(const SetupResult& result, const std::string& words);
     // Refuses the action (log line, revision step, failed) when another runs; true when it did.

@@ -1,4 +1,4 @@
-// The printer set-up actions. Each runs one administrator shell script; the printer book, the
+// The printer set-up actions. Each runs the set-up helper once as root; the printer book, the
 // notices and the workers change only when it is done. Actions run one at a time, so two adds
 // cannot take the same printer number while the person is still answering the first prompt.
 #include "App/Model/Model.hpp"
@@ -20,7 +20,7 @@ bool Model::refusedWhileBusy(const std::string& words, Completion& done) {
     return true;
 }
 
-void Model::runSetup(std::vector<std::string> commands, std::string words,
+void Model::runSetup(std::vector<Cups::Command> commands, std::string words,
                      std::function<void(const SetupResult&)> onDone, Completion done) {
     setupRunning_ = true;
     auto finish = [words = std::move(words), onDone = std::move(onDone), done = std::move(done)](Model& m,
@@ -50,7 +50,7 @@ void Model::afterSetup(const SetupResult& result, const std::string& words) {
 void Model::install(Completion done) {
     if (refusedWhileBusy("install", done)) return;
     if (book_->all().empty()) book_->put(1, AppPaths::queueName(1), "");
-    std::vector<std::string> commands;
+    std::vector<Cups::Command> commands;
     for (const auto& e : book_->all()) commands.push_back(Cups::addCommand(e.number, e.queueName));
     runSetup(std::move(commands), "install", {}, std::move(done));
 }
@@ -104,7 +104,7 @@ void Model::remove(std::int64_t number, Completion done) {
 
 void Model::removeAll(Completion done) {
     if (refusedWhileBusy("remove all", done)) return;
-    std::vector<std::string> commands;
+    std::vector<Cups::Command> commands;
     for (const auto& e : book_->all()) commands.push_back(Cups::deleteCommand(e.number));
     runSetup(std::move(commands), "remove all", {}, std::move(done));
 }

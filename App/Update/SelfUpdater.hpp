@@ -109,6 +109,8 @@ private:
     QNetworkAccessManager* network_;                                // the HTTP client, owned
     Phase phase_ = Phase::idle;                                     // shown by the About screen
     std::optional<AppManifest> manifest_;                           // the last verified and parsed manifest
+    std::string manifestBytes_;                                     // its bytes as signed, for the root helper
+    std::string manifestSignature_;                                 // and their signature
     std::string error_;                                             // the last failure's text
     std::optional<std::chrono::system_clock::time_point> lastCheck_; // when the last check ended
     bool busy_ = false;                                             // an installation run is under way

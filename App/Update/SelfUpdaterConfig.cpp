@@ -1,5 +1,5 @@
 // The real application's updater settings: build settings, this process, and the application's own
-// quit and administrator shell.
+// quit and administrator run.
 #include "App/Update/SelfUpdaterConfig.hpp"
 
 #include <unistd.h>
@@ -78,9 +78,9 @@ SelfUpdaterConfig SelfUpdaterConfig::standard() {
     config.quit = [] {
         QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
     };
-    // Cups::run answers on a thread of its own; the answer is carried back to the main thread.
-    config.admin = [](const std::vector<std::string>& commands, std::function<void(SetupResult)> done) {
-        Cups::run(commands, [done = std::move(done)](SetupResult result) {
+    // Cups::runHelper answers on a thread of its own; the answer is carried back to the main thread.
+    config.admin = [](const std::vector<std::string>& argv, std::function<void(SetupResult)> done) {
+        Cups::runHelper(argv, [done = std::move(done)](SetupResult result) {
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(), [done, result] { done(result); }, Qt::QueuedConnection);
         });

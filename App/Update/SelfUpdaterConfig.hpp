@@ -1,6 +1,6 @@
 // Everything the self-updater takes from outside: the build settings (installed path, support
 // folder, root helper), the running copy, the clock and the waits, the texts, and the hooks into the
-// rest of the application (print service, window, modal windows, quitting, the administrator shell).
+// rest of the application (print service, window, modal windows, quitting, the administrator run).
 // `standard()` gives the values of the real application; tests replace what they need.
 #pragma once
 
@@ -19,7 +19,8 @@ namespace orlix {
 
 struct SelfUpdaterConfig {
     using Milliseconds = std::chrono::milliseconds;
-    using AdminRun = std::function<void(const std::vector<std::string>& commands, std::function<void(SetupResult)> done)>;
+    // Runs a root helper as root: argv[0] is the helper's absolute path, the rest its arguments.
+    using AdminRun = std::function<void(const std::vector<std::string>& argv, std::function<void(SetupResult)> done)>;
 
     // How long each wait of the updater lasts.
     struct Timing {
@@ -55,11 +56,11 @@ struct SelfUpdaterConfig {
     std::shared_ptr<PrintIntake> intake;                  // none: nothing is printing and nothing to pause
     std::function<bool()> modalOpen;                      // a modal window is open
     std::function<void()> quit;                           // ends the application the normal way
-    AdminRun admin;                                       // one administrator shell run
+    AdminRun admin;                                       // one administrator run of a root helper
     std::function<std::chrono::system_clock::time_point()> now;
 
     // The real application's values: build settings, this process, the model's print service, the
-    // application's texts and modal windows, Cups::run and QCoreApplication::quit.
+    // application's texts and modal windows, Cups::runHelper and QCoreApplication::quit.
     static SelfUpdaterConfig standard();
 };
 

@@ -115,7 +115,11 @@ void SelfUpdater::fetch(std::function<void(std::optional<Failure>, std::optional
                                                    static_cast<size_t>(signature.bytes.size()));
                 if (!signature.cut && UpdateCrypto::verifies(raw, message, key)) {
                     try {
-                        return done(std::nullopt, AppManifest::parse(message));
+                        AppManifest parsed = AppManifest::parse(message);
+                        // Kept with the manifest they prove: the root helper checks them again itself.
+                        manifestBytes_.assign(message);
+                        manifestSignature_.assign(reinterpret_cast<const char*>(raw.data()), raw.size());
+                        return done(std::nullopt, std::move(parsed));
                     } catch (const AppManifest::Invalid& invalid) {
                         return done(Failure{invalid.description(), std::nullopt}, std::nullopt);
                     }

@@ -1,6 +1,6 @@
 // One installation run: download and checks, unpacking, the password decision, the wait for a quiet
-// print service, and the install itself (swap by rename, or the root helper through the
-// administrator shell). Every failure goes through `fail`, which leaves the print intake running.
+// print service, and the install itself (swap by rename, or the update root helper run as root).
+// Every failure goes through `fail`, which leaves the print intake running.
 #include "App/Update/SelfUpdater.hpp"
 
 #include <cerrno>
@@ -9,7 +9,6 @@
 #include <QPointer>
 #include <QTimer>
 
-#include "App/Cups/Cups.hpp"
 #include "App/Update/UpdatePackage.hpp"
 #include "OrlixCore/Service/Log.hpp"
 #include "OrlixCore/Service/PrivateFiles.hpp"
@@ -21,6 +20,8 @@ struct SelfUpdater::Run {
     AppManifest manifest;                // the release being installed
     bool askedByPerson = false;          // the install button started this run
     bool intakePaused = false;           // the run has paused the print intake
+    std::string manifestBytes;           // the manifest as signed, and its signature, for the root helper
+    std::string manifestSignature;
     std::string package;                 // the verified package in the work folder
     UpdatePackage::Unpacked unpacked;    // the program inside it and its root-parts digest
     bool noPassword = false;             // the program can be replaced without the administrator
@@ -34,6 +35,8 @@ void SelfUpdater::installNow() {
 void SelfUpdater::run(const AppManifest& manifest, bool askedByPerson) {
     auto run = std::make_shared<Run>();
     run->manifest = manifest;
+    run->manifestBytes = manifestBytes_;
+    run->manifestSignature = manifestSignature_;
     run->askedByPerson = askedByPerson;
     busy_ = true;
     setPhase(Phase::downloading);
@@ -132,12 +135,16 @@ void SelfUpdater::install(const std::shared_ptr<Run>& run) {
     }
 
     Log::info("self-update: installing " + m.file + " with the administrator password");
-    // The helper copies the package into a folder of root's, checks its digest against the signed
-    // manifest's there and installs that copy, so nothing this user can write is trusted after the check.
-    const std::string command =
-        Cups::shellQuoted(config_.helperPath) + " " + Cups::shellQuoted(run->package) + " " + Cups::shellQuoted(m.sha256);
+    // The helper trusts nothing said here: it copies the package, the manifest and its signature into
+    // a folder of root's, verifies the signature with its own built-in key, and checks the package's
+    // size, digest, name and version (newer than the installed one) from those copies before
+    // installing that same copy.
+    const std::string manifestPath = PrivateFiles::join(config_.work, std::string(AppManifest::manifestName));
+    const std::string signaturePath = manifestPath + ".sig";
+    if (auto failed = PrivateFiles::replace(manifestPath, run->manifestBytes)) return fail(run, *failed);
+    if (auto failed = PrivateFiles::replace(signaturePath, run->manifestSignature)) return fail(run, *failed);
     QPointer<SelfUpdater> self(this);
-    config_.admin({command}, [self, run](SetupResult result) {
+    config_.admin({config_.helperPath, run->package, manifestPath, signaturePath}, [self, run](SetupResult result) {
         if (self) self->installerAnswered(run, result);
     });
 }

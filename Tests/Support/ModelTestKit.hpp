@@ -1,6 +1,6 @@
 // A model on a real Qt event loop in a private folder: fake USB ports (or the test printers), a fake
-// lpstat script that answers from files, and a fake administrator runner that records each script and answers as told
-// (optionally holding the answer until the test lets it go).
+// lpstat script that answers from files, and a fake administrator runner that records each root helper
+// run (its argument vector) and answers as told (optionally holding the answer until the test lets it go).
 #pragma once
 
 #include "App/Cups/Cups.hpp"
@@ -51,7 +51,7 @@ private:
     std::vector<std::string> serials_;
 };
 
-// Stands in for the administrator shell.
+// Stands in for the administrator run.
 class FakeRunner {
 public:
     void answer(Cups::AdminOutcome outcome) {
@@ -68,19 +68,20 @@ public:
         held_ = false;
         cv_.notify_all();
     }
-    std::vector<std::string> scripts() {
+    // The argument vector of each run, in order.
+    std::vector<std::vector<std::string>> runs() {
         std::lock_guard g(lock_);
-        return scripts_;
+        return runs_;
     }
-    // Waits (off the main thread's events) until `n` scripts have arrived.
-    bool waitForScripts(std::size_t n) {
+    // Waits (off the main thread's events) until `n` runs have arrived.
+    bool waitForRuns(std::size_t n) {
         std::unique_lock g(lock_);
-        return cv_.wait_for(g, std::chrono::seconds(5), [&] { return scripts_.size() >= n; });
+        return cv_.wait_for(g, std::chrono::seconds(5), [&] { return runs_.size() >= n; });
     }
     Cups::AdminRunner runner() {
-        return [this](const std::string& script) {
+        return [this](const std::vector<std::string>& argv) {
             std::unique_lock g(lock_);
-            scripts_.push_back(script);
+            runs_.push_back(argv);
             cv_.notify_all();
             cv_.wait_for(g, std::chrono::seconds(10), [&] { return !held_; });
             return outcome_;
@@ -90,7 +91,7 @@ public:
 private:
     std::mutex lock_;
     std::condition_variable cv_;
-    std::vector<std::string> scripts_;
+    std::vector<std::vector<std::string>> runs_;
     Cups::AdminOutcome outcome_{true, 0, ""};
     bool held_ = false;
 };
@@ -132,6 +133,7 @@ protected:
         drain();
         Log::setLineWritten({});
         Cups::setAdminRunner({});
+        Cups::setSetupHelperPath("");
         Cups::setListerPath("");
         Cups::setPpdPath("");
         Cups::dropCache();

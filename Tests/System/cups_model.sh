@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # The model's printer set-up actions against a real cupsd: a private scheduler (own configuration,
 # folders and port, loopback only) and the test program orlix-model-probe, which builds the model
-# and runs its actions. As root the administrator script runs without a prompt. Checks that install
-# creates the queue, add makes a second one, rename changes its description (a hostile name stays
-# text), remove deletes it, missingInSystem sees queues go, existing queues are adopted at start,
-# and lpadmin's refusal comes back as the failure text. Root only; exit 77 when it cannot run.
+# and runs its actions through this build's set-up helper. As root the helper runs without a prompt.
+# Checks that install creates the queue, add makes a second one, rename changes its description (a
+# hostile name stays text), remove deletes it, missingInSystem sees queues go, existing queues are
+# adopted at start, lpadmin's refusal comes back as the failure text, and the helper refuses bad
+# words (and a test option when raised by pkexec) with nothing reaching the scheduler. Root only;
+# exit 77 when it cannot run.
 set -euo pipefail
 
 name=cups_model
@@ -19,11 +21,13 @@ for t in /usr/sbin/cupsd /usr/sbin/lpadmin /usr/bin/lpstat; do
 done
 
 probe=$build/Tests/App/Model/orlix-model-probe
+helper=$build/App/Helpers/zavren-orlix-setup-helper
 backend=$build/Sources/zavrenorlix/zavrenorlix
 ppd=$source/packaging/ppd/Zavren_Orlix.ppd
 [ -x "$probe" ] || skip "no model probe at $probe (the application is not built, or build orlix-model-probe)"
 [ -x "$backend" ] || fail "no backend at $backend (build the target zavrenorlix)"
 [ -f "$ppd" ] || fail "no PPD at $ppd"
+[ -x "$helper" ] || fail "no set-up helper at $helper (build the target zavren-orlix-setup-helper)"
 
 # ---- private scheduler -------------------------------------------------------
 make_private_dir /tmp/orlix-cups-model.XXXXXX ORLIX_KEEP_CUPS_DIR
@@ -134,5 +138,25 @@ printf '%s\n' "$out" | grep -q '^install: failed("lpadmin: ' || fail "the failur
 has_queue Zavren_Orlix && fail "a failed install made a queue"
 grep -hF 'printers: install: failed("lpadmin: ' "$A/log/"*.log >/dev/null || fail "the failed install was not logged"
 note "failures: ok"
+
+# ---- the set-up helper on its own: bad words and a raised caller's test options change nothing ----
+refused() {  # what, helper arguments...: the helper must end 2 and leave the scheduler's queues alone
+  local what=$1 rc=0; shift
+  "$@" >"$T/log/helper.out" 2>&1 || rc=$?
+  [ "$rc" -eq 2 ] || fail "the set-up helper took $what ($rc): $(cat "$T/log/helper.out")"
+  [ -z "$(queues)" ] || fail "the set-up helper changed the queues for $what: $(queues)"
+}
+refused "a name with a line break" "$helper" --ppd "$T/Zavren_Orlix.ppd" add 1 $'Zavren\nOrlix'
+refused "printer 100" "$helper" --ppd "$T/Zavren_Orlix.ppd" add 100 "Zavren Orlix (100)"
+refused "a bad word after a good one" "$helper" --ppd "$T/Zavren_Orlix.ppd" add 1 "Zavren Orlix" remove 1
+refused "lpadmin's own options" "$helper" --ppd "$T/Zavren_Orlix.ppd" -p Zavren_Orlix -E
+refused "another PPD through pkexec" env PKEXEC_UID=65534 "$helper" --ppd "$T/Zavren_Orlix.ppd" add 1 "Zavren Orlix"
+"$helper" --ppd "$T/Zavren_Orlix.ppd" add 7 "Seven" rename 7 "Seven's" >"$T/log/helper.out" 2>&1 ||
+  fail "the set-up helper did not add printer 7: $(cat "$T/log/helper.out")"
+LC_ALL=C lpstat -v Zavren_Orlix_7 | grep -q "zavrenorlix:/7" || fail "printer 7's device URI: $(lpstat -v Zavren_Orlix_7)"
+[ "$(description Zavren_Orlix_7)" = "Seven's" ] || fail "printer 7's description: $(description Zavren_Orlix_7)"
+"$helper" delete 7 >"$T/log/helper.out" 2>&1 || fail "the set-up helper did not delete printer 7: $(cat "$T/log/helper.out")"
+[ -z "$(queues)" ] || fail "delete left queues: $(queues)"
+note "set-up helper: ok"
 
 note "all checks passed"

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The Debian package as a user gets it: built with cpack from the build folder, installed with apt on
 # this machine, every file checked with its owner and mode, the root-parts digest recomputed from the
-# installed files, the backend listed by a private cupsd, the application started offscreen and ended
-# by SIGTERM, then the package removed and purged, leaving nothing behind.
+# installed files, the root helpers and their polkit actions checked, the backend listed by a private
+# cupsd, the application started offscreen and ended by SIGTERM, then the package removed and purged,
+# leaving nothing behind.
 #
 # Root only; exit 77 when it cannot run. It installs a package on the machine, so a trap removes it
 # again on every way out; it leaves alone a machine that already has the package installed.
@@ -64,9 +65,14 @@ done
 
 # What the package holds: these paths and modes, all root's, and nothing else.
 app=/usr/bin/zavren-orlix
-# The update root helper's place is a build setting of the updater.
-helper=$(sed -n 's/^ORLIX_UPDATE_HELPER_PATH:[A-Z]*=//p' "$build/CMakeCache.txt")
+# The root helpers' places and the polkit actions' folder are build settings.
+cache_value() { sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt"; }
+helper=$(cache_value ORLIX_UPDATE_HELPER_PATH)
 helper=${helper:-/usr/libexec/zavren-orlix/zavren-orlix-update-helper}
+setup_helper=$(cache_value ORLIX_SETUP_HELPER_PATH)
+setup_helper=${setup_helper:-/usr/libexec/zavren-orlix/zavren-orlix-setup-helper}
+actions_dir=$(cache_value ORLIX_POLKIT_ACTIONS_DIR)
+policy=${actions_dir:-/usr/share/polkit-1/actions}/org.zavren.orlix.policy
 expected=(
   "755 /usr/lib/cups/backend/zavrenorlix"
   "644 /usr/share/ppd/zavren-orlix/Zavren_Orlix.ppd"
@@ -81,6 +87,8 @@ if grep -q " \./usr/bin/zavren-orlix$" "$T/contents.txt"; then
     "755 $app"
     "644 /usr/share/applications/zavren-orlix.desktop"
     "755 $helper"
+    "755 $setup_helper"
+    "644 $policy"
   )
 else
   with_app=""
@@ -147,6 +155,52 @@ $(cat "$T/rootparts.txt")"
 note "files, modes and the root-parts digest: ok"
 
 if [ -n "$with_app" ]; then
+  # The polkit actions: valid against polkit's own DTD when it is installed, one action per helper,
+  # naming exactly the installed helper and saying what is asked, and never granted without a password.
+  command -v xmllint >/dev/null || fail "xmllint is missing (scripts/install-deps installs libxml2-utils)"
+  if [ -f /usr/share/polkit-1/policyconfig-1.dtd ]; then
+    xmllint --noout --dtdvalid /usr/share/polkit-1/policyconfig-1.dtd "$policy" >"$T/policy.log" 2>&1 ||
+      fail "the polkit policy is not valid: $(cat "$T/policy.log")"
+  else
+    xmllint --noout "$policy" >"$T/policy.log" 2>&1 || fail "the polkit policy is not well-formed: $(cat "$T/policy.log")"
+  fi
+  xpath() { xmllint --xpath "$1" "$policy" 2>/dev/null; }
+  [ "$(xpath 'count(/policyconfig/action)')" = 2 ] || fail "the polkit policy does not hold exactly two actions"
+  check_action() {  # action id, helper path, message
+    local a="/policyconfig/action[@id='$1']"
+    [ "$(xpath "string($a/annotate[@key='org.freedesktop.policykit.exec.path'])")" = "$2" ] ||
+      fail "the polkit action $1 does not run $2"
+    [ "$(xpath "string($a/message)")" = "$3" ] || fail "the polkit action $1 does not say \"$3\""
+    [ "$(xpath "string($a/description)")" = "$3" ] || fail "the polkit action $1 is not described as \"$3\""
+    for kind in allow_any allow_inactive allow_active; do
+      [ "$(xpath "string($a/defaults/$kind)")" = auth_admin ] || fail "the polkit action $1 gives $kind without a password"
+    done
+  }
+  check_action org.zavren.orlix.setup-printers "$setup_helper" "Set up Zavren Orlix printers"
+  check_action org.zavren.orlix.install-update "$helper" "Install the Zavren Orlix update"
+  # The installed helpers are the programs (not scripts) and refuse what they must, running nothing.
+  for h in "$helper" "$setup_helper"; do
+    head -c 4 "$h" | grep -q 'ELF' || fail "$h is not a program"
+  done
+  set +e
+  "$setup_helper" delete 100 >"$T/setup-helper.out" 2>&1; rc=$?
+  set -e
+  [ "$rc" -eq 2 ] && grep -q "is not 1 to 99" "$T/setup-helper.out" ||
+    fail "the installed set-up helper took printer 100 ($rc): $(cat "$T/setup-helper.out")"
+  set +e
+  PKEXEC_UID=65534 "$setup_helper" --lpadmin /bin/true delete 1 >"$T/setup-helper.out" 2>&1; rc=$?
+  set -e
+  [ "$rc" -eq 2 ] || fail "the installed set-up helper took another lpadmin through pkexec ($rc): $(cat "$T/setup-helper.out")"
+  sha=$(sha256sum "$deb" | cut -c1-64)
+  printf '{"product":"ORLIX-LINUX","version":"99.0.0","file":"%s","sha256":"%s","size":%s}' \
+    "$(basename "$deb")" "$sha" "$(stat -c %s "$deb")" > "$T/manifest.json"
+  head -c 64 /dev/urandom > "$T/manifest.json.sig"
+  set +e
+  "$helper" --check-only "$deb" "$T/manifest.json" "$T/manifest.json.sig" >"$T/update-helper.out" 2>&1; rc=$?
+  set -e
+  [ "$rc" -eq 3 ] || fail "the installed update helper took a manifest nobody signed ($rc): $(cat "$T/update-helper.out")"
+  note "the root helpers and their polkit actions: ok"
+
   desktop=/usr/share/applications/zavren-orlix.desktop
   grep -qx "Exec=$app" "$desktop" || fail "the menu entry does not start $app"
   command -v desktop-file-validate >/dev/null || fail "desktop-file-validate is missing (scripts/install-deps installs it)"

@@ -1,43 +1,42 @@
-// The lpadmin lines and the shell quoting that keeps a display name a display name.
+// The set-up helper's words for each queue change, and the shell quoting the updater's scripts use.
 #include "App/Cups/Cups.hpp"
 #include "App/Cups/Subprocess.hpp"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace orlix {
 namespace {
 
-TEST(CupsCommands, CreateLineForPrinterThree) {
-    Cups::setPpdPath("/usr/share/ppd/zavren-orlix/Zavren_Orlix.ppd");
-    EXPECT_EQ(Cups::addCommand(3, "Zavren Orlix (3)"),
-              "/usr/sbin/lpadmin -p Zavren_Orlix_3 -E -v zavrenorlix:/3 -P '/usr/share/ppd/zavren-orlix/Zavren_Orlix.ppd'"
-              " -D 'Zavren Orlix (3)' -L USB -o printer-is-shared=false -o printer-error-policy=abort-job");
-    EXPECT_EQ(Cups::addCommand(1, "Zavren Orlix"),
-              "/usr/sbin/lpadmin -p Zavren_Orlix -E -v zavrenorlix:/1 -P '/usr/share/ppd/zavren-orlix/Zavren_Orlix.ppd'"
-              " -D 'Zavren Orlix' -L USB -o printer-is-shared=false -o printer-error-policy=abort-job");
-    Cups::setPpdPath("");
+TEST(CupsCommands, CommandsAreTheSetupHelpersWords) {
+    using Words = std::vector<std::string>;
+    EXPECT_EQ(Cups::addCommand(3, "Zavren Orlix (3)"), (Words{"add", "3", "Zavren Orlix (3)"}));
+    EXPECT_EQ(Cups::addCommand(1, "Bob's \"printer\""), (Words{"add", "1", "Bob's \"printer\""}));
+    EXPECT_EQ(Cups::renameCommand(2, "Bob's printer"), (Words{"rename", "2", "Bob's printer"}));
+    EXPECT_EQ(Cups::renameCommand(1, ""), (Words{"rename", "1", ""}));
+    EXPECT_EQ(Cups::deleteCommand(1), (Words{"delete", "1"}));
+    EXPECT_EQ(Cups::deleteCommand(42), (Words{"delete", "42"}));
 }
 
-TEST(CupsCommands, PpdPathIsTheBuildSettingAndIsQuoted) {
+// The helper and the PPD are build settings; the PPD goes to the helper only when a test changed it.
+TEST(CupsCommands, SetupArgumentsNameTheHelperAndAChangedPpd) {
+    using Words = std::vector<std::string>;
     Cups::setPpdPath("");
+    Cups::setSetupHelperPath("");
     EXPECT_EQ(Cups::ppdPath(), ORLIX_TEST_PPD_PATH);
+    EXPECT_EQ(Cups::setupHelperPath(), ORLIX_TEST_SETUP_HELPER_PATH);
+    const std::vector<Cups::Command> commands{Cups::addCommand(1, "One"), Cups::deleteCommand(2)};
+    EXPECT_EQ(Cups::setupArguments(commands), (Words{ORLIX_TEST_SETUP_HELPER_PATH, "add", "1", "One", "delete", "2"}));
     Cups::setPpdPath("/tmp/it's here/a.ppd");
-    EXPECT_NE(Cups::addCommand(2, "x").find(" -P '/tmp/it'\\''s here/a.ppd' "), std::string::npos);
+    Cups::setSetupHelperPath("/opt/helper");
+    EXPECT_EQ(Cups::setupArguments(commands),
+              (Words{"/opt/helper", "--ppd", "/tmp/it's here/a.ppd", "add", "1", "One", "delete", "2"}));
     Cups::setPpdPath("");
-}
-
-TEST(CupsCommands, RenameAndDeleteLines) {
-    EXPECT_EQ(Cups::renameCommand(2, "Bob's printer"), "/usr/sbin/lpadmin -p Zavren_Orlix_2 -D 'Bob'\\''s printer'");
-    EXPECT_EQ(Cups::renameCommand(1, ""), "/usr/sbin/lpadmin -p Zavren_Orlix -D ''");
-    EXPECT_EQ(Cups::deleteCommand(1), "/usr/sbin/lpadmin -x Zavren_Orlix");
-    EXPECT_EQ(Cups::deleteCommand(42), "/usr/sbin/lpadmin -x Zavren_Orlix_42");
-}
-
-TEST(CupsCommands, JoinedWithAnd) {
-    EXPECT_EQ(Cups::joined({}), "");
-    EXPECT_EQ(Cups::joined({"a"}), "a");
-    EXPECT_EQ(Cups::joined({"a", "b c", "d"}), "a && b c && d");
+    Cups::setSetupHelperPath("");
 }
 
 struct QuoteCase {
@@ -82,30 +81,38 @@ TEST(CupsQuoting, HostileNamesReachTheShellInert) {
     EXPECT_NE(access("/tmp/orlix-quoting-pwned", F_OK), 0);
 }
 
-// A whole create line reaches lpadmin's argument list with the display name as one argument.
-TEST(CupsQuoting, CreateLineGivesLpadminTheNameAsOneArgument) {
-    const std::string name = "It's \"mine\" \\ $(id)\nsecond line";
-    std::string line = Cups::addCommand(5, name);
-    // Stand in for lpadmin: print each argument on a line of its own, NUL-separated.
-    line.replace(0, std::string(Cups::adminTool).size(), "printf '%s\\0'");
-    Subprocess::Request request;
-    request.argv = {"/bin/sh", "-c", line};
-    const auto outcome = Subprocess::run(request);
-    ASSERT_EQ(outcome.exitCode, 0);
+// A create action reaches lpadmin's argument vector through Cups::run and the real set-up helper
+// (with a stand-in lpadmin), the display name as one argument whatever it holds.
+TEST(CupsCommands, CreateActionGivesLpadminTheNameAsOneArgument) {
+    const auto dir = std::filesystem::temp_directory_path() / ("orlix-cups-create-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string lpadmin = (dir / "lpadmin").string();
+    const std::string argsFile = (dir / "args").string();
+    std::ofstream(lpadmin) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\0' \"$a\"; done > " << Cups::shellQuoted(argsFile)
+                           << "\n";
+    ::chmod(lpadmin.c_str(), 0755);
+    Cups::setSetupHelperPath(ORLIX_SETUP_HELPER_BUILT);
+    Cups::setAdminRunner([&](const std::vector<std::string>& argv) {
+        // As root already, with the stand-in lpadmin.
+        Subprocess::Request request;
+        request.argv = {argv[0], "--lpadmin", lpadmin};
+        request.argv.insert(request.argv.end(), argv.begin() + 1, argv.end());
+        request.captureStderr = true;
+        const auto outcome = Subprocess::run(request);
+        return Cups::AdminOutcome{outcome.started, outcome.exitCode, outcome.err};
+    });
+    const std::string name = "It's \"mine\" \\ $(id) `id` -x ; && '";
+    EXPECT_EQ(Cups::runNow({Cups::addCommand(5, name)}), SetupResult::done());
+    std::ifstream in(argsFile, std::ios::binary);
     std::vector<std::string> args;
-    std::string current;
-    for (char c : outcome.out) {
-        if (c == '\0') {
-            args.push_back(current);
-            current.clear();
-        } else {
-            current += c;
-        }
-    }
+    for (std::string a; std::getline(in, a, '\0');) args.push_back(a);
     const std::vector<std::string> expected = {"-p", "Zavren_Orlix_5", "-E", "-v", "zavrenorlix:/5", "-P", Cups::ppdPath(),
                                                "-D", name, "-L", "USB", "-o", "printer-is-shared=false", "-o",
                                                "printer-error-policy=abort-job"};
     EXPECT_EQ(args, expected);
+    Cups::setAdminRunner({});
+    Cups::setSetupHelperPath("");
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// The administrator run: what the runner is given, how its outcome becomes a SetupResult, and what
-// the shell guard does with a script's own exit status.
+// The administrator run: what the runner is given (the root helper's argument vector, no shell), how
+// its outcome becomes a SetupResult, and the words refused before any prompt.
 #include "App/Cups/Cups.hpp"
 #include "App/Cups/Subprocess.hpp"
 
@@ -52,54 +52,12 @@ TEST(CupsRun, ResultsCompareByCaseAndFailureText) {
     EXPECT_NE(SetupResult::failed(""), SetupResult::done());
 }
 
-TEST(CupsRun, ArgumentListPassesTheScriptAsOneArgument) {
-    const std::string script = "/usr/sbin/lpadmin -x Zavren_Orlix && echo 'a b'";
-    const auto asUser = Cups::adminArguments(script, false);
-    ASSERT_EQ(asUser.size(), 6u);
-    EXPECT_EQ(asUser[0], "/usr/bin/pkexec");
-    EXPECT_EQ(asUser[1], "/bin/sh");
-    EXPECT_EQ(asUser[2], "-c");
-    EXPECT_EQ(asUser[4], "sh");
-    EXPECT_EQ(asUser[5], script);
-    EXPECT_EQ(asUser[3].find(script), std::string::npos);
-    const auto asRoot = Cups::adminArguments(script, true);
-    EXPECT_EQ(std::vector<std::string>(asUser.begin() + 1, asUser.end()), asRoot);
-}
-
-// The guard run by the real shell (as when already root): the script's 126 and 127 come out as 1.
-TEST(CupsRun, ScriptExitStatusCannotReadAsDeclined) {
-    struct Case {
-        std::string script;
-        int exitCode;
-        SetupResult result;
-    };
-    const Case cases[] = {
-        {"true", 0, SetupResult::done()},
-        {"exit 126", 1, SetupResult::failed("error 1")},
-        {"exit 127", 1, SetupResult::failed("error 1")},
-        {"exit 3", 3, SetupResult::failed("error 3")},
-        {"echo 'lpadmin: bad option' >&2; exit 2", 2, SetupResult::failed("lpadmin: bad option")},
-        {"/no/such/tool -x", 1, SetupResult::failed("")},  // text checked below
-        {"true && false && echo never", 1, SetupResult::failed("error 1")},
-    };
-    for (const auto& c : cases) {
-        Subprocess::Request request;
-        request.argv = Cups::adminArguments(c.script, true);
-        request.captureStdout = false;
-        request.captureStderr = true;
-        const auto outcome = Subprocess::run(request);
-        ASSERT_TRUE(outcome.started);
-        EXPECT_EQ(outcome.exitCode, c.exitCode) << c.script;
-        std::string text = outcome.err;
-        while (!text.empty() && text.back() == '\n') text.pop_back();
-        const auto result = Cups::resultOf({true, outcome.exitCode, text});
-        if (c.script.rfind("/no/such", 0) == 0) {
-            ASSERT_TRUE(result.isFailed());
-            EXPECT_NE(result.text.find("/no/such/tool"), std::string::npos) << result.text;
-        } else {
-            EXPECT_EQ(result, c.result) << c.script;
-        }
-    }
+TEST(CupsRun, AdminArgumentsRunTheHelperItself) {
+    const std::vector<std::string> argv{"/usr/libexec/zavren-orlix/zavren-orlix-setup-helper", "rename", "2", "a b; 'c'"};
+    EXPECT_EQ(Cups::adminArguments(argv, false),
+              (std::vector<std::string>{"/usr/bin/pkexec", "/usr/libexec/zavren-orlix/zavren-orlix-setup-helper",
+                                        "rename", "2", "a b; 'c'"}));
+    EXPECT_EQ(Cups::adminArguments(argv, true), argv);
 }
 
 // With children reaped behind our back (SIGCHLD ignored) the exit status is unknown: a run must then
@@ -117,21 +75,6 @@ TEST(CupsRun, UnknownExitStatusIsNoSuccess) {
     ASSERT_TRUE(outcome.started);
     EXPECT_NE(outcome.exitCode, 0);
     EXPECT_TRUE(Cups::resultOf({true, outcome.exitCode, ""}).isFailed());
-}
-
-TEST(CupsRun, StopsAtTheFirstFailingCommand) {
-    const auto dir = std::filesystem::temp_directory_path() / ("orlix-cups-run-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    const auto before = (dir / "before").string();
-    const auto after = (dir / "after").string();
-    const std::string script = Cups::joined({"touch " + Cups::shellQuoted(before), "false", "touch " + Cups::shellQuoted(after)});
-    Subprocess::Request request;
-    request.argv = Cups::adminArguments(script, true);
-    const auto outcome = Subprocess::run(request);
-    EXPECT_EQ(outcome.exitCode, 1);
-    EXPECT_TRUE(std::filesystem::exists(before));
-    EXPECT_FALSE(std::filesystem::exists(after));
-    std::filesystem::remove_all(dir);
 }
 
 // Waits for a completion that arrives on another thread.
@@ -160,7 +103,7 @@ protected:
 
 TEST_F(CupsRunner, EmptyListCompletesAtOnceWithoutARun) {
     int runs = 0;
-    Cups::setAdminRunner([&](const std::string&) {
+    Cups::setAdminRunner([&](const std::vector<std::string>&) {
         ++runs;
         return Cups::AdminOutcome{};
     });
@@ -174,7 +117,7 @@ TEST_F(CupsRunner, EmptyListCompletesAtOnceWithoutARun) {
     EXPECT_EQ(runs, 0);
 }
 
-TEST_F(CupsRunner, RunnerGetsTheJoinedScriptOffTheCallersThread) {
+TEST_F(CupsRunner, RunnerGetsTheHelperArgumentsOffTheCallersThread) {
     struct Case {
         Cups::AdminOutcome outcome;
         SetupResult result;
@@ -185,24 +128,72 @@ TEST_F(CupsRunner, RunnerGetsTheJoinedScriptOffTheCallersThread) {
         {{true, 126, ""}, SetupResult::declined()},
         {{true, 127, ""}, SetupResult::failed("error 127")},
     };
+    Cups::setSetupHelperPath("/opt/zavren/setup-helper");
     for (const auto& k : cases) {
         std::mutex lock;
-        std::string seen;
+        std::vector<std::string> seen;
         std::thread::id runnerThread;
-        Cups::setAdminRunner([&](const std::string& script) {
+        Cups::setAdminRunner([&](const std::vector<std::string>& argv) {
             std::lock_guard g(lock);
-            seen = script;
+            seen = argv;
             runnerThread = std::this_thread::get_id();
             return k.outcome;
         });
         Completion c;
-        Cups::run({"one", "two"}, [&](SetupResult r) { c.set(std::move(r)); });
+        Cups::run({Cups::deleteCommand(1), Cups::renameCommand(2, "Bob's")}, [&](SetupResult r) { c.set(std::move(r)); });
         EXPECT_EQ(c.wait(), k.result);
         std::lock_guard g(lock);
-        EXPECT_EQ(seen, "one && two");
+        EXPECT_EQ(seen, (std::vector<std::string>{"/opt/zavren/setup-helper", "delete", "1", "rename", "2", "Bob's"}));
         EXPECT_NE(runnerThread, std::this_thread::get_id());
         EXPECT_EQ(c.thread, runnerThread);
     }
+    Cups::setSetupHelperPath("");
+}
+
+// Words the helper would refuse fail at once with its reason: nobody is asked for a password in vain.
+TEST_F(CupsRunner, RefusedWordsFailBeforeAnyPrompt) {
+    int runs = 0;
+    Cups::setAdminRunner([&](const std::vector<std::string>&) {
+        ++runs;
+        return Cups::AdminOutcome{};
+    });
+    struct Case {
+        std::vector<Cups::Command> commands;
+        std::string text;
+    };
+    const Case cases[] = {
+        {{Cups::addCommand(100, "x")}, "add: the printer number '100' is not 1 to 99"},
+        {{Cups::deleteCommand(1), Cups::renameCommand(2, "two\nlines")},
+         "rename: the printer name 'two?lines' is not text of at most 1024 bytes without control characters"},
+        {{{"lpadmin", "-x", "Zavren_Orlix"}}, "unknown action 'lpadmin' (add, rename or delete)"},
+    };
+    for (const auto& c : cases) {
+        Completion done;
+        Cups::run(c.commands, [&](SetupResult r) { done.set(std::move(r)); });
+        ASSERT_TRUE(done.result.has_value());  // before run returned
+        EXPECT_EQ(*done.result, SetupResult::failed(c.text));
+        EXPECT_EQ(Cups::runNow(c.commands), SetupResult::failed(c.text));
+    }
+    EXPECT_EQ(runs, 0);
+}
+
+// The updater's helper goes to the runner as it is given, off the caller's thread.
+TEST_F(CupsRunner, RunHelperHandsOverItsArgumentVector) {
+    std::mutex lock;
+    std::vector<std::string> seen;
+    Cups::setAdminRunner([&](const std::vector<std::string>& argv) {
+        std::lock_guard g(lock);
+        seen = argv;
+        return Cups::AdminOutcome{true, 3, "zavren-orlix-update-helper: the manifest's signature does not verify"};
+    });
+    Completion c;
+    const std::vector<std::string> argv{"/usr/libexec/zavren-orlix/zavren-orlix-update-helper", "/home/a b/x.deb",
+                                        "/home/a b/m.json", "/home/a b/m.json.sig"};
+    Cups::runHelper(argv, [&](SetupResult r) { c.set(std::move(r)); });
+    EXPECT_EQ(c.wait(), SetupResult::failed("zavren-orlix-update-helper: the manifest's signature does not verify"));
+    std::lock_guard g(lock);
+    EXPECT_EQ(seen, argv);
+    EXPECT_NE(c.thread, std::this_thread::get_id());
 }
 
 }  // namespace

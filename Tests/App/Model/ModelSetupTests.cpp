@@ -1,8 +1,10 @@
-// The printer set-up actions against a fake administrator runner: each action's script, its result,
+// The printer set-up actions against a fake administrator runner: each action's helper run, its result,
 // its log line and what it changes in the printer book and the notices, for every kind of answer.
 #include "Tests/Support/ModelTestKit.hpp"
 
 #include "App/Cups/Subprocess.hpp"
+
+#include <atomic>
 
 namespace orlix::testing {
 namespace {
@@ -24,6 +26,7 @@ const Answer answers[] = {
 };
 
 using Book = std::vector<std::pair<std::int64_t, std::string>>;  // number and name of each entry
+using Words = std::vector<std::string>;
 
 Book bookOf(Model& m) {
     Book b;
@@ -36,15 +39,15 @@ TEST_F(ModelTest, InstallPutsPrinterOneFirstWhateverTheAnswer) {
         fs::remove_all(dir_ / "data");
         runner_.answer(a.outcome);
         Model& m = makeModel();
-        const auto scriptsBefore = runner_.scripts().size();
+        const auto runsBefore = runner_.runs().size();
         const auto got = await([&](auto done) { m.install(done); });
         ASSERT_TRUE(got.result) << a.name;
         EXPECT_EQ(*got.result, a.result) << a.name;
         EXPECT_TRUE(got.onMainThread);
         EXPECT_EQ(bookOf(m), (Book{{1, "Zavren Orlix"}})) << a.name;
         EXPECT_TRUE(m.book()->all()[0].serial.empty());
-        ASSERT_EQ(runner_.scripts().size(), scriptsBefore + 1);
-        EXPECT_EQ(runner_.scripts().back(), Cups::addCommand(1, "Zavren Orlix"));
+        ASSERT_EQ(runner_.runs().size(), runsBefore + 1);
+        EXPECT_EQ(runner_.runs().back(), Cups::setupArguments({Cups::addCommand(1, "Zavren Orlix")}));
         EXPECT_EQ(loggedWith("printers: install").back(), std::string("printers: install: ") + a.logged) << a.name;
         m.service()->stopAll();
         model_.reset();
@@ -58,12 +61,8 @@ TEST_F(ModelTest, InstallCreatesEveryQueueInBookOrder) {
     m.book()->put(2, "Two", "S2");
     const auto got = await([&](auto done) { m.install(done); });
     EXPECT_EQ(got.result, SetupResult::done());
-    EXPECT_EQ(runner_.scripts(), std::vector<std::string>{Cups::addCommand(2, "Two") + " && " + Cups::addCommand(4, "Four's")});
-    EXPECT_EQ(runner_.scripts()[0],
-              "/usr/sbin/lpadmin -p Zavren_Orlix_2 -E -v zavrenorlix:/2 -P '/usr/share/ppd/zavren-orlix/Zavren_Orlix.ppd'"
-              " -D 'Two' -L USB -o printer-is-shared=false -o printer-error-policy=abort-job && "
-              "/usr/sbin/lpadmin -p Zavren_Orlix_4 -E -v zavrenorlix:/4 -P '/usr/share/ppd/zavren-orlix/Zavren_Orlix.ppd'"
-              " -D 'Four'\\''s' -L USB -o printer-is-shared=false -o printer-error-policy=abort-job");
+    ASSERT_EQ(runner_.runs().size(), 1u);
+    EXPECT_EQ(runner_.runs()[0], (Words{Cups::setupHelperPath(), "add", "2", "Two", "add", "4", "Four's"}));
     EXPECT_EQ(bookOf(m), (Book{{2, "Two"}, {4, "Four's"}}));
 }
 
@@ -79,7 +78,7 @@ TEST_F(ModelTest, AddPrinterChangesTheBookOnlyWhenDone) {
         const auto rev = m.rev();
         const auto got = await([&](auto done) { m.addPrinter("new2", done); });
         EXPECT_EQ(got.result, a.result) << a.name;
-        EXPECT_EQ(runner_.scripts().back(), Cups::addCommand(2, "Zavren Orlix (2)"));
+        EXPECT_EQ(runner_.runs().back(), (Words{Cups::setupHelperPath(), "add", "2", "Zavren Orlix (2)"}));
         EXPECT_EQ(loggedWith("printers: add").back(), std::string("printers: add new2: ") + a.logged);
         const auto notices = m.bell()->all();
         ASSERT_EQ(notices.size(), 1u);
@@ -108,13 +107,13 @@ TEST_F(ModelTest, RenameAndRemoveChangeTheBookOnlyWhenDone) {
 
         auto got = await([&](auto done) { m.rename(2, "Bob's \"laser\"", done); });
         EXPECT_EQ(got.result, a.result) << a.name;
-        EXPECT_EQ(runner_.scripts().back(), "/usr/sbin/lpadmin -p Zavren_Orlix_2 -D 'Bob'\\''s \"laser\"'");
+        EXPECT_EQ(runner_.runs().back(), (Words{Cups::setupHelperPath(), "rename", "2", "Bob's \"laser\""}));
         EXPECT_EQ(loggedWith("printers: rename").back(), std::string("printers: rename 2: ") + a.logged);
         EXPECT_EQ(m.book()->byNumber(2)->queueName, a.result.isDone() ? "Bob's \"laser\"" : "Zavren Orlix (2)");
 
         got = await([&](auto done) { m.remove(1, done); });
         EXPECT_EQ(got.result, a.result) << a.name;
-        EXPECT_EQ(runner_.scripts().back(), "/usr/sbin/lpadmin -x Zavren_Orlix");
+        EXPECT_EQ(runner_.runs().back(), (Words{Cups::setupHelperPath(), "delete", "1"}));
         EXPECT_EQ(loggedWith("printers: remove").back(), std::string("printers: remove 1: ") + a.logged);
         EXPECT_EQ(m.book()->byNumber(1).has_value(), !a.result.isDone()) << a.name;
         EXPECT_TRUE(m.book()->byNumber(2).has_value());
@@ -150,7 +149,7 @@ TEST_F(ModelTest, RemovingTheLastPrinterOnlyUnbindsIt) {
     const auto got = await([&](auto done) { m.remove(1, done); });
     EXPECT_EQ(got.result, SetupResult::done());
     EXPECT_TRUE(got.synchronous);
-    EXPECT_TRUE(runner_.scripts().empty());
+    EXPECT_TRUE(runner_.runs().empty());
     EXPECT_EQ(bookOf(m), (Book{{1, "Zavren Orlix"}}));
     EXPECT_TRUE(m.book()->byNumber(1)->serial.empty());
     EXPECT_TRUE(loggedWith("printers: remove").empty());
@@ -166,10 +165,10 @@ TEST_F(ModelTest, RemoveAllKeepsTheBookAndDropsTheQueueList) {
     m.book()->put(5, "Zavren Orlix (5)", "");
     setQueues({"Zavren_Orlix", "Zavren_Orlix_5"});
     EXPECT_TRUE(m.missingInSystem().empty());
-    setQueues({});  // the script removed them
+    setQueues({});  // the helper removed them
     const auto got = await([&](auto done) { m.removeAll(done); });
     EXPECT_EQ(got.result, SetupResult::done());
-    EXPECT_EQ(runner_.scripts(), std::vector<std::string>{"/usr/sbin/lpadmin -x Zavren_Orlix && /usr/sbin/lpadmin -x Zavren_Orlix_5"});
+    EXPECT_EQ(runner_.runs(), (std::vector<Words>{{Cups::setupHelperPath(), "delete", "1", "delete", "5"}}));
     EXPECT_EQ(bookOf(m), (Book{{1, "Zavren Orlix"}, {5, "Zavren Orlix (5)"}}));
     EXPECT_TRUE(logged("printers: remove all: done"));
     EXPECT_EQ(m.missingInSystem(), (std::vector<std::string>{"Zavren Orlix", "Zavren Orlix (5)"}));
@@ -180,7 +179,7 @@ TEST_F(ModelTest, RemoveAllWithAnEmptyBookRunsNothing) {
     const auto got = await([&](auto done) { m.removeAll(done); });
     EXPECT_EQ(got.result, SetupResult::done());
     EXPECT_TRUE(got.synchronous);
-    EXPECT_TRUE(runner_.scripts().empty());
+    EXPECT_TRUE(runner_.runs().empty());
     EXPECT_TRUE(logged("printers: remove all: done"));
 }
 
@@ -210,30 +209,33 @@ TEST_F(ModelTest, FailureTextsWithLineBreaksStayOnOneLogLine) {
     EXPECT_TRUE(logged("printers: remove 2: failed(\"lpadmin: \\\"Zavren_Orlix_2\\\"\\nsecond line\\\\\")"));
 }
 
-// A hostile display name goes through the model's rename into a script that, run by a real shell,
-// hands lpadmin the name unchanged as one argument and runs nothing of it.
-TEST_F(ModelTest, HostileDisplayNamesReachTheScriptInert) {
+// A hostile display name goes through the model's rename and the real set-up helper (with a stand-in
+// lpadmin) to lpadmin unchanged, as one argument, and runs nothing of it; a name with a line break is
+// refused before any prompt and leaves the book alone.
+TEST_F(ModelTest, HostileDisplayNamesReachLpadminInert) {
     const std::string names[] = {
         "Bob's \"printer\"",
         "back\\slash \\' \\\\ end\\",
         "$(touch " + (dir_ / "pwned1").string() + ") `touch " + (dir_ / "pwned2").string() + "` ${PATH}",
-        "line one\nline two'; touch " + (dir_ / "pwned3").string() + "; echo '",
+        "'; touch " + (dir_ / "pwned3").string() + "; echo '",
         "' && touch " + (dir_ / "pwned4").string() + " && '",
+        "-x Zavren_Orlix",
     };
     Model& m = makeModel();
     m.book()->put(1, "Zavren Orlix", "");
     m.book()->put(2, "Zavren Orlix (2)", "");
     const std::string argsFile = (dir_ / "args").string();
-    Cups::setAdminRunner([&](const std::string& script) {
-        std::string body = script;
-        const std::string tool = Cups::adminTool;
-        for (auto at = body.find(tool); at != std::string::npos; at = body.find(tool, at + 1)) {
-            body.replace(at, tool.size(), "lpadmin_args");
-        }
+    const std::string lpadmin = (dir_ / "lpadmin").string();
+    std::ofstream(lpadmin) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\0' \"$a\"; done > " << Cups::shellQuoted(argsFile)
+                           << "\n";
+    ::chmod(lpadmin.c_str(), 0755);
+    Cups::setSetupHelperPath(ORLIX_SETUP_HELPER_BUILT);
+    std::atomic<int> runs{0};
+    Cups::setAdminRunner([&](const std::vector<std::string>& argv) {
+        ++runs;
         Subprocess::Request request;
-        request.argv = {"/bin/sh", "-c",
-                        "lpadmin_args() { for a in \"$@\"; do printf '%s\\0' \"$a\"; done > " + Cups::shellQuoted(argsFile) +
-                            "; }; " + body};
+        request.argv = {argv[0], "--lpadmin", lpadmin};
+        request.argv.insert(request.argv.end(), argv.begin() + 1, argv.end());
         request.captureStderr = true;
         const auto outcome = Subprocess::run(request);
         return Cups::AdminOutcome{outcome.started, outcome.exitCode, outcome.err};
@@ -248,6 +250,14 @@ TEST_F(ModelTest, HostileDisplayNamesReachTheScriptInert) {
         EXPECT_EQ(m.book()->byNumber(2)->queueName, name);
     }
     for (const char* f : {"pwned1", "pwned2", "pwned3", "pwned4"}) EXPECT_FALSE(fs::exists(dir_ / f)) << f;
+
+    const int runsBefore = runs;
+    const auto got = await([&](auto done) { m.rename(2, "line one\nline two", done); });
+    ASSERT_TRUE(got.result);
+    EXPECT_TRUE(got.result->isFailed());
+    EXPECT_EQ(runs, runsBefore) << "refused before any prompt";
+    EXPECT_EQ(m.book()->byNumber(2)->queueName, names[std::size(names) - 1]);
+    Cups::setSetupHelperPath("");
 }
 
 TEST_F(ModelTest, SecondActionWhileOneRunsIsRefused) {
@@ -256,7 +266,7 @@ TEST_F(ModelTest, SecondActionWhileOneRunsIsRefused) {
     runner_.hold();
     std::optional<SetupResult> first;
     m.addPrinter("S2", [&](SetupResult r) { first = r; });
-    ASSERT_TRUE(runner_.waitForScripts(1));
+    ASSERT_TRUE(runner_.waitForRuns(1));
     EXPECT_TRUE(m.setupRunning());
     for (const auto& action : std::vector<std::function<void(Model::Completion)>>{
              [&](auto done) { m.addPrinter("S3", done); },
@@ -269,7 +279,7 @@ TEST_F(ModelTest, SecondActionWhileOneRunsIsRefused) {
         EXPECT_EQ(got.result, SetupResult::failed(Model::busyText));
     }
     EXPECT_TRUE(logged("printers: add S3: failed(\"another printer set-up is still running\")"));
-    EXPECT_EQ(runner_.scripts().size(), 1u);
+    EXPECT_EQ(runner_.runs().size(), 1u);
     EXPECT_FALSE(first.has_value());
     runner_.release();
     QEventLoop loop;
@@ -292,7 +302,7 @@ TEST_F(ModelTest, AddPrinterRefusesAHundredthPrinterBeforeAnyScript) {
     for (int n = 1; n <= 99; ++n) m.book()->put(n, AppPaths::queueName(n), "");
     const auto got = await([&](auto done) { m.addPrinter("LAST", done); });
     EXPECT_EQ(got.result, SetupResult::failed(Model::fullText));
-    EXPECT_TRUE(runner_.scripts().empty());
+    EXPECT_TRUE(runner_.runs().empty());
     EXPECT_EQ(m.book()->all().size(), 99u);
     EXPECT_FALSE(m.book()->bySerial("LAST"));
     EXPECT_TRUE(logged(std::string("printers: add LAST: failed(\"") + Model::fullText + "\")"));
@@ -318,7 +328,7 @@ TEST_F(ModelTest, ReplaceBindsAndTrimsTheBindingRequest) {
     EXPECT_EQ(m.bell()->all()[0].state, NoticeState::resolved);
     EXPECT_TRUE(logged("printers: \"Zavren Orlix\" now prints to NEW7"));
     EXPECT_EQ(m.rev(), rev + 1);
-    EXPECT_TRUE(runner_.scripts().empty());
+    EXPECT_TRUE(runner_.runs().empty());
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The last stage of a run: the per-user swap by rename with its rollback, and the root install through
-// the administrator shell and the root helper (checked up to the point of installing), with the
+// the administrator run of the update root helper (checked up to the point of installing), with the
 // restart that follows.
 #include "UpdateFixture.hpp"
 
@@ -13,7 +13,6 @@
 #include <QProcess>
 #include <QSettings>
 
-#include "App/Cups/Cups.hpp"
 #include "App/Theme/Zavren.hpp"
 #include "App/Update/UpdatePackage.hpp"
 
@@ -28,6 +27,11 @@ class UpdateFinish : public UpdateFixture {
 protected:
     void sameRootParts() { std::ofstream(path("support/rootparts.sha256")) << rootParts << "\n"; }
     std::string packagePath() const { return path("cache/update/") + packageName; }
+    static std::string readBytes(const std::string& file) {
+        QFile f(QString::fromStdString(file));
+        if (!f.open(QIODevice::ReadOnly)) return "(none)";
+        return f.readAll().toStdString();
+    }
 };
 
 TEST_F(UpdateFinish, PerUserInstallSwapsByRenameAndRestarts) {
@@ -187,8 +191,12 @@ TEST_F(UpdateFinish, RootInstallRunsTheHelperThenRestarts) {
     SelfUpdater& u = updater();
     ASSERT_TRUE(waitFor([&] { return !u.busy(); }));
     ASSERT_EQ(admin_->runs.size(), 1u);
-    EXPECT_EQ(admin_->runs[0], std::vector<std::string>{Cups::shellQuoted(helperPath_) + " " +
-                                                        Cups::shellQuoted(packagePath()) + " '" + package.sha256 + "'"});
+    // The helper is handed the package and the manifest as signed, never a digest to believe.
+    const std::string manifestPath = path("cache/update/linux_manifest.json");
+    EXPECT_EQ(admin_->runs[0], (std::vector<std::string>{helperPath_, packagePath(), manifestPath, manifestPath + ".sig"}));
+    const QByteArray published = manifestText(newVersion, packageName, package.sha256, package.bytes.size());
+    EXPECT_EQ(readBytes(manifestPath), published.toStdString());
+    EXPECT_EQ(readBytes(manifestPath + ".sig"), sign(published).toStdString());
     EXPECT_EQ(lineWhileInstalling, "A required app update (v1.2.0) is being installed automatically — please wait...");
     EXPECT_EQ(logCount(std::string("I self-update: installing ") + packageName + " with the administrator password"), 1);
     EXPECT_EQ(quits_, 1);
@@ -227,35 +235,40 @@ TEST_F(UpdateFinish, RefusedOrFailedInstallerNeedsAPerson) {
     }
 }
 
+// The helper the run hands its files to checks them itself: the files as the run wrote them pass;
+// a package or manifest changed afterwards, or a digest instead of the signed manifest, does not.
 TEST_F(UpdateFinish, RootHelperChecksItsOwnCopy) {
     const Package package = buildPackage(recipeWith(rootParts));
-    const std::string deb = path("update.deb");
-    QFile file(QString::fromStdString(deb));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(package.bytes);
-    file.close();
-    const auto helper = [&](const QStringList& arguments, std::string* err = nullptr) {
+    publishRelease(package);
+    windowVisible_ = true;
+    checkNow();
+    ASSERT_EQ(admin_->runs.size(), 1u);
+    const std::vector<std::string> argv = admin_->runs[0];
+    const auto helper = [&](const std::vector<std::string>& args, std::string* err = nullptr) {
+        QStringList arguments{"--check-only"};
+        for (const auto& a : args) arguments << QString::fromStdString(a);
         QProcess p;
-        p.start("/bin/sh", QStringList{ORLIX_HELPER_SOURCE} + arguments);
+        p.start(ORLIX_UPDATE_HELPER_TESTKEY, arguments);
         p.waitForFinished(20'000);
         if (err) *err = p.readAllStandardError().toStdString();
         return p.exitCode();
     };
-    const QString sha = QString::fromStdString(package.sha256);
-    EXPECT_EQ(helper({"--check-only", QString::fromStdString(deb), sha}), 0);
+    const std::vector<std::string> files(argv.begin() + 1, argv.end());
+    EXPECT_EQ(helper(files), 0);
     std::string err;
-    EXPECT_EQ(helper({"--check-only", QString::fromStdString(deb), QString(64, 'a')}, &err), 3);
-    EXPECT_EQ(err, "the package's SHA-256 does not match the manifest\n");
-    EXPECT_EQ(helper({"--check-only", QString::fromStdString(deb), sha.toUpper()}), 2);
-    EXPECT_EQ(helper({"--check-only", QString::fromStdString(deb), sha.left(63)}), 2);
-    EXPECT_EQ(helper({"--check-only", "relative.deb", sha}), 2);
-    EXPECT_EQ(helper({"--check-only", QString::fromStdString(path("missing.deb")), sha}), 2);
-    EXPECT_EQ(helper({"--check-only", QString::fromStdString(deb)}), 2);
+    EXPECT_EQ(helper({files[0], package.sha256}, &err), 2) << "the old form: a digest the caller vouches for";
+    {
+        QFile manifest(QString::fromStdString(files[1]));
+        ASSERT_TRUE(manifest.open(QIODevice::Append));
+        manifest.write(" ");
+    }
+    EXPECT_EQ(helper(files, &err), 3);
+    EXPECT_EQ(err, "zavren-orlix-update-helper: the manifest's signature does not verify\n");
 }
 
 TEST_F(UpdateFinish, RootInstallThroughTheRealAdministratorShell) {
     if (::geteuid() != 0) GTEST_SKIP() << "without root the shell asks pkexec for a password";
-    // The real Cups::run runs the helper (in its checking mode) as root, on the package the run wrote.
+    // The real Cups::runHelper runs the helper (in its checking mode) as root, on the files the run wrote.
     admin_->answer = std::nullopt;
     publishRelease(buildPackage(recipeWith(rootParts)));
     windowVisible_ = true;

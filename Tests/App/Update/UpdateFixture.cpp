@@ -24,6 +24,7 @@
 #include "App/L10n/Localisation.hpp"
 #include "OrlixCore/Service/Log.hpp"
 #include "OrlixCore/Update/UpdateCrypto.hpp"
+#include "TestKey.hpp"
 
 namespace orlix::test {
 
@@ -34,11 +35,12 @@ struct KeyPair {
     unsigned char secretKey[crypto_sign_SECRETKEYBYTES];
 };
 
+// The tests' fixed key pair: the update helper built for the tests carries its public key.
 const KeyPair& keys() {
     static const KeyPair pair = [] {
         KeyPair k{};
         if (sodium_init() < 0) std::abort();
-        crypto_sign_keypair(k.publicKey, k.secretKey);
+        crypto_sign_seed_keypair(k.publicKey, k.secretKey, reinterpret_cast<const unsigned char*>(testkey::seed));
         return k;
     }();
     return pair;
@@ -80,7 +82,7 @@ void UpdateFixture::SetUp() {
     QDir().mkpath(QString::fromStdString(path("support")));
     runningPath_ = path("bin/zavren-orlix");
     helperPath_ = path("libexec/helper");
-    writeFile(helperPath_, std::string("#!/bin/sh\nexec /bin/sh '") + ORLIX_HELPER_SOURCE + "' --check-only \"$@\"\n", 0755);
+    writeFile(helperPath_, std::string("#!/bin/sh\nexec '") + ORLIX_UPDATE_HELPER_TESTKEY + "' --check-only \"$@\"\n", 0755);
     now_ = std::chrono::system_clock::from_time_t(1'700'000'000); // 22:13 UTC
 
     // A process that has ended, for the scripts to wait on: they then go ahead at once.

@@ -1,5 +1,6 @@
 // Drives the model's set-up actions from the command line, for the system test against a real
-// cupsd. It never prompts: it is run as root, where the administrator script runs without pkexec.
+// cupsd. It never prompts: it is run as root, where the set-up helper (this build's) runs without
+// pkexec.
 //
 //   orlix-model-probe FOLDER PPD COMMAND [ARGS] [COMMAND [ARGS]]...
 //   commands: start | install | add SERIAL | rename N NAME | remove N | removeall | missing | book
@@ -44,6 +45,7 @@ int main(int argc, char** argv) {
     AppPaths::setRoot(folder + "/data");
     AppPaths::setLogDir(folder + "/log");
     Cups::setPpdPath(argv[2]);
+    Cups::setSetupHelperPath(ORLIX_SETUP_HELPER_BUILT);
     ModelParts parts;
     parts.watchUsb = false;
     auto model = Model::make(parts);
