@@ -2,7 +2,9 @@
 // connection, no descriptors left) is logged and retried after a short,
 // growing pause, so one bad moment never ends the intake for good. Each
 // accepted connection is checked here, before it costs a thread: another
-// user's is closed unanswered, one beyond the limit is answered busy.
+// user's is closed unanswered, one beyond the limit is answered busy. The
+// connections waiting are taken in batches, so that one reading of the
+// socket table serves a whole flood of them.
 #include "App/Spool/SpoolServer.hpp"
 #include "App/Spool/SpoolShared.hpp"
 
