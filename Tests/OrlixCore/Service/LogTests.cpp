@@ -14,6 +14,10 @@
 #include <sstream>
 #include <thread>
 
+// Present only when UndefinedBehaviorSanitizer's type check is linked in.
+extern "C" void __ubsan_handle_dynamic_type_cache_miss_abort(void*, void*, void*) __attribute__((weak));
+extern "C" void __ubsan_handle_dynamic_type_cache_miss(void*, void*, void*) __attribute__((weak));
+
 namespace orlix {
 namespace {
 
@@ -255,6 +259,10 @@ TEST(Log, ATitleWithLineBreaksCannotForgeALine) {
 }
 
 TEST(Log, ALineReachesTheDiskWithNoDescriptorLeft) {
+    // UndefinedBehaviorSanitizer's type check borrows a pipe whenever its small cache misses, and reports a
+    // sound object as broken when no descriptor is left for it; this test takes them all on purpose.
+    if (&__ubsan_handle_dynamic_type_cache_miss_abort != nullptr || &__ubsan_handle_dynamic_type_cache_miss != nullptr)
+        GTEST_SKIP() << "the type check of UndefinedBehaviorSanitizer needs descriptors of its own";
     StoreTestFolder tmp;
     LogWriter log(std::make_shared<ManualClock>(march3));
     log.initialize(tmp.path);
