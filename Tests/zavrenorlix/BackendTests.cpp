@@ -436,7 +436,8 @@ TEST(Backend, ADocumentBeyondTheWireIsCanceledAtOnce) {
         EXPECT_EQ(r.exitCode, 5) << "CUPS_BACKEND_CANCEL: never sent again";
         EXPECT_EQ(r.err, tooLargeLine);
         EXPECT_FALSE(listener.pending()) << "a connection was made";
-        EXPECT_LT(r.maxResidentKiB, 64 * 1024) << "the document was read into memory";
+        // Far below the 2.2 GB a read into memory would take, with room for a sanitizer build.
+        EXPECT_LT(r.maxResidentKiB, 256 * 1024) << "the document was read into memory";
     }
 }
 
