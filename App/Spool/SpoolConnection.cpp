@@ -1,6 +1,7 @@
-// One job per connection: header line, document streamed to a private file,
-// hand-off to the main thread, one answer line. Every path closes the
-// connection; only a job id from `take` leaves the stored file behind.
+// One job per connection: header line (whole within the bounds' deadline),
+// room on the disk, document streamed to a private file, hand-off to the main
+// thread, one answer line. Every path closes the connection; only a job id
+// from `take` leaves the stored file behind.
 #include "App/Spool/IdBox.hpp"
 #include "App/Spool/SpoolShared.hpp"
 #include "App/Spool/StoredDocument.hpp"
@@ -8,6 +9,8 @@
 #include "OrlixCore/Service/Log.hpp"
 
 #include <cerrno>
+#include <chrono>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <vector>
@@ -34,12 +37,28 @@ bool writeAll(int file, const char* bytes, std::size_t size) {
     return true;
 }
 
-// The header line without its line feed; none when the connection ended
-// first, the header too long (answered here) or the line not a job header
-// (answered and logged here).
-std::optional<SpoolWire::Header> readHeader(int connection) {
+// True when a byte can be read before `deadline`; false when the time is up.
+bool readableBefore(int connection, std::chrono::steady_clock::time_point deadline) {
+    using namespace std::chrono;
+    for (;;) {
+        const auto left = duration_cast<milliseconds>(deadline - steady_clock::now()).count();
+        if (left <= 0) return false;
+        pollfd p{connection, POLLIN, 0};
+        const int n = ::poll(&p, 1, static_cast<int>(std::min<long long>(left, 60'000)));
+        if (n > 0) return true;
+        if (n < 0 && errno != EINTR) return true;  // the receive reports it
+    }
+}
+
+// The header line without its line feed; none when the connection ended or
+// the deadline passed first, the header too long (answered here) or the line
+// not a job header (answered and logged here). Read a byte at a time, so no
+// document byte is taken with it.
+std::optional<SpoolWire::Header> readHeader(int connection, std::chrono::milliseconds within) {
+    const auto deadline = std::chrono::steady_clock::now() + within;
     std::string line;
     for (;;) {
+        if (!readableBefore(connection, deadline)) return std::nullopt;
         char byte = 0;
         const ssize_t n = ::recv(connection, &byte, 1, 0);
         if (n < 0 && errno == EINTR) continue;
@@ -98,9 +117,33 @@ IdBox::Outcome handOff(const SpoolServer::Shared& shared, const SpoolWire::Heade
     return outcome;
 }
 
-void serve(const SpoolServer::Shared& shared, int connection) {
-    const auto header = readHeader(connection);
+// Promises room for the document when the disk has it, less the reserve and
+// what the documents still arriving may take; false when it has not (answered
+// and logged here). Each true is paired with a release.
+bool promiseRoom(SpoolServer::Shared& shared, int connection, std::int64_t size) {
+    const std::optional<std::int64_t> free = shared.bounds.freeSpace(shared.dir);
+    std::unique_lock lock(shared.lock);
+    if (free && size > *free - shared.bounds.freeSpaceReserve - shared.promised) {
+        const std::int64_t room = std::max<std::int64_t>(0, *free - shared.bounds.freeSpaceReserve - shared.promised);
+        lock.unlock();
+        answer(connection, "ERR not enough disk space for the document\n");
+        Log::warn("spool: refused a document of " + std::to_string(size) + " B - room for " + std::to_string(room) +
+                  " B on the disk");
+        return false;
+    }
+    shared.promised += size;
+    return true;
+}
+
+void releaseRoom(SpoolServer::Shared& shared, std::int64_t size) {
+    std::lock_guard lock(shared.lock);
+    shared.promised -= size;
+}
+
+void serve(SpoolServer::Shared& shared, int connection) {
+    const auto header = readHeader(connection, shared.bounds.headerWithin);
     if (!header) return;
+    if (!promiseRoom(shared, connection, header->size)) return;
 
     // Created exclusively and private: never follows or replaces an existing name.
     const std::string path =
@@ -108,12 +151,14 @@ void serve(const SpoolServer::Shared& shared, int connection) {
         StoredDocument::name(header->printer, millisecondsSince1970(shared.clock->now()), StoredDocument::randomTag());
     const int file = StoredDocument::create(path);
     if (file < 0) {
+        releaseRoom(shared, header->size);
         answer(connection, "ERR cannot store the document\n");
         return;
     }
     std::int64_t received = 0;
     const Stored stored = receiveDocument(connection, file, header->size, received);
     ::close(file);
+    releaseRoom(shared, header->size);  // on disk now, or deleted below
     if (stored == Stored::writeFailed) {
         ::unlink(path.c_str());
         answer(connection, "ERR cannot store the document\n");

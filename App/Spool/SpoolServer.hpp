@@ -2,9 +2,11 @@
 // job per connection from the CUPS backend, stores the document in the
 // incoming folder, hands header and path to `take` on the main thread and
 // answers the backend with one line. The server owns a stored document until
-// `take` returns a job id and deletes it on every failure and refusal.
+// `take` returns a job id and deletes it on every failure and refusal. Only
+// the connections its bounds allow are served (see SpoolBounds).
 #pragma once
 
+#include "App/Spool/SpoolBounds.hpp"
 #include "OrlixCore/Service/WallClock.hpp"
 #include "SpoolWire/SpoolWire.hpp"
 
@@ -29,7 +31,7 @@ public:
     // Creates `dir` (and its parents) when missing; a failure shows later as
     // "ERR cannot store the document" per job.
     SpoolServer(std::string dir, Take take, Executor executor, std::uint16_t port = SpoolWire::port,
-                std::shared_ptr<WallClock> clock = WallClock::system());
+                std::shared_ptr<WallClock> clock = WallClock::system(), SpoolBounds bounds = SpoolBounds::standard());
     // The application keeps its server for the whole process. Destroying one
     // (tests do) stops accepting, ends open connections and waits for their
     // threads, so it must not run on the executor's thread while a hand-off

@@ -2,9 +2,12 @@
 // of a queue with our device URI. It carries the job over the spool wire to
 // the running application and turns the answer into CUPS status lines and a
 // backend exit status. Single-threaded; every call blocks, each socket call
-// bounded by a time-out; it keeps nothing between runs.
+// bounded by a time-out; it keeps nothing between runs. The document is held
+// on disk, never in memory, and handed only to a program of the job's user.
+#include "SpoolWire/SocketTable.hpp"
 #include "SpoolWire/SpoolWire.hpp"
 #include "SpoolWire/Utf8.hpp"
+#include "zavrenorlix/HeldDocument.hpp"
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -12,9 +15,11 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <optional>
+#include <pwd.h>
 #include <string>
 #include <string_view>
 #include <sys/socket.h>
@@ -29,43 +34,50 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-// CUPS backend exit statuses.
-enum Exit : int { OK = 0, FAILED = 1, RETRY = 6 };
+// CUPS backend exit statuses (CANCEL makes the scheduler cancel the job).
+enum Exit : int { OK = 0, FAILED = 1, CANCEL = 5, RETRY = 6 };
 
-// How long to wait for the application and for each socket call. Tests may
-// shorten them through the environment (never lengthen them).
+// How long to wait for the application and for each socket call, and the
+// largest document. Tests may lower them through the environment (never
+// raise them).
 struct Timings {
     milliseconds connectWait{90'000};  // give up connecting after this
     milliseconds retryEvery{2'000};    // pause between connection attempts
     milliseconds io{120'000};          // each send and each receive
+    std::int64_t maxSize = SpoolWire::maxSize;  // largest document the wire carries
 };
 
-milliseconds shortened(const char* name, milliseconds standard) {
+long long lowered(const char* name, long long standard) {
     const char* value = std::getenv(name);
     if (!value) return standard;
-    long long ms = 0;
+    long long n = 0;
     const std::string_view text(value);
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), ms);
-    if (error != std::errc() || end != text.data() + text.size() || ms <= 0 || ms > standard.count()) return standard;
-    return milliseconds(ms);
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), n);
+    if (error != std::errc() || end != text.data() + text.size() || n <= 0 || n > standard) return standard;
+    return n;
 }
+
+milliseconds shortened(const char* name, milliseconds standard) { return milliseconds(lowered(name, standard.count())); }
 
 Timings timingsFromEnvironment() {
     Timings t;
     t.connectWait = shortened("ORLIX_TEST_CONNECT_WAIT_MS", t.connectWait);
     t.retryEvery = shortened("ORLIX_TEST_CONNECT_RETRY_MS", t.retryEvery);
     t.io = shortened("ORLIX_TEST_IO_TIMEOUT_MS", t.io);
+    t.maxSize = lowered("ORLIX_TEST_MAX_SIZE", t.maxSize);
     return t;
 }
 
 // The state of one run.
 struct Run {
     std::vector<std::string> args;  // command line, program name first
-    std::string doc;                // the document bytes
+    HeldDocument doc;               // the document, held on disk
+    std::optional<uid_t> owner;     // the uid of the job's user; none when there is no such user
     SpoolWire::Header header;       // the header to send
     int fd = -1;                    // the connected socket; -1 until a connect succeeds
     Clock::time_point deadline;     // after this moment waiting for the application stops
     bool said = false;              // the waiting lines were already written
+    bool saidForeign = false;       // the line about another user's listener was already written
     Timings timings;                // connect wait, retry pause, socket time-outs
 };
 
@@ -86,24 +98,19 @@ void say(std::string_view text) {
     writeAll(STDERR_FILENO, line);
 }
 
-std::optional<std::string> readAll(int in) {
-    std::string bytes;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(in, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return std::nullopt;
-        if (n == 0) return bytes;
-        bytes.append(buffer, static_cast<std::size_t>(n));
-    }
+// The uid of a user name, the way CUPS names the job's user.
+std::optional<uid_t> uidOf(const std::string& user) {
+    std::vector<char> buffer(16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    if (::getpwnam_r(user.c_str(), &entry, buffer.data(), buffer.size(), &found) != 0 || found == nullptr)
+        return std::nullopt;
+    return found->pw_uid;
 }
 
-std::optional<std::string> readFile(const std::string& path) {
-    const int in = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) return std::nullopt;
-    auto bytes = readAll(in);
-    ::close(in);
-    return bytes;
+std::string temporaryFolder() {
+    const char* dir = std::getenv("TMPDIR");
+    return dir && dir[0] == '/' ? std::string(dir) : std::string("/tmp");
 }
 
 // A decimal integer with an optional leading sign and nothing around it.
@@ -143,6 +150,13 @@ int tryConnect(const Timings& timings) {
     return -1;
 }
 
+// True when the program that accepted the connection belongs to the job's
+// user; anyone else's listener on the port gets nothing, not even the header.
+bool ownedByTheJobsUser(int s, const Run& run) {
+    const auto peer = SocketTable::peerOwner(s);
+    return run.owner && peer && *peer == *run.owner;
+}
+
 // Sends every byte; false when a send call fails (error, time-out, closed peer).
 bool sendAll(int s, std::string_view bytes) {
     while (!bytes.empty()) {
@@ -180,6 +194,23 @@ std::string dropCharacters(std::string_view text, int count) {
     return std::string(text.substr(i));
 }
 
+enum class Sent { whole, sendFailed, readFailed };
+
+// The held document, in chunks, exactly its size in bytes.
+Sent sendDocument(int s, const HeldDocument& doc) {
+    std::vector<char> buffer(65536);
+    std::int64_t left = doc.size;
+    while (left > 0) {
+        const auto want = static_cast<std::size_t>(std::min<std::int64_t>(left, static_cast<std::int64_t>(buffer.size())));
+        const ssize_t n = ::read(doc.fd, buffer.data(), want);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return Sent::readFailed;
+        if (!sendAll(s, std::string_view(buffer.data(), static_cast<std::size_t>(n)))) return Sent::sendFailed;
+        left -= n;
+    }
+    return Sent::whole;
+}
+
 int discover() {
     const std::string line = "direct " + SpoolWire::deviceUri(1) + " \"Zavren Orlix\" \"Zavren Orlix\"\n";
     writeAll(STDOUT_FILENO, line);
@@ -189,23 +220,25 @@ int discover() {
 int forward(Run& run) {
     std::signal(SIGPIPE, SIG_IGN);
 
-    if (run.args.size() == 7) {
-        auto doc = readFile(run.args[6]);
-        if (!doc) {
-            say("ERROR: cannot read " + run.args[6]);
-            return FAILED;
-        }
-        run.doc = std::move(*doc);
-    } else {
+    const Hold hold = run.args.size() == 7 ? holdFile(run.args[6], run.timings.maxSize, temporaryFolder())
+                                           : holdStream(STDIN_FILENO, run.timings.maxSize, temporaryFolder());
+    switch (hold.failure) {
+    case Hold::Failure::none:
+        break;
+    case Hold::Failure::unreadable:
         // A read error must not pass a truncated document on as a whole one.
-        auto doc = readAll(STDIN_FILENO);
-        if (!doc) {
-            say("ERROR: cannot read standard input");
-            return FAILED;
-        }
-        run.doc = std::move(*doc);
+        say(run.args.size() == 7 ? "ERROR: cannot read " + run.args[6] : std::string("ERROR: cannot read standard input"));
+        return FAILED;
+    case Hold::Failure::tooLarge:
+        // Larger than the wire can carry: sending it again would fail again.
+        say("ERROR: The document is larger than 2 GiB - too large to print; the job is canceled");
+        return CANCEL;
+    case Hold::Failure::cannotKeep:
+        say(std::string("ERROR: cannot keep the document for sending: ") + std::strerror(hold.error));
+        return RETRY;
     }
-    if (run.doc.empty()) {
+    run.doc = *hold.document;
+    if (run.doc.size == 0) {
         say("INFO: empty document - nothing to print");
         return OK;
     }
@@ -216,13 +249,23 @@ int forward(Run& run) {
     run.header.user = run.args[2];
     run.header.title = SpoolWire::cleanTitle(run.args[3]);
     run.header.copies = parseInteger(run.args[4]).value_or(1);
-    run.header.size = static_cast<std::int64_t>(run.doc.size());
+    run.header.size = run.doc.size;
+    run.owner = uidOf(run.args[2]);
 
     run.deadline = Clock::now() + run.timings.connectWait;
     run.said = false;
     for (;;) {
         run.fd = tryConnect(run.timings);
-        if (run.fd >= 0) break;
+        if (run.fd >= 0 && ownedByTheJobsUser(run.fd, run)) break;
+        if (run.fd >= 0) {
+            ::close(run.fd);
+            run.fd = -1;
+            if (!run.saidForeign) {
+                say("INFO: The program on the spool port is not the Zavren Orlix app of " + run.args[2] +
+                    " - it is not given the job");
+                run.saidForeign = true;
+            }
+        }
         if (!run.said) {
             say("STATE: +connecting-to-device");
             say("INFO: Waiting for the Zavren Orlix app");
@@ -239,7 +282,12 @@ int forward(Run& run) {
     const int s = run.fd;
     const auto head = SpoolWire::encode(run.header);
     const std::string_view headText(reinterpret_cast<const char*>(head.data()), head.size());
-    if (!sendAll(s, headText) || !sendAll(s, run.doc)) {
+    const Sent sent = sendAll(s, headText) ? sendDocument(s, run.doc) : Sent::sendFailed;
+    if (sent == Sent::readFailed) {
+        say(run.args.size() == 7 ? "ERROR: cannot read " + run.args[6] : std::string("ERROR: cannot read standard input"));
+        return FAILED;
+    }
+    if (sent == Sent::sendFailed) {
         say("ERROR: The Zavren Orlix app closed the connection");
         return RETRY;
     }
@@ -247,6 +295,10 @@ int forward(Run& run) {
     const auto answer = readLine(s);
     if (!answer) {
         say("ERROR: No answer from the Zavren Orlix app");
+        return RETRY;
+    }
+    if (*answer == "ERR busy") {
+        say("ERROR: The Zavren Orlix app is busy - the job will be sent again");
         return RETRY;
     }
     if (answer->compare(0, 2, "OK") == 0) {

@@ -3,10 +3,11 @@
 # the application's lpadmin line; the application (a simulated-USB build, offscreen, private HOME)
 # adopts the queue, binds the simulated printer and prints a real multi-page PDF sent with lp. Checks
 # the job record, one PBM per page with the paper's size and ink where the PDF has content (against
-# pdftoppm), the document in the done folder and the CUPS job completed; then the single-instance rule,
-# a clean quit on SIGTERM within 5 s during a long job and its continuation, an interrupted job after a
-# crash and its continuation, and the screenshot mode. Root only, simulated builds only; exit 77 when
-# it cannot run. Stops all it starts.
+# pdftoppm), the document in the done folder and the CUPS job completed; then another local user's
+# connection (a user made for the test) closed unanswered, the single-instance rule, a clean quit on
+# SIGTERM within 5 s during a long job and its continuation, an interrupted job after a crash and its
+# continuation, and the screenshot mode. Root only, simulated builds only; exit 77 when it cannot run.
+# Stops all it starts and removes the user.
 set -euo pipefail
 
 name=app_end_to_end
@@ -251,6 +252,26 @@ for n, name in enumerate(files, 1):
         sys.exit(f"{name} does not match page {n} of the PDF")
 PY
 note "one job end to end: printed, 3 pages of the right size with the PDF's ink, done folder, CUPS completed"
+
+# ---- another local user's connection to the application is closed unanswered --------------------
+make_test_user
+foreign_doc='%PDF-1.4 not for this application'
+foreign_head='{"copies":1,"job":"666","printer":1,"size":'${#foreign_doc}',"title":"foreign","user":"'$test_user'","v":1}'
+set +e
+answer=$("${as_test_user[@]}" bash -c 'exec 3<>/dev/tcp/127.0.0.1/58632 || exit 3
+printf "%s\n%s" "$1" "$2" >&3 2>/dev/null
+timeout 20 cat <&3 2>/dev/null
+exit 0' _ "$foreign_head" "$foreign_doc")
+rc=$?
+set -e
+[ "$rc" = 0 ] || fail "the test user $test_user could not connect to the application (status $rc)"
+[ -z "$answer" ] || fail "another user's connection was answered: $answer"
+wait_log "W spool: closed a connection from another user \(uid $test_uid\)" 10
+applog | grep -q 'CUPS job 666' && fail "another user's job reached the application"
+[ -z "$(ls "$data/spool/incoming")" ] || fail "another user's document was stored: $(ls "$data/spool/incoming")"
+read -r cups id < <(submit -d Zavren_Orlix -o page-ranges=1 -t "After a stranger" "$doc")
+wait_field "$id" state printed 120
+note "another user's connection: closed unanswered and logged; the next job printed"
 
 # ---- a second copy leaves at once and the first shows its window ---------------
 control hide

@@ -3,9 +3,11 @@
 # folders and port, loopback only) runs our backend for two queues made with
 # the application's lpadmin line, and a test listener on the spool port plays
 # the application. Checks discovery, PDF and text jobs, the printer number,
-# copies, a refusal that leaves the queue running, and a job that waits for
-# the listener. Root only; exit 77 when it cannot run. Stops all it starts and
-# leaves the machine's own CUPS configuration alone.
+# copies, a refusal that leaves the queue running, a job that waits for
+# the listener, and a listener of a second local user (made for the test) that
+# is never given the document. Root only; exit 77 when it cannot run. Stops all
+# it starts, removes the user, and leaves the machine's own CUPS configuration
+# alone.
 set -euo pipefail
 
 name=cups_backend
@@ -34,7 +36,11 @@ ppd=$source/packaging/ppd/Zavren_Orlix.ppd
 
 # ---- private scheduler -------------------------------------------------------
 listener_pid=""
-stop_test_processes() { [ -z "$listener_pid" ] || kill_and_reap "$listener_pid"; }
+foreign_pid=""
+stop_test_processes() {
+  [ -z "$listener_pid" ] || kill_and_reap "$listener_pid"
+  [ -z "$foreign_pid" ] || kill_and_reap "$foreign_pid"
+}
 make_private_dir /tmp/orlix-cups.XXXXXX ORLIX_KEEP_CUPS_DIR
 cupsd_folders "$T"
 cupsd_with_backend "$T" "$backend" "$ppd"
@@ -231,6 +237,35 @@ expect_eq "waiting job state" "$(wait_job_end "$id" 60)" completed
 expect_eq "waiting job title" "$(field "$id" title)" "Waiting job"
 lpstat -l -p Zavren_Orlix | grep -q "connecting-to-device" && fail "connecting-to-device was not cleared"
 note "waiting for the listener: ok"
+
+# ---- a listener of another local user is never given the document ----------------------------
+stop_listener
+make_test_user
+install -d -o "$test_user" -m 0700 "$T/foreign"
+install -m 0755 "$listener" "$T/foreign-listener"
+"${as_test_user[@]}" "$T/foreign-listener" "$T/foreign" >>"$T/log/foreign_log" 2>&1 </dev/null &
+foreign_pid=$!
+for _ in $(seq 300); do [ -f "$T/foreign/ready" ] && break; sleep 0.1; done
+[ -f "$T/foreign/ready" ] || fail "the listener of $test_user did not start (see $T/log/foreign_log)"
+id=$(submit -d Zavren_Orlix -t "salary letter" "$T/docs/marker.pdf")
+# The backend connects, sees whose listener answered, closes and tries again, while the job waits.
+for _ in $(seq 300); do
+  [ "$(grep -c 'a connection without a header' "$T/log/foreign_log")" -ge 2 ] && break
+  sleep 0.1
+done
+[ "$(grep -c 'a connection without a header' "$T/log/foreign_log")" -ge 2 ] ||
+  fail "the backend did not come back to the listener of $test_user: $(cat "$T/log/foreign_log")"
+grep -q "not the Zavren Orlix app of root - it is not given the job" "$T/log/error_log" ||
+  fail "the backend did not say why it waits"
+expect_eq "job state while another user listens" "$(job_state "$id")" active
+[ -z "$(ls "$T/foreign" | grep -v '^ready$')" ] || fail "the listener of $test_user received $(ls "$T/foreign")"
+kill_and_reap "$foreign_pid"
+foreign_pid=""
+start_listener
+expect_eq "job after the other user's listener went" "$(wait_job_end "$id" 60)" completed
+expect_eq "that job's user" "$(field "$id" user)" root
+[ -z "$(ls "$T/foreign" | grep -v '^ready$')" ] || fail "the listener of $test_user received $(ls "$T/foreign")"
+note "another user's listener: given nothing; the job waited and then went to root's listener"
 
 stop_listener
 note "all checks passed"

@@ -11,8 +11,11 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <atomic>
 #include <memory>
+#include <mutex>
 #include <thread>
+#include <sys/fsuid.h>
 #include <unistd.h>
 
 namespace orlix {
@@ -29,6 +32,10 @@ const std::string notRunning =
 const std::string closedLine = "ERROR: The Zavren Orlix app closed the connection\n";
 const std::string noAnswer = "ERROR: No answer from the Zavren Orlix app\n";
 const std::string refusedLine = "ERROR: The Zavren Orlix app refused the job: ";
+const std::string busyLine = "ERROR: The Zavren Orlix app is busy - the job will be sent again\n";
+const std::string tooLargeLine = "ERROR: The document is larger than 2 GiB - too large to print; the job is canceled\n";
+// The job's user: the backend gives a document only to a listener of this user.
+const std::string me = test::currentUserName();
 
 test::ProcessSpec job(std::vector<std::string> args, std::string input = {}) {
     test::ProcessSpec spec;
@@ -125,7 +132,7 @@ TEST(Backend, DiscoveryPrintsOneLineAndNothingElse) {
 
 TEST(Backend, WrongArgumentCountsGiveTheUsageLine) {
     const std::vector<std::vector<std::string>> counts = {
-        {"1"}, {"1", "u", "t", "1"}, {"1", "u", "t", "1", "o", "f", "extra"}};
+        {"1"}, {"1", me, "t", "1"}, {"1", me, "t", "1", "o", "f", "extra"}};
     for (const auto& args : counts) {
         const auto r = test::runProcess(job(args, "%PDF"));
         EXPECT_EQ(r.exitCode, 1) << args.size();
@@ -137,7 +144,7 @@ TEST(Backend, WrongArgumentCountsGiveTheUsageLine) {
 TEST(Backend, EmptyDocumentIsDoneWithoutConnecting) {
     test::LoopbackListener listener(SpoolWire::port);
     const auto empty = scratchFile("empty.pdf", "");
-    for (const auto& spec : {job({"1", "u", "t", "1", ""}), job({"1", "u", "t", "1", "", empty.string()})}) {
+    for (const auto& spec : {job({"1", me, "t", "1", ""}), job({"1", me, "t", "1", "", empty.string()})}) {
         const auto r = test::runProcess(spec);
         EXPECT_EQ(r.exitCode, 0);
         EXPECT_EQ(r.err, "INFO: empty document - nothing to print\n");
@@ -149,7 +156,7 @@ TEST(Backend, UnreadableFileFailsWithItsPath) {
     test::LoopbackListener listener(SpoolWire::port);
     const auto dir = scratchFile("x", "x").parent_path();
     for (const std::string& path : {(dir / "missing.pdf").string(), dir.string()}) {
-        const auto r = test::runProcess(job({"1", "u", "t", "1", "", path}, "stdin is not read"));
+        const auto r = test::runProcess(job({"1", me, "t", "1", "", path}, "stdin is not read"));
         EXPECT_EQ(r.exitCode, 1) << path;
         EXPECT_EQ(r.err, "ERROR: cannot read " + path + "\n");
         EXPECT_FALSE(listener.pending());
@@ -187,34 +194,34 @@ TEST(Backend, SendsTheHeaderAndDocumentExactly) {
     const std::string pdf = "%PDF-1.4\n\x00\xFF binary\r\n%%EOF\n";
     const std::string big = binaryDocument(3 * 1024 * 1024 + 17);
     const HeaderCase cases[] = {
-        {"no DEVICE_URI gives printer 1", std::nullopt, {"41", "anna", "Report", "1", "opt"}, false, pdf,
-         headerLine(make(1, "Report", "anna", 1, "41", static_cast<std::int64_t>(pdf.size())))},
-        {"printer from the URI", "zavrenorlix:/7", {"42", "bob", "Q3/Q4 plan", "2", ""}, true, pdf,
-         headerLine(make(7, "Q3/Q4 plan", "bob", 2, "42", static_cast<std::int64_t>(pdf.size())))},
-        {"unusable URI gives printer 1", "zavrenorlix:/100", {"43", "c", "t", "1", ""}, false, pdf,
-         headerLine(make(1, "t", "c", 1, "43", static_cast<std::int64_t>(pdf.size())))},
-        {"copies not a number", "zavrenorlix:/2", {"44", "u", "t", "many", ""}, false, pdf,
-         headerLine(make(2, "t", "u", 1, "44", static_cast<std::int64_t>(pdf.size())))},
-        {"copies 0 is sent as 0", std::nullopt, {"45", "u", "t", "0", ""}, false, pdf,
+        {"no DEVICE_URI gives printer 1", std::nullopt, {"41", me, "Report", "1", "opt"}, false, pdf,
+         headerLine(make(1, "Report", me, 1, "41", static_cast<std::int64_t>(pdf.size())))},
+        {"printer from the URI", "zavrenorlix:/7", {"42", me, "Q3/Q4 plan", "2", ""}, true, pdf,
+         headerLine(make(7, "Q3/Q4 plan", me, 2, "42", static_cast<std::int64_t>(pdf.size())))},
+        {"unusable URI gives printer 1", "zavrenorlix:/100", {"43", me, "t", "1", ""}, false, pdf,
+         headerLine(make(1, "t", me, 1, "43", static_cast<std::int64_t>(pdf.size())))},
+        {"copies not a number", "zavrenorlix:/2", {"44", me, "t", "many", ""}, false, pdf,
+         headerLine(make(2, "t", me, 1, "44", static_cast<std::int64_t>(pdf.size())))},
+        {"copies 0 is sent as 0", std::nullopt, {"45", me, "t", "0", ""}, false, pdf,
          "{\"copies\":0,\"job\":\"45\",\"printer\":1,\"size\":" + std::to_string(pdf.size()) +
-             ",\"title\":\"t\",\"user\":\"u\",\"v\":1}"},
-        {"copies 250 is sent as 250", std::nullopt, {"46", "u", "t", "250", ""}, false, pdf,
+             ",\"title\":\"t\",\"user\":\"" + me + "\",\"v\":1}"},
+        {"copies 250 is sent as 250", std::nullopt, {"46", me, "t", "250", ""}, false, pdf,
          "{\"copies\":250,\"job\":\"46\",\"printer\":1,\"size\":" + std::to_string(pdf.size()) +
-             ",\"title\":\"t\",\"user\":\"u\",\"v\":1}"},
-        {"copies with a sign", std::nullopt, {"47", "u", "t", "+3", ""}, false, pdf,
-         headerLine(make(1, "t", "u", 3, "47", static_cast<std::int64_t>(pdf.size())))},
-        {"copies with blanks", std::nullopt, {"48", "u", "t", " 3", ""}, false, pdf,
-         headerLine(make(1, "t", "u", 1, "48", static_cast<std::int64_t>(pdf.size())))},
-        {"title cleaned", std::nullopt, {"49", "u", "  (stdin) ", "1", ""}, false, pdf,
-         headerLine(make(1, "document", "u", 1, "49", static_cast<std::int64_t>(pdf.size())))},
-        {"title line breaks", std::nullopt, {"50", "u", "a\r\nb", "1", ""}, false, pdf,
-         headerLine(make(1, "a  b", "u", 1, "50", static_cast<std::int64_t>(pdf.size())))},
-        {"invalid UTF-8 repaired", std::nullopt, {"51", "u\xFF", "t\xC3", "1", ""}, false, pdf,
-         headerLine(make(1, "t\xEF\xBF\xBD", "u\xEF\xBF\xBD", 1, "51", static_cast<std::int64_t>(pdf.size())))},
-        {"large binary document from a file", "ZAVRENORLIX:/99", {"52", "u", "big", "1", ""}, true, big,
-         headerLine(make(99, "big", "u", 1, "52", static_cast<std::int64_t>(big.size())))},
-        {"large binary document on stdin", std::nullopt, {"53", "u", "big", "1", ""}, false, big,
-         headerLine(make(1, "big", "u", 1, "53", static_cast<std::int64_t>(big.size())))},
+             ",\"title\":\"t\",\"user\":\"" + me + "\",\"v\":1}"},
+        {"copies with a sign", std::nullopt, {"47", me, "t", "+3", ""}, false, pdf,
+         headerLine(make(1, "t", me, 3, "47", static_cast<std::int64_t>(pdf.size())))},
+        {"copies with blanks", std::nullopt, {"48", me, "t", " 3", ""}, false, pdf,
+         headerLine(make(1, "t", me, 1, "48", static_cast<std::int64_t>(pdf.size())))},
+        {"title cleaned", std::nullopt, {"49", me, "  (stdin) ", "1", ""}, false, pdf,
+         headerLine(make(1, "document", me, 1, "49", static_cast<std::int64_t>(pdf.size())))},
+        {"title line breaks", std::nullopt, {"50", me, "a\r\nb", "1", ""}, false, pdf,
+         headerLine(make(1, "a  b", me, 1, "50", static_cast<std::int64_t>(pdf.size())))},
+        {"invalid UTF-8 repaired", std::nullopt, {"51", me, "t\xC3", "1", ""}, false, pdf,
+         headerLine(make(1, "t\xEF\xBF\xBD", me, 1, "51", static_cast<std::int64_t>(pdf.size())))},
+        {"large binary document from a file", "ZAVRENORLIX:/99", {"52", me, "big", "1", ""}, true, big,
+         headerLine(make(99, "big", me, 1, "52", static_cast<std::int64_t>(big.size())))},
+        {"large binary document on stdin", std::nullopt, {"53", me, "big", "1", ""}, false, big,
+         headerLine(make(1, "big", me, 1, "53", static_cast<std::int64_t>(big.size())))},
     };
     for (const auto& c : cases) {
         OneConnection server(answerAfterDocument("OK 20250101-0007\n"));
@@ -255,6 +262,8 @@ TEST(Backend, EveryAnswerBecomesItsStatusLineAndExit) {
          sent + std::string(1021, 'x') + ")\n"},
         {"refusal", answerAfterDocument("ERR not a job header\n"), 1, refusedLine + "ERR not a job header\n"},
         {"refused", answerAfterDocument("ERR refused\n"), 1, refusedLine + "ERR refused\n"},
+        {"busy: sent again later", answerAfterDocument("ERR busy\n"), 6, busyLine},
+        {"busy with more text is a refusal", answerAfterDocument("ERR busy now\n"), 1, refusedLine + "ERR busy now\n"},
         {"shorter than OK", answerAfterDocument("O\n"), 1, refusedLine + "O\n"},
         {"empty line", answerAfterDocument("\n"), 1, refusedLine + "\n"},
         {"lower-case ok", answerAfterDocument("ok 1\n"), 1, refusedLine + "ok 1\n"},
@@ -271,7 +280,7 @@ TEST(Backend, EveryAnswerBecomesItsStatusLineAndExit) {
     const std::string doc = "%PDF-1.7 test document\n%%EOF\n";
     for (const auto& c : cases) {
         OneConnection server(c.script);
-        const auto r = test::runProcess(job({"9", "u", "t", "1", ""}, doc));
+        const auto r = test::runProcess(job({"9", me, "t", "1", ""}, doc));
         const auto got = server.finish();
         EXPECT_EQ(r.exitCode, c.exitCode) << c.why;
         EXPECT_EQ(r.err, c.err) << c.why;
@@ -281,7 +290,7 @@ TEST(Backend, EveryAnswerBecomesItsStatusLineAndExit) {
 
 TEST(Backend, WaitsForTheAppAndAnnouncesItOnce) {
     OneConnection server(answerAfterDocument("OK 7\n"), 600ms);
-    const auto r = test::runProcess(job({"9", "u", "t", "1", ""}, "%PDF"));
+    const auto r = test::runProcess(job({"9", me, "t", "1", ""}, "%PDF"));
     server.finish();
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.err, waiting + "STATE: -connecting-to-device\n" + sent + "7)\n");
@@ -289,7 +298,7 @@ TEST(Backend, WaitsForTheAppAndAnnouncesItOnce) {
 }
 
 TEST(Backend, GivesUpWhenTheAppNeverListens) {
-    const auto r = test::runProcess(job({"9", "u", "t", "1", ""}, "%PDF"));
+    const auto r = test::runProcess(job({"9", me, "t", "1", ""}, "%PDF"));
     EXPECT_EQ(r.exitCode, 6);
     EXPECT_EQ(r.err, waiting + notRunning);
     EXPECT_GE(r.elapsed, 1500ms);
@@ -301,7 +310,7 @@ TEST(Backend, AConnectionLostWhileSendingAsksForARetry) {
         r.line = test::readLineFrom(fd);
         test::closeWithReset(fd);
     });
-    const auto r = test::runProcess(job({"9", "u", "t", "1", ""}, binaryDocument(32 << 20)));
+    const auto r = test::runProcess(job({"9", me, "t", "1", ""}, binaryDocument(32 << 20)));
     server.finish();
     EXPECT_EQ(r.exitCode, 6);
     EXPECT_EQ(r.err, closedLine);
@@ -312,12 +321,160 @@ TEST(Backend, ARefusalBeforeTheDocumentEndsInOneOfItsThreeLines) {
         r.line = test::readLineFrom(fd);
         test::sendAllTo(fd, "ERR cannot store the document\n");
     });
-    const auto r = test::runProcess(job({"9", "u", "t", "1", ""}, binaryDocument(32 << 20)));
+    const auto r = test::runProcess(job({"9", me, "t", "1", ""}, binaryDocument(32 << 20)));
     server.finish();
     const bool closed = r.exitCode == 6 && r.err == closedLine;
     const bool refused = r.exitCode == 1 && r.err == refusedLine + "ERR cannot store the document\n";
     const bool lost = r.exitCode == 6 && r.err == noAnswer;
     EXPECT_TRUE(closed || refused || lost) << r.exitCode << " " << r.err;
+}
+
+// A listener on the spool port owned by `owner` that records every
+// connection and every byte that arrives on it, until destroyed.
+class RecordingListener {
+public:
+    explicit RecordingListener(std::optional<uid_t> owner)
+        : listener_(std::make_unique<test::LoopbackListener>(SpoolWire::port, 30s, owner)) {
+        thread_ = std::thread([this, owner] {
+            // Accepted sockets belong to whoever accepts them: this thread acts as the owner throughout.
+            if (owner) ::setfsuid(*owner);
+            while (!stop_) {
+                const int fd = listener_->accept(50ms);
+                if (fd < 0) continue;
+                const std::string bytes = test::readToEnd(fd);
+                ::close(fd);
+                std::lock_guard lock(mutex_);
+                ++connections_;
+                bytes_ += bytes;
+            }
+        });
+    }
+    ~RecordingListener() {
+        stop_ = true;
+        thread_.join();
+    }
+    int connections() const {
+        std::lock_guard lock(mutex_);
+        return connections_;
+    }
+    std::string bytes() const {
+        std::lock_guard lock(mutex_);
+        return bytes_;
+    }
+
+private:
+    std::unique_ptr<test::LoopbackListener> listener_;
+    std::atomic<bool> stop_{false};
+    mutable std::mutex mutex_;
+    int connections_ = 0;
+    std::string bytes_;
+    std::thread thread_;
+};
+
+std::string foreignLine(const std::string& user) {
+    return "INFO: The program on the spool port is not the Zavren Orlix app of " + user +
+           " - it is not given the job\n";
+}
+
+constexpr uid_t nobody = 65534;
+
+TEST(Backend, AListenerOfAnotherUserIsNeverGivenTheJob) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to listen as another user";
+    struct Case {
+        const char* why;
+        std::optional<uid_t> listenerOwner;  // none: the tests' own user
+        std::string jobUser;
+    };
+    const Case cases[] = {
+        {"nobody's listener, the tests' user's job", nobody, me},
+        {"the tests' user's listener, a job of a user that does not exist", std::nullopt, "no-such-user-orlix"},
+        {"the tests' user's listener, nobody's job", std::nullopt, "nobody"},
+    };
+    for (const auto& c : cases) {
+        RecordingListener listener(c.listenerOwner);
+        const auto r = test::runProcess(job({"9", c.jobUser, "salary letter", "1", ""}, "%PDF secret"));
+        EXPECT_EQ(r.exitCode, 6) << c.why;
+        EXPECT_EQ(r.err, foreignLine(c.jobUser) + waiting + notRunning) << c.why;
+        EXPECT_GE(listener.connections(), 2) << c.why << ": the backend tries again while it waits";
+        EXPECT_EQ(listener.bytes(), "") << c.why << ": not even the header may reach it";
+    }
+}
+
+TEST(Backend, WhenTheForeignListenerGoesTheOwnersAppGetsTheJob) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to listen as another user";
+    auto foreign = std::make_unique<RecordingListener>(nobody);
+    test::ProcessResult r;
+    auto spec = job({"9", me, "t", "1", ""}, "%PDF mine");
+    spec.environment["ORLIX_TEST_CONNECT_WAIT_MS"] = "20000";
+    std::thread backendRun([&] { r = test::runProcess(spec); });
+    for (int i = 0; i < 500 && foreign->connections() == 0; ++i) std::this_thread::sleep_for(10ms);
+    EXPECT_GE(foreign->connections(), 1);
+    foreign.reset();
+    OneConnection own(answerAfterDocument("OK 20250101-0009\n"));
+    const auto got = own.finish();
+    backendRun.join();
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err, foreignLine(me) + waiting + "STATE: -connecting-to-device\n" + sent + "20250101-0009)\n");
+    EXPECT_EQ(got.doc, "%PDF mine");
+}
+
+// A file of `size` bytes that takes no room on disk.
+fs::path sparseFile(const std::string& name, std::int64_t size) {
+    const fs::path path = scratchFile(name, "");
+    fs::resize_file(path, static_cast<std::uintmax_t>(size));
+    return path;
+}
+
+TEST(Backend, ADocumentBeyondTheWireIsCanceledAtOnce) {
+    const fs::path huge = sparseFile("huge.pdf", 2'200'000'000LL);
+    test::LoopbackListener listener(SpoolWire::port);
+    auto asArgument = job({"9", me, "t", "1", "", huge.string()});
+    auto onInput = job({"9", me, "t", "1", ""});
+    onInput.inputFile = huge.string();
+    for (const auto& spec : {asArgument, onInput}) {
+        const auto r = test::runProcess(spec);
+        EXPECT_EQ(r.exitCode, 5) << "CUPS_BACKEND_CANCEL: never sent again";
+        EXPECT_EQ(r.err, tooLargeLine);
+        EXPECT_FALSE(listener.pending()) << "a connection was made";
+        // Far below the 2.2 GB a read into memory would take, with room for a sanitizer build.
+        EXPECT_LT(r.maxResidentKiB, 256 * 1024) << "the document was read into memory";
+    }
+}
+
+TEST(Backend, APipedDocumentIsHeldOnDiskUpToTheLimit) {
+    // The limit lowered to 1000 bytes, so a pipe can pass it cheaply.
+    const fs::path temp = scratchDir() / "tmp";
+    fs::create_directories(temp);
+    for (const std::size_t size : {std::size_t{1000}, std::size_t{1001}}) {
+        const std::string doc = binaryDocument(size);
+        auto spec = job({"9", me, "t", "1", ""}, doc);
+        spec.environment["ORLIX_TEST_MAX_SIZE"] = "1000";
+        spec.environment["TMPDIR"] = temp.string();
+        if (size == 1000) {
+            OneConnection server(answerAfterDocument("OK 1\n"));
+            const auto r = test::runProcess(spec);
+            const auto got = server.finish();
+            EXPECT_EQ(r.exitCode, 0) << r.err;
+            EXPECT_TRUE(got.doc == doc);
+        } else {
+            test::LoopbackListener listener(SpoolWire::port);
+            const auto r = test::runProcess(spec);
+            EXPECT_EQ(r.exitCode, 5);
+            EXPECT_EQ(r.err, tooLargeLine);
+            EXPECT_FALSE(listener.pending());
+        }
+        EXPECT_TRUE(fs::is_empty(temp)) << "the held copy outlived the backend";
+    }
+}
+
+TEST(Backend, ADocumentThatCannotBeHeldIsSentAgainLater) {
+    test::LoopbackListener listener(SpoolWire::port);
+    auto spec = job({"9", me, "t", "1", ""}, "%PDF");
+    spec.environment["TMPDIR"] = (scratchDir() / "missing-folder").string();
+    const auto r = test::runProcess(spec);
+    EXPECT_EQ(r.exitCode, 6);
+    EXPECT_EQ(r.err, "ERROR: cannot keep the document for sending: No such file or directory\n");
+    EXPECT_FALSE(listener.pending());
 }
 
 }  // namespace

@@ -1,12 +1,15 @@
 // Writing, holding and pruning log lines.
 #include "OrlixCore/Service/Log.hpp"
 
+#include "OrlixCore/Service/LogText.hpp"
 #include "OrlixCore/Service/PrivateFiles.hpp"
 
 #include <algorithm>
 #include <cassert>
+#include <cerrno>
 #include <cstdlib>
 #include <dirent.h>
+#include <fcntl.h>
 #include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,6 +18,40 @@ namespace orlix {
 
 LogWriter::LogWriter(std::shared_ptr<WallClock> clock) : clock_(std::move(clock)) {}
 
+LogWriter::~LogWriter() { closeDayFileLocked(); }
+
+void LogWriter::closeDayFileLocked() {
+    if (dayFile_ >= 0) ::close(dayFile_);
+    dayFile_ = -1;
+    dayPath_.clear();
+}
+
+// Appends to the day's file, opening it only when the day changed or the file held open was deleted.
+// A write that fails half-way is cut back, so no torn line is left for the next one to run into.
+void LogWriter::appendLocked(const std::string& name, const std::string& bytes) {
+    const std::string path = PrivateFiles::join(*dir_, name);
+    struct stat st{};
+    if (dayFile_ >= 0 && (path != dayPath_ || ::fstat(dayFile_, &st) != 0 || st.st_nlink == 0)) closeDayFileLocked();
+    if (dayFile_ < 0) {
+        dayFile_ = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+        if (dayFile_ < 0) return;
+        dayPath_ = path;
+    }
+    const bool sized = ::fstat(dayFile_, &st) == 0;
+    const char* data = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(dayFile_, data, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (sized) (void)::ftruncate(dayFile_, st.st_size);
+            return;
+        }
+        data += n;
+        left -= static_cast<std::size_t>(n);
+    }
+}
+
 void LogWriter::write(char level, std::string_view message) {
     const Date at = clock_->now();
     const CivilTime local = clock_->local(at);
@@ -22,7 +59,7 @@ void LogWriter::write(char level, std::string_view message) {
     line += ' ';
     line += level;
     line += ' ';
-    line.append(message);
+    line += LogText::escaped(message);
     {
         std::lock_guard<std::mutex> g(lock_);
         if (recent_.size() >= recentLimit) {
@@ -32,7 +69,7 @@ void LogWriter::write(char level, std::string_view message) {
         if (dir_) {
             std::string bytes = line;
             bytes += '\n';
-            PrivateFiles::append(PrivateFiles::join(*dir_, "orlix-" + dayText(local) + ".log"), bytes);
+            appendLocked("orlix-" + dayText(local) + ".log", bytes);
         }
     }
     if (const Observer observer = lineWritten()) observer(line);
@@ -40,6 +77,7 @@ void LogWriter::write(char level, std::string_view message) {
 
 void LogWriter::initialize(const std::string& dir) {
     std::lock_guard<std::mutex> g(lock_);
+    closeDayFileLocked();
     dir_ = dir;
     PrivateFiles::makeFolders(dir);
     // Pinned so that a huge setting cannot overflow: it then simply keeps everything.

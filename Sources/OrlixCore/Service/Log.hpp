@@ -1,6 +1,8 @@
 // The application log: one line per event, the last few hundred kept in memory for the about screen,
 // every line appended to one file per local day ("orlix-yyyyMMdd.log"), old files pruned at start.
-// Usable from any thread. `Log` is the process's one log; `LogWriter` is its machinery, which tests
+// Usable from any thread. The day's file stays open, so a line still reaches the disk when the process
+// has no descriptor left to open one; control characters in messages are escaped (LogText), so a text
+// from outside can never make a line of its own. `Log` is the process's one log; `LogWriter` is its machinery, which tests
 // make on their own with a clock of their choosing.
 #pragma once
 
@@ -27,6 +29,9 @@ public:
     static constexpr size_t recentKept = 500;    // lines left after a cut
 
     explicit LogWriter(std::shared_ptr<WallClock> clock = WallClock::system());
+    ~LogWriter();
+    LogWriter(const LogWriter&) = delete;
+    LogWriter& operator=(const LogWriter&) = delete;
 
     // Sets the folder, creates it (0700) and deletes ".log" files last modified more than keepDays ago.
     void initialize(const std::string& dir);
@@ -46,6 +51,9 @@ public:
     void setLineWritten(Observer observer);
 
 private:
+    void appendLocked(const std::string& name, const std::string& bytes);
+    void closeDayFileLocked();
+
     std::shared_ptr<WallClock> clock_;
     std::atomic<int64_t> keepDays_{14};      // files older than this are pruned by initialize
     mutable std::mutex observerLock_;        // guards lineWritten_ only, never held while calling it
@@ -53,6 +61,8 @@ private:
     mutable std::mutex lock_;                // guards recent_, dir_ and the file writes
     std::deque<std::string> recent_;         // the last lines, oldest first, without line ends
     std::optional<std::string> dir_;         // the log folder once initialize ran
+    int dayFile_ = -1;                       // the open file of dayPath_, or -1
+    std::string dayPath_;                    // the path of the file open in dayFile_
 };
 
 namespace Log {

@@ -63,7 +63,8 @@ struct TakeCall {
 
 // A running server on a free port whose take answers from a script.
 struct Rig {
-    explicit Rig(std::function<std::optional<std::string>(int call)> decide = nullptr, fs::path dirOverride = {})
+    explicit Rig(std::function<std::optional<std::string>(int call)> decide = nullptr, fs::path dirOverride = {},
+                 SpoolBounds bounds = SpoolBounds::standard())
         : dir("wire"), port(test::freeLoopbackPort()) {
         incoming = dirOverride.empty() ? dir.path() / "incoming" : dirOverride;
         server = std::make_unique<SpoolServer>(
@@ -75,7 +76,7 @@ struct Rig {
                 const int n = static_cast<int>(calls.size());
                 return decide ? decide(n) : std::optional<std::string>("20250101-" + std::to_string(n));
             },
-            loop.executor(), port, std::make_shared<test::FixedClock>(1700000000.123456));
+            loop.executor(), port, std::make_shared<test::FixedClock>(1700000000.123456), std::move(bounds));
         started = server->start();
     }
     ~Rig() { server.reset(); }
@@ -299,10 +300,12 @@ TEST(SpoolServer, ABackendGoneBeforeTheAnswerDoesNotStopTheServer) {
         std::this_thread::sleep_for(200ms);
         return "late-" + std::to_string(n);
     });
-    for (int i = 0; i < 3; ++i) {
+    for (std::size_t i = 0; i < 3; ++i) {
         const int fd = test::connectLoopback(rig.port);
         ASSERT_GE(fd, 0);
         test::sendAllTo(fd, headerLine(1, 4) + "abcd");
+        // Gone once its job is in take: the server checked who it was while it was still there.
+        for (int k = 0; k < 1000 && rig.takeCalls().size() <= i; ++k) std::this_thread::sleep_for(5ms);
         test::closeWithReset(fd);
     }
     // The connections run on threads of their own, so the last one need not be taken last.

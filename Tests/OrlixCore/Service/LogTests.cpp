@@ -4,12 +4,19 @@
 #include "Tests/Support/ManualClock.hpp"
 #include "Tests/Support/StoreTestFolder.hpp"
 
+#include "OrlixCore/Service/LogText.hpp"
+
 #include <fcntl.h>
 #include <filesystem>
+#include <sys/resource.h>
 #include <gtest/gtest.h>
 #include <set>
 #include <sstream>
 #include <thread>
+
+// Present only when UndefinedBehaviorSanitizer's type check is linked in.
+extern "C" void __ubsan_handle_dynamic_type_cache_miss_abort(void*, void*, void*) __attribute__((weak));
+extern "C" void __ubsan_handle_dynamic_type_cache_miss(void*, void*, void*) __attribute__((weak));
 
 namespace orlix {
 namespace {
@@ -89,7 +96,7 @@ TEST(Log, LocalMidnightStartsANewFile) {
     clock.get()->advance(0.001);
     log.info("first of the next");
     EXPECT_EQ(StoreTestFolder::read(tmp.file("orlix-20250303.log")),
-              "2025-03-03 23:59:59.999 I last of the day\nsecond row\n");
+              "2025-03-03 23:59:59.999 I last of the day\\nsecond row\n");
     EXPECT_EQ(StoreTestFolder::read(tmp.file("orlix-20250304.log")), "2025-03-04 00:00:00.000 I first of the next\n");
     EXPECT_EQ(log.tail(5).size(), 2u) << "a message with a line break is one entry";
 }
@@ -211,6 +218,83 @@ TEST(Log, TheProcessLogKeepsLinesAndCallsItsObserver) {
     EXPECT_NE(seen[0].find(" W printers: shared log"), std::string::npos);
     EXPECT_EQ(Log::tail(1).back(), seen[0]);
     EXPECT_EQ(Log::keepDays(), 14);
+}
+
+struct EscapeCase {
+    const char* why;
+    std::string message;
+    std::string written;
+};
+
+TEST(Log, ControlCharactersFromOutsideAreEscaped) {
+    const EscapeCase cases[] = {
+        {"plain text stays", "job 1: \"Q3/Q4 \xC3\xA9t\xC3\xA9\" for printer 2", "job 1: \"Q3/Q4 \xC3\xA9t\xC3\xA9\" for printer 2"},
+        {"line feed", "a\nb", "a\\nb"},
+        {"carriage return and tab", "a\r\tb", "a\\r\\tb"},
+        {"NUL", std::string("a\0b", 3), "a\\x00b"},
+        {"escape sequence of a terminal", "\x1B[31mred", "\\x1B[31mred"},
+        {"DEL", "a\x7F", "a\\x7F"},
+        {"next line, a C1 control", "a\xC2\x85" "b", "a\\u0085b"},
+        {"line and paragraph separators", "a\xE2\x80\xA8" "b\xE2\x80\xA9", "a\\u2028b\\u2029"},
+        {"a backslash stays", "C:\\x", "C:\\x"},
+        {"broken UTF-8 stays as it is", "a\xC2", "a\xC2"},
+        {"no-break space is no control", "a\xC2\xA0" "b", "a\xC2\xA0" "b"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(LogText::escaped(c.message), c.written) << c.why;
+}
+
+TEST(Log, ATitleWithLineBreaksCannotForgeALine) {
+    StoreTestFolder tmp;
+    LogWriter log(std::make_shared<ManualClock>(march3));
+    log.initialize(tmp.path);
+    const std::string title = "salary\n2025-03-03 14:05:09.042 I job 20250303-1: printed\r\n" + std::string(1, '\0');
+    log.info("job 20250303-2: \"" + title + "\" for printer 1 (Zavren Orlix)");
+    log.info("job " + std::string("77\n2025-03-03 14:05:09.042 E forged") + ": next");
+    const auto lines = linesOf(StoreTestFolder::read(tmp.file("orlix-20250303.log")));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "2025-03-03 14:05:09.042 I job 20250303-2: \"salary\\n2025-03-03 14:05:09.042 I job "
+                        "20250303-1: printed\\r\\n\\x00\" for printer 1 (Zavren Orlix)");
+    EXPECT_EQ(lines[1], "2025-03-03 14:05:09.042 I job 77\\n2025-03-03 14:05:09.042 E forged: next");
+    EXPECT_EQ(log.tail(2), lines) << "the about screen shows the same single lines";
+}
+
+TEST(Log, ALineReachesTheDiskWithNoDescriptorLeft) {
+    // UndefinedBehaviorSanitizer's type check borrows a pipe whenever its small cache misses, and reports a
+    // sound object as broken when no descriptor is left for it; this test takes them all on purpose.
+    if (&__ubsan_handle_dynamic_type_cache_miss_abort != nullptr || &__ubsan_handle_dynamic_type_cache_miss != nullptr)
+        GTEST_SKIP() << "the type check of UndefinedBehaviorSanitizer needs descriptors of its own";
+    StoreTestFolder tmp;
+    LogWriter log(std::make_shared<ManualClock>(march3));
+    log.initialize(tmp.path);
+    log.info("before");
+    rlimit old{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &old), 0);
+    std::vector<int> fillers;
+    rlimit small = old;
+    small.rlim_cur = 256;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &small), 0);
+    for (;;) {
+        const int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        if (fd < 0) break;
+        fillers.push_back(fd);
+    }
+    const int error = errno;
+    log.error("spool: accept failed (errno 24)");
+    for (const int fd : fillers) ::close(fd);
+    ::setrlimit(RLIMIT_NOFILE, &old);
+    EXPECT_EQ(error, EMFILE);
+    EXPECT_EQ(StoreTestFolder::read(tmp.file("orlix-20250303.log")),
+              "2025-03-03 14:05:09.042 I before\n2025-03-03 14:05:09.042 E spool: accept failed (errno 24)\n");
+}
+
+TEST(Log, ADeletedDayFileIsMadeAgain) {
+    StoreTestFolder tmp;
+    LogWriter log(std::make_shared<ManualClock>(march3));
+    log.initialize(tmp.path);
+    log.info("one");
+    std::filesystem::remove(tmp.file("orlix-20250303.log"));
+    log.info("two");
+    EXPECT_EQ(StoreTestFolder::read(tmp.file("orlix-20250303.log")), "2025-03-03 14:05:09.042 I two\n");
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #   on_failure            after the FAILED line (its output goes to stderr), to show what explains it
 #   stop_test_processes   on exit, first: whatever the test itself started
 #   undo_test_changes     on exit, after the private scheduler has stopped: changes to the machine
+# A local user made with make_test_user is removed on exit after all of these.
 
 skip() { echo "$name: skipped: $*"; exit 77; }
 note() { echo "$name: $*"; }
@@ -45,10 +46,33 @@ on_exit_cleanup() {
   if declare -F stop_test_processes >/dev/null; then stop_test_processes; fi
   if declare -F stop_private_cupsd >/dev/null; then stop_private_cupsd; fi
   if declare -F undo_test_changes >/dev/null; then undo_test_changes; fi
+  remove_test_user
   if [ -n "$keep_private_dir_var" ] && [ -n "${!keep_private_dir_var:-}" ]; then
     echo "$name: kept $T"
   else
     rm -rf "$T"
   fi
   exit "$rc"
+}
+
+# A second local user made for the test (no home, no login), removed on every way out once the
+# test's processes have stopped. Sets `test_user` and `test_uid`.
+test_user=""
+as_test_user=()
+make_test_user() {
+  command -v useradd >/dev/null && command -v userdel >/dev/null && command -v setpriv >/dev/null ||
+    skip "useradd, userdel or setpriv is not installed"
+  trap on_exit_cleanup EXIT
+  test_user=orlixpeer$$
+  useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin "$test_user" ||
+    { test_user=""; fail "useradd failed"; }
+  test_uid=$(id -u "$test_user")
+  # The command prefix that runs a program as the test user in place (no process in between, so
+  # `$!` of a backgrounded "${as_test_user[@]}" prog & is the program itself).
+  as_test_user=(setpriv --reuid="$test_uid" --regid="$(id -g "$test_user")" --clear-groups --)
+}
+remove_test_user() {
+  [ -n "$test_user" ] || return 0
+  userdel "$test_user" 2>/dev/null || echo "$name: could not remove the test user $test_user" >&2
+  test_user=""
 }

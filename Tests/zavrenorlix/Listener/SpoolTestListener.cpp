@@ -40,7 +40,11 @@ std::string safeName(const std::string& text) {
 
 void serve(int fd, const std::string& dir, bool refuse) {
     const auto line = test::readLineFrom(fd, SpoolWire::maxHeader + 1);
-    if (!line) return;
+    if (!line) {
+        // A backend that will not hand its job to this listener connects and closes again.
+        std::fprintf(stderr, "listener: a connection without a header\n");
+        return;
+    }
     const auto header = SpoolWire::decode(*line);
     if (!header) {
         test::sendAllTo(fd, "ERR not a job header\n");

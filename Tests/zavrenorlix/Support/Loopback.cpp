@@ -7,7 +7,9 @@
 #include <cstring>
 #include <netinet/in.h>
 #include <poll.h>
+#include <pwd.h>
 #include <stdexcept>
+#include <sys/fsuid.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <thread>
@@ -27,10 +29,24 @@ sockaddr_in loopback(std::uint16_t port) {
 
 }  // namespace
 
-LoopbackListener::LoopbackListener(std::uint16_t port, std::chrono::milliseconds patience) : port_(port) {
+int socketOwnedBy(uid_t owner) {
+    const uid_t before = static_cast<uid_t>(::setfsuid(owner));
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ::setfsuid(before);
+    return fd;
+}
+
+std::string currentUserName() {
+    const passwd* entry = ::getpwuid(::geteuid());
+    if (entry == nullptr) throw std::runtime_error("the tests run as a user without a name");
+    return entry->pw_name;
+}
+
+LoopbackListener::LoopbackListener(std::uint16_t port, std::chrono::milliseconds patience, std::optional<uid_t> owner)
+    : port_(port) {
     const auto until = std::chrono::steady_clock::now() + patience;
     for (;;) {
-        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        fd_ = owner ? socketOwnedBy(*owner) : ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         if (fd_ < 0) throw std::runtime_error(std::string("socket: ") + std::strerror(errno));
         const int one = 1;
         ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
@@ -73,8 +89,8 @@ std::uint16_t freeLoopbackPort() {
     return ntohs(a.sin_port);
 }
 
-int connectLoopback(std::uint16_t port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+int connectLoopback(std::uint16_t port, std::optional<uid_t> owner) {
+    const int fd = owner ? socketOwnedBy(*owner) : ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return -1;
     // A server that never answers fails the test instead of hanging it.
     const timeval limit{20, 0};

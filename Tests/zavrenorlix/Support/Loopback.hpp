@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 
 namespace orlix::test {
 
@@ -14,7 +15,8 @@ namespace orlix::test {
 // may hold the port for a moment, so binding is retried for a while.
 class LoopbackListener {
 public:
-    explicit LoopbackListener(std::uint16_t port, std::chrono::milliseconds patience = std::chrono::seconds(30));
+    explicit LoopbackListener(std::uint16_t port, std::chrono::milliseconds patience = std::chrono::seconds(30),
+                              std::optional<uid_t> owner = std::nullopt);
     ~LoopbackListener();
     LoopbackListener(const LoopbackListener&) = delete;
     LoopbackListener& operator=(const LoopbackListener&) = delete;
@@ -30,11 +32,19 @@ private:
     std::uint16_t port_ = 0;
 };
 
+// A TCP socket whose owner the kernel records as `owner` (made under that
+// file-system uid; needs root for any other user than the caller), or -1.
+int socketOwnedBy(uid_t owner);
+
+// The name of the user the tests run as.
+std::string currentUserName();
+
 // A port on 127.0.0.1 that was free a moment ago.
 std::uint16_t freeLoopbackPort();
 
-// A connection to 127.0.0.1:port (receives time out after 20 s), or -1.
-int connectLoopback(std::uint16_t port);
+// A connection to 127.0.0.1:port (receives time out after 20 s), or -1;
+// its socket owned by `owner` when given.
+int connectLoopback(std::uint16_t port, std::optional<uid_t> owner = std::nullopt);
 
 // Bytes up to a line feed (not kept); absent when the peer closed first.
 std::optional<std::string> readLineFrom(int fd, std::size_t max = 1 << 20);

@@ -17,6 +17,7 @@ struct ProcessResult {
     std::string err;         // everything written to standard error
     bool timedOut = false;   // killed for running past the limit
     std::chrono::milliseconds elapsed{0};
+    long maxResidentKiB = 0; // the child's peak resident memory
 };
 
 struct ProcessSpec {
@@ -24,6 +25,7 @@ struct ProcessSpec {
     std::vector<std::string> args;                               // after the program name
     std::map<std::string, std::optional<std::string>> environment;  // set, or unset when nullopt
     std::string input;                                           // standard input, then end of file
+    std::string inputFile;                                       // or, when set, this file as standard input
     std::chrono::milliseconds limit{30'000};
 };
 

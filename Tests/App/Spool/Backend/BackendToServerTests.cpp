@@ -3,6 +3,7 @@
 // a bounded load of concurrent backends loses nothing and leaks nothing.
 #include "App/Spool/SpoolServer.hpp"
 #include "Tests/App/Spool/SpoolTestKit.hpp"
+#include "Tests/zavrenorlix/Support/Loopback.hpp"
 #include "Tests/zavrenorlix/Support/ProcessRun.hpp"
 
 #include <gtest/gtest.h>
@@ -33,7 +34,8 @@ test::ProcessSpec backendJob(const std::string& cupsJob, const std::string& titl
                              int printer, std::string doc) {
     test::ProcessSpec spec;
     spec.program = ORLIX_BACKEND_PATH;
-    spec.args = {cupsJob, "anna", title, copies, "media=A4"};
+    // The job's user is the tests' own: the backend hands a document only to that user's application.
+    spec.args = {cupsJob, test::currentUserName(), title, copies, "media=A4"};
     spec.input = std::move(doc);
     spec.environment["DEVICE_URI"] = SpoolWire::deviceUri(printer);
     spec.environment["ORLIX_TEST_CONNECT_WAIT_MS"] = "5000";
@@ -89,7 +91,7 @@ TEST(BackendToServer, AJobGoesThroughAndTheBackendReportsTheId) {
     EXPECT_TRUE(t.onMainThread);
     EXPECT_EQ(t.header.printer, 5);
     EXPECT_EQ(t.header.cupsJob, "812");
-    EXPECT_EQ(t.header.user, "anna");
+    EXPECT_EQ(t.header.user, test::currentUserName());
     EXPECT_EQ(t.header.title, "Plan 2025/26");
     EXPECT_EQ(t.header.copies, 3);
     EXPECT_EQ(t.header.size, 250000);
