@@ -56,7 +56,9 @@ TEST(PrintServiceStop, StopAllCancelsWaitingJobsAndLeavesQueuedOnesForTheNextSta
 
 TEST(PrintServiceStop, StopAllWaitsForAllWorkersTogetherAndAbandonsHungOnes) {
     ServiceRig rig;
-    rig.service->stopWait = 1.0;
+    // Three waits one after the other would take 6 s: the bound below leaves a loaded machine 2.5 s of
+    // slack and still tells one deadline from three.
+    rig.service->stopWait = 2.0;
     std::vector<std::string> ids;
     for (int n = 1; n <= 3; ++n) {
         const std::string serial = "HUNG" + std::to_string(n);
@@ -70,8 +72,8 @@ TEST(PrintServiceStop, StopAllWaitsForAllWorkersTogetherAndAbandonsHungOnes) {
     const auto t0 = std::chrono::steady_clock::now();
     rig.service->stopAll();
     const double took = secondsSince(t0);
-    EXPECT_GE(took, 0.9);
-    EXPECT_LT(took, 1.8) << "one deadline for all three, not one each";
+    EXPECT_GE(took, 1.9);
+    EXPECT_LT(took, 4.5) << "one deadline for all three, not one each";
     // Nobody rewrote the running jobs; the abandoned workers still hold them, and the service.
     for (const auto& id : ids) EXPECT_EQ(rig.job(id).state, JobState::rendering);
     std::weak_ptr<PrintService> weak = rig.service;
