@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cctype>
-#include <fstream>
+#include <cstdio>
 #include <vector>
 
 namespace orlix {
@@ -86,30 +86,36 @@ InkLoss inkLost(const GrayImage& drawing, const PrintedPage& printed, const Capt
     return result;
 }
 
-GrayImage readPgm(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::string magic;
-    int64_t w = 0, h = 0, maxval = 0;
-    in >> magic;
+GrayImage readPgm(std::FILE* in) {
+    // The header: "P5", width, height and 255, separated by blanks, with # comment lines between.
     const auto number = [&](int64_t& v) {
-        // Skips blanks and comment lines between the header's numbers.
+        int c = std::fgetc(in);
         for (;;) {
-            in >> std::ws;
-            if (in.peek() != '#') break;
-            std::string comment;
-            std::getline(in, comment);
+            while (c != EOF && std::isspace(c)) c = std::fgetc(in);
+            if (c != '#') break;
+            while (c != EOF && c != '\n') c = std::fgetc(in);
         }
-        in >> v;
+        v = -1;
+        for (; c != EOF && std::isdigit(c); c = std::fgetc(in)) v = (v < 0 ? 0 : v * 10) + (c - '0');
+        return c; // the blank that ended the number
     };
+    if (std::fgetc(in) != 'P' || std::fgetc(in) != '5') return {};
+    int64_t w = 0, h = 0, maxval = 0;
     number(w);
     number(h);
-    number(maxval);
-    if (!in || magic != "P5" || maxval != 255 || w <= 0 || h <= 0) return {};
-    in.get(); // the one blank after the header
+    const int after = number(maxval);
+    if (maxval != 255 || w <= 0 || h <= 0 || w > 100000 || h > 100000 || !std::isspace(after)) return {};
     std::vector<uint8_t> pixels(static_cast<size_t>(w * h));
-    in.read(reinterpret_cast<char*>(pixels.data()), static_cast<std::streamsize>(pixels.size()));
-    if (in.gcount() != static_cast<std::streamsize>(pixels.size())) return {};
+    if (std::fread(pixels.data(), 1, pixels.size(), in) != pixels.size()) return {};
     return GrayImage(w, h, w, std::move(pixels));
+}
+
+GrayImage readPgm(const std::string& path) {
+    std::FILE* in = std::fopen(path.c_str(), "rb");
+    if (!in) return {};
+    GrayImage image = readPgm(in);
+    std::fclose(in);
+    return image;
 }
 
 } // namespace orlix

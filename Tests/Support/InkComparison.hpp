@@ -10,6 +10,7 @@
 #include "Tests/Support/TestPrinter.hpp"
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 namespace orlix {
@@ -27,7 +28,8 @@ struct InkLoss {
 
 struct InkCompare {
     uint8_t inkBelow = 128; // a drawing pixel darker than this is ink
-    int64_t reach = 2;      // a dot this many pixels away (either axis) still counts
+    int64_t reach = 3;      // a dot this many pixels away (either axis) still counts: two renderers
+                            // place the outlines of large glyphs up to three pixels apart
     int64_t minLost = 16;   // lost pixels that make a block missing (drawings differ a little at edges)
 };
 
@@ -38,7 +40,8 @@ struct InkCompare {
 InkLoss inkLost(const GrayImage& drawing, const PrintedPage& printed, const CaptPage& paper, PlaceMode mode,
                 double fitMarginMm, const InkCompare& how = {});
 
-// The image of a binary PGM (P5, 8 bits) file; an empty image when the file cannot be read.
+// The image of a binary PGM (P5, 8 bits) file or stream; an empty image when it cannot be read.
 GrayImage readPgm(const std::string& path);
+GrayImage readPgm(std::FILE* in);
 
 } // namespace orlix

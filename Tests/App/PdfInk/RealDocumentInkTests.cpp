@@ -13,7 +13,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -37,16 +36,17 @@ bool havePdftoppm() {
     return std::system("pdftoppm -v >/dev/null 2>&1") == 0;
 }
 
-// Poppler's drawing of page `page` (from 1) at 600 dpi, 8-bit gray. Annotations stay hidden: the
-// borders poppler draws around links are for the screen and are not printed.
-GrayImage popplerPage(const std::string& pdf, int page, const std::filesystem::path& dir) {
-    const std::string prefix = (dir / "ref").string();
-    const std::string command = "pdftoppm -r 600 -gray -hide-annotations -singlefile -f " + std::to_string(page) + " -l " +
-                                std::to_string(page) + " '" + pdf + "' '" + prefix + "' 2>/dev/null";
-    if (std::system(command.c_str()) != 0) return {};
-    GrayImage image = readPgm(prefix + ".pgm");
-    std::filesystem::remove(prefix + ".pgm");
-    return image;
+// Poppler's drawing of page `page` (from 1) at 600 dpi, 8-bit gray, read from its output pipe.
+// Annotations stay hidden: the borders poppler draws around links are for the screen and are not
+// printed.
+GrayImage popplerPage(const std::string& pdf, int page) {
+    const std::string command = "pdftoppm -r 600 -gray -hide-annotations -singlefile -f " + std::to_string(page) +
+                                " -l " + std::to_string(page) + " '" + pdf + "' - 2>/dev/null";
+    std::FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return {};
+    GrayImage image = readPgm(pipe);
+    const int status = ::pclose(pipe);
+    return status == 0 ? image : GrayImage{};
 }
 
 class RealDocumentInk : public testing::TestWithParam<RealDocument> {};
@@ -67,8 +67,6 @@ TEST_P(RealDocumentInk, EveryPageShowsTheInkOfAnIndependentDrawing) {
     ASSERT_EQ(r.outcome, CaptOutcome::printed) << r.detail;
     ASSERT_EQ(static_cast<int64_t>(printer.printed().size()), pdf->pageCount());
 
-    const std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / ("ink-" + std::string(d.name));
-    std::filesystem::create_directories(dir);
     int64_t missing = 0, inkBlocks = 0, lost = 0;
     for (int64_t i = 0; i < pdf->pageCount(); ++i) {
         SCOPED_TRACE("page " + std::to_string(i + 1));
@@ -81,7 +79,7 @@ TEST_P(RealDocumentInk, EveryPageShowsTheInkOfAnIndependentDrawing) {
         for (const std::string& line : logs)
             if (line.rfind(start, 0) == 0 && line.find(" fit ") != std::string::npos) mode = PlaceMode::fit;
 
-        const GrayImage reference = popplerPage(d.path, static_cast<int>(i + 1), dir);
+        const GrayImage reference = popplerPage(d.path, static_cast<int>(i + 1));
         ASSERT_GT(reference.width, 0) << "pdftoppm drew nothing";
         const InkLoss loss = inkLost(reference, printer.printed()[static_cast<size_t>(i)], *paper, mode,
                                      options.fullBleedMarginMm);
@@ -97,7 +95,6 @@ TEST_P(RealDocumentInk, EveryPageShowsTheInkOfAnIndependentDrawing) {
                 static_cast<long long>(inkBlocks), static_cast<long long>(lost));
     RecordProperty("missing_blocks", std::to_string(missing));
     EXPECT_LE(missing, d.allowedMissingBlocks);
-    std::filesystem::remove_all(dir);
 }
 
 INSTANTIATE_TEST_SUITE_P(Documents, RealDocumentInk, testing::ValuesIn(kDocuments),
