@@ -157,45 +157,22 @@ TEST(PageRenderer, LargeAndFullBleedPagesAreFittedInsideTheMargin) {
 // Ink at 2, 4, 6 and 8 mm from each edge. The printable raster leaves 4.7 mm at the sides of A4
 // and 5.0 mm at its top and bottom, 7.7 mm at the sides of Letter and Legal and 5.0 mm at their
 // top and bottom: ink outside that is fitted (as is any ink within 3 mm of an edge), ink inside it
-// prints at actual size, whole.
-TEST(PageRenderer, InkThatActualSizeWouldCutIsFitted) {
-    enum Edge { left, right, top, bottom };
-    struct Case {
-        const CaptPage* paper;
-        Edge edge;
-        double mm;       // from the page's edge to the ink
-        PlaceMode mode;
-    };
-    const Case cases[] = {
-        {&CaptPage::A4, left, 2, PlaceMode::fit},         {&CaptPage::A4, left, 4, PlaceMode::fit},
-        {&CaptPage::A4, left, 6, PlaceMode::actual},      {&CaptPage::A4, left, 8, PlaceMode::actual},
-        {&CaptPage::A4, right, 2, PlaceMode::fit},        {&CaptPage::A4, right, 4, PlaceMode::fit},
-        {&CaptPage::A4, right, 6, PlaceMode::actual},     {&CaptPage::A4, right, 8, PlaceMode::actual},
-        {&CaptPage::A4, top, 2, PlaceMode::fit},          {&CaptPage::A4, top, 4, PlaceMode::fit},
-        {&CaptPage::A4, top, 6, PlaceMode::actual},       {&CaptPage::A4, top, 8, PlaceMode::actual},
-        {&CaptPage::A4, bottom, 2, PlaceMode::fit},       {&CaptPage::A4, bottom, 4, PlaceMode::fit},
-        {&CaptPage::A4, bottom, 6, PlaceMode::actual},    {&CaptPage::A4, bottom, 8, PlaceMode::actual},
-        {&CaptPage::Letter, left, 2, PlaceMode::fit},     {&CaptPage::Letter, left, 4, PlaceMode::fit},
-        {&CaptPage::Letter, left, 6, PlaceMode::fit},     {&CaptPage::Letter, left, 8, PlaceMode::actual},
-        {&CaptPage::Letter, right, 2, PlaceMode::fit},    {&CaptPage::Letter, right, 4, PlaceMode::fit},
-        {&CaptPage::Letter, right, 6, PlaceMode::fit},    {&CaptPage::Letter, right, 8, PlaceMode::actual},
-        {&CaptPage::Letter, top, 2, PlaceMode::fit},      {&CaptPage::Letter, top, 4, PlaceMode::fit},
-        {&CaptPage::Letter, top, 6, PlaceMode::actual},   {&CaptPage::Letter, top, 8, PlaceMode::actual},
-        {&CaptPage::Letter, bottom, 2, PlaceMode::fit},   {&CaptPage::Letter, bottom, 4, PlaceMode::fit},
-        {&CaptPage::Letter, bottom, 6, PlaceMode::actual}, {&CaptPage::Letter, bottom, 8, PlaceMode::actual},
-        {&CaptPage::Legal, left, 2, PlaceMode::fit},      {&CaptPage::Legal, left, 4, PlaceMode::fit},
-        {&CaptPage::Legal, left, 6, PlaceMode::fit},      {&CaptPage::Legal, left, 8, PlaceMode::actual},
-        {&CaptPage::Legal, right, 2, PlaceMode::fit},     {&CaptPage::Legal, right, 4, PlaceMode::fit},
-        {&CaptPage::Legal, right, 6, PlaceMode::fit},     {&CaptPage::Legal, right, 8, PlaceMode::actual},
-        {&CaptPage::Legal, top, 2, PlaceMode::fit},       {&CaptPage::Legal, top, 4, PlaceMode::fit},
-        {&CaptPage::Legal, top, 6, PlaceMode::actual},    {&CaptPage::Legal, top, 8, PlaceMode::actual},
-        {&CaptPage::Legal, bottom, 2, PlaceMode::fit},    {&CaptPage::Legal, bottom, 4, PlaceMode::fit},
-        {&CaptPage::Legal, bottom, 6, PlaceMode::actual}, {&CaptPage::Legal, bottom, 8, PlaceMode::actual},
-    };
+// prints at actual size, whole. With fitting off, such ink is cut.
+namespace {
+
+enum Edge { left, right, top, bottom };
+
+struct EdgeInk {
+    Edge edge;
+    double mm;       // from the page's edge to the ink
+    PlaceMode mode;  // with fullBleedFit on
+};
+
+void expectEdgeInkPrinted(const CaptPage& paper, const std::vector<EdgeInk>& cases) {
     const char* edgeNames[] = {"left", "right", "top", "bottom"};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(rawValue(c.paper->paper)) + " " + edgeNames[c.edge] + " " + std::to_string(c.mm) + " mm");
-        const double w = c.paper->paperWidthPt, h = c.paper->paperHeightPt, d = c.mm * 72 / 25.4;
+    for (const EdgeInk& c : cases) {
+        SCOPED_TRACE(std::string(edgeNames[c.edge]) + " " + std::to_string(c.mm) + " mm");
+        const double w = paper.paperWidthPt, h = paper.paperHeightPt, d = c.mm * 72 / 25.4;
         // A mark 10 pt deep and 100 pt long, its outer side d from the edge, halfway along it.
         const Box mark = c.edge == left    ? Box{d, h / 2 - 50, d + 10, h / 2 + 50}
                          : c.edge == right ? Box{w - d - 10, h / 2 - 50, w - d, h / 2 + 50}
@@ -203,7 +180,7 @@ TEST(PageRenderer, InkThatActualSizeWouldCutIsFitted) {
                                            : Box{w / 2 - 50, h - d - 10, w / 2 + 50, h - d};
         const BoxPage page{w, h, {mark}};
         for (const bool fullBleedFit : {true, false}) {
-            if (!fullBleedFit && c.mm != 4) continue; // off, ink that would be cut stays cut: once an edge
+            if (!fullBleedFit && c.mm != 4) continue; // fitting off: once an edge
             SCOPED_TRACE(fullBleedFit ? "fullBleedFit on" : "fullBleedFit off");
             RenderOptions options;
             options.fullBleedFit = fullBleedFit;
@@ -213,18 +190,18 @@ TEST(PageRenderer, InkThatActualSizeWouldCutIsFitted) {
             ASSERT_EQ(r.outcome, CaptOutcome::printed) << r.detail;
             ASSERT_EQ(b.printer.printed().size(), 1u);
             const PrintedPage& out = b.printer.printed()[0];
-            ASSERT_EQ(out.lines, c.paper->lines);
+            ASSERT_EQ(out.lines, paper.lines);
             const PlaceMode mode = fullBleedFit ? c.mode : PlaceMode::actual;
             ASSERT_EQ(b.jobLines().size(), 1u);
-            EXPECT_EQ(b.jobLines()[0].rfind("job: page 1/1 " + std::string(rawValue(c.paper->paper)) + " " +
+            EXPECT_EQ(b.jobLines()[0].rfind("job: page 1/1 " + std::string(rawValue(paper.paper)) + " " +
                                                 std::string(rawValue(mode)) + " step ",
                                             0),
                       0u)
                 << b.jobLines()[0];
             if (mode == PlaceMode::fit) {
-                expectFitted(out, fittedBox(page, *c.paper, mark, options.fullBleedMarginMm));
+                expectFitted(out, fittedBox(page, paper, mark, options.fullBleedMarginMm));
             } else {
-                EXPECT_TRUE(out.raster == actualRaster(page, *c.paper));
+                EXPECT_TRUE(out.raster == actualRaster(page, paper));
                 if (c.mode == PlaceMode::actual) { // the whole mark fits the printable area
                     const PxRect px = pxRect(mark);
                     EXPECT_EQ(dotsIn(out, 0, 0, out.lineSize * 8, out.lines), (px.x1 - px.x0) * (px.y1 - px.y0));
@@ -232,6 +209,35 @@ TEST(PageRenderer, InkThatActualSizeWouldCutIsFitted) {
             }
         }
     }
+}
+
+} // namespace
+
+TEST(PageRenderer, InkThatActualSizeWouldCutIsFittedOnA4) {
+    expectEdgeInkPrinted(CaptPage::A4, {
+        {left, 2, PlaceMode::fit},   {left, 4, PlaceMode::fit},   {left, 6, PlaceMode::actual},   {left, 8, PlaceMode::actual},
+        {right, 2, PlaceMode::fit},  {right, 4, PlaceMode::fit},  {right, 6, PlaceMode::actual},  {right, 8, PlaceMode::actual},
+        {top, 2, PlaceMode::fit},    {top, 4, PlaceMode::fit},    {top, 6, PlaceMode::actual},    {top, 8, PlaceMode::actual},
+        {bottom, 2, PlaceMode::fit}, {bottom, 4, PlaceMode::fit}, {bottom, 6, PlaceMode::actual}, {bottom, 8, PlaceMode::actual},
+    });
+}
+
+TEST(PageRenderer, InkThatActualSizeWouldCutIsFittedOnLetter) {
+    expectEdgeInkPrinted(CaptPage::Letter, {
+        {left, 2, PlaceMode::fit},   {left, 4, PlaceMode::fit},   {left, 6, PlaceMode::fit},      {left, 8, PlaceMode::actual},
+        {right, 2, PlaceMode::fit},  {right, 4, PlaceMode::fit},  {right, 6, PlaceMode::fit},     {right, 8, PlaceMode::actual},
+        {top, 2, PlaceMode::fit},    {top, 4, PlaceMode::fit},    {top, 6, PlaceMode::actual},    {top, 8, PlaceMode::actual},
+        {bottom, 2, PlaceMode::fit}, {bottom, 4, PlaceMode::fit}, {bottom, 6, PlaceMode::actual}, {bottom, 8, PlaceMode::actual},
+    });
+}
+
+TEST(PageRenderer, InkThatActualSizeWouldCutIsFittedOnLegal) {
+    expectEdgeInkPrinted(CaptPage::Legal, {
+        {left, 2, PlaceMode::fit},   {left, 4, PlaceMode::fit},   {left, 6, PlaceMode::fit},      {left, 8, PlaceMode::actual},
+        {right, 2, PlaceMode::fit},  {right, 4, PlaceMode::fit},  {right, 6, PlaceMode::fit},     {right, 8, PlaceMode::actual},
+        {top, 2, PlaceMode::fit},    {top, 4, PlaceMode::fit},    {top, 6, PlaceMode::actual},    {top, 8, PlaceMode::actual},
+        {bottom, 2, PlaceMode::fit}, {bottom, 4, PlaceMode::fit}, {bottom, 6, PlaceMode::actual}, {bottom, 8, PlaceMode::actual},
+    });
 }
 
 // A page of gray stripes, one point wide and each of another gray: its fine halftone compresses
