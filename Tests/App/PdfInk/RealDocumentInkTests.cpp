@@ -36,12 +36,12 @@ bool havePdftoppm() {
     return std::system("pdftoppm -v >/dev/null 2>&1") == 0;
 }
 
-// Poppler's drawing of page `page` (from 1) at 600 dpi, 8-bit gray, read from its output pipe.
+// Poppler's drawing of page `page` (from 1) at 600 dpi, 8-bit gray, read from its standard output.
 // Annotations stay hidden: the borders poppler draws around links are for the screen and are not
 // printed.
 GrayImage popplerPage(const std::string& pdf, int page) {
     const std::string command = "pdftoppm -r 600 -gray -hide-annotations -singlefile -f " + std::to_string(page) +
-                                " -l " + std::to_string(page) + " '" + pdf + "' - 2>/dev/null";
+                                " -l " + std::to_string(page) + " '" + pdf + "' 2>/dev/null";
     std::FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe) return {};
     GrayImage image = readPgm(pipe);
