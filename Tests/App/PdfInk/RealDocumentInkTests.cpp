@@ -13,6 +13,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ostream>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -23,13 +24,16 @@ namespace {
 struct RealDocument {
     const char* name;
     const char* path;
-    int64_t allowedMissingBlocks; // blocks where the two drawings may honestly disagree
 };
 
-// A text manual with tables and rules, and a guide with diagrams, photographs and gradients.
+void PrintTo(const RealDocument& d, std::ostream* os) {
+    *os << d.path;
+}
+
+// A text manual, and a guide with boxed diagrams, tables, photographs and ink near its edges.
 const RealDocument kDocuments[] = {
-    {"manual", "/usr/share/doc/libtasn1-doc/libtasn1.pdf", 0},
-    {"guide", "/usr/share/doc/ghostscript/GS9_Color_Management.pdf", 0},
+    {"manual", "/usr/share/doc/libtasn1-doc/libtasn1.pdf"},
+    {"guide", "/usr/share/doc/ghostscript/GS9_Color_Management.pdf"},
 };
 
 bool havePdftoppm() {
@@ -94,7 +98,7 @@ TEST_P(RealDocumentInk, EveryPageShowsTheInkOfAnIndependentDrawing) {
                 static_cast<long long>(pdf->pageCount()), static_cast<long long>(missing),
                 static_cast<long long>(inkBlocks), static_cast<long long>(lost));
     RecordProperty("missing_blocks", std::to_string(missing));
-    EXPECT_LE(missing, d.allowedMissingBlocks);
+    EXPECT_EQ(missing, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Documents, RealDocumentInk, testing::ValuesIn(kDocuments),
