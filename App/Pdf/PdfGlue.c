@@ -66,15 +66,23 @@ static void glue_whole_image(void *arg, int w, int h, int l2factor, fz_irect *su
     subarea->y1 = h >> l2factor;
 }
 
+/* The thinnest stroke drawn, in device pixels. A line of width 0 means the thinnest line the
+   device can show, and thinner lines must still leave a mark: widened to just over a pixel, a
+   stroke covers at least one pixel centre in every row or column it crosses, whatever its angle
+   and position. Strokes already wider are drawn as they are. */
+#define ORLIX_PDF_MIN_LINE_PX 1.01f
+
 /* Every context, base or clone, sends its messages to our log and draws without antialiasing. */
 static void glue_setup(orlix_pdf *pdf, fz_context *ctx)
 {
     fz_set_error_callback(ctx, glue_message, pdf);
     fz_set_warning_callback(ctx, glue_message, pdf);
     fz_set_aa_level(ctx, 0);
-    /* Antialiasing stays off, but graphics use MuPDF's centre-of-pixel scan converter: unlike
-       the default one it gives an edge the same pixels whichever band clips it. */
-    fz_set_graphics_aa_level(ctx, 10);
+    /* Antialiasing stays off, but graphics use MuPDF's centre-of-pixel scan converter (level 9):
+       unlike the default one it gives an edge the same pixels whichever band clips it, and
+       unlike the any-part-of-pixel one (level 10) it never drops a narrow upright stroke. */
+    fz_set_graphics_aa_level(ctx, 9);
+    fz_set_graphics_min_line_width(ctx, ORLIX_PDF_MIN_LINE_PX);
     fz_tune_image_decode(ctx, glue_whole_image, NULL);
 }
 

@@ -35,7 +35,10 @@ RenderedPage PageRenderer::render(PageDocument& document, int64_t index) {
 
     PlaceMode mode = PlaceMode::actual;
     if (otherSize && (b.gray.width > CaptPage::A4.widthPx || b.gray.height > CaptPage::A4.lines)) mode = PlaceMode::fit;
-    if (mode == PlaceMode::actual && options.fullBleedFit && PageAnalysis::isFullBleed(b.gray, fullBleedEdgeMm))
+    // Ink near the edges, or ink the printable area would cut off at actual size (it leaves wider
+    // margins than the edge test on some papers), is fitted rather than lost.
+    if (mode == PlaceMode::actual && options.fullBleedFit &&
+        (PageAnalysis::isFullBleed(b.gray, fullBleedEdgeMm) || PageAnalysis::cutsInk(b.gray, page)))
         mode = PlaceMode::fit;
 
     const Tone tone(options.darkness, Tone::defaultWhitePoint);

@@ -11,7 +11,7 @@ struct RenderOptions {
     static constexpr int64_t defaultPageBudget = 1'450'000;
 
     int64_t darkness = 0;             // tone step, -5 to 5; 0 is neutral
-    bool fullBleedFit = true;         // fit pages whose ink reaches the edges inside the margin
+    bool fullBleedFit = true;         // fit pages whose ink reaches the edges, or would be cut off, inside the margin
     double fullBleedMarginMm = 5.0;   // margin for that fitting
     int64_t pageBudget = defaultPageBudget;
 

@@ -2,6 +2,7 @@
 // first ink pixel it meets.
 #include "OrlixCore/Raster/PageAnalysis.hpp"
 
+#include "OrlixCore/Raster/PlacedPage.hpp"
 #include "OrlixCore/Raster/Simd.hpp"
 
 #include <algorithm>
@@ -25,6 +26,27 @@ bool isFullBleed(const GrayImage& image, double edgeMm) {
     for (int64_t y = e; y < h - e; ++y) {
         const uint8_t* row = image.row(y);
         if (simd::anyAtMost(row, e, below) || simd::anyAtMost(row + w - e, e, below)) return true;
+    }
+    return false;
+}
+
+bool cutsInk(const GrayImage& image, const CaptPage& page) {
+    const int64_t w = image.width, h = image.height;
+    const PlacedPage::Window kept = PlacedPage::actualWindow(image, page);
+    const uint8_t below = inkThreshold - 1;
+    if (kept.x0 >= kept.x1 || kept.y0 >= kept.y1) {
+        for (int64_t y = 0; y < h; ++y)
+            if (simd::anyAtMost(image.row(y), w, below)) return true;
+        return false;
+    }
+    // Whole rows above and below the kept part, then the columns beside it.
+    for (int64_t y = 0; y < h; ++y) {
+        const uint8_t* row = image.row(y);
+        if (y < kept.y0 || y >= kept.y1) {
+            if (simd::anyAtMost(row, w, below)) return true;
+        } else if (simd::anyAtMost(row, kept.x0, below) || simd::anyAtMost(row + kept.x1, w - kept.x1, below)) {
+            return true;
+        }
     }
     return false;
 }

@@ -1,6 +1,7 @@
 // Questions the renderer asks of a page before placing it.
 #pragma once
 
+#include "OrlixCore/Capt/CaptPage.hpp"
 #include "OrlixCore/Raster/GrayImage.hpp"
 
 #include <cstdint>
@@ -15,6 +16,10 @@ inline constexpr uint8_t inkThreshold = 240;
 // True when the image has ink within edgeMm of any edge (rounded to pixels at 600 dpi,
 // at least one pixel); false for an image too small to have an inside.
 bool isFullBleed(const GrayImage& image, double edgeMm);
+
+// True when placing the image at actual size on the page's printable raster would cut off ink:
+// some pixel darker than inkThreshold falls outside the printable area of the paper.
+bool cutsInk(const GrayImage& image, const CaptPage& page);
 
 } // namespace PageAnalysis
 

@@ -111,6 +111,14 @@ Geometry geometryOf(const GrayImage& image, const CaptPage& page, PlaceMode mode
 
 } // namespace
 
+PlacedPage::Window PlacedPage::actualWindow(const GrayImage& image, const CaptPage& page) {
+    const Geometry g = geometryOf(image, page, PlaceMode::actual, 0.0);
+    // The offsets placeCopy uses: canvas column x shows image column x - ox, canvas row y image row y - oy.
+    const int64_t ox = roundHalfAway(g.offX), oy = roundHalfAway(g.offY);
+    return Window{std::max<int64_t>(0, -ox), std::max<int64_t>(0, -oy), std::min(image.width, page.widthPx - ox),
+                  std::min(image.height, page.lines - oy)};
+}
+
 bool Placer::window(const GrayImage& image, const CaptPage& page, PlaceMode mode, double fitMarginMm,
                     std::vector<const uint8_t*>& rows) {
     const Geometry g = geometryOf(image, page, mode, fitMarginMm);

@@ -22,6 +22,13 @@ struct PlacedPage {
     // sheet, or (fit) shrunk to fit inside fitMarginMm on every side, never enlarged.
     // Whatever falls outside the printable raster is cut off. Never fails.
     static PlacedPage place(const GrayImage& image, const CaptPage& page, PlaceMode mode, double fitMarginMm);
+
+    // The part of the image that lands on the printable raster when placed at actual size:
+    // columns [x0, x1) and rows [y0, y1) of the image, empty (x0 >= x1 or y0 >= y1) when none does.
+    struct Window {
+        int64_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    };
+    static Window actualWindow(const GrayImage& image, const CaptPage& page);
 };
 
 // Places pages into one canvas kept for a whole job: a page-sized buffer that is

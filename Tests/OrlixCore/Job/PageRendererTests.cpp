@@ -54,16 +54,22 @@ Spot fittedBox(const BoxPage& page, const CaptPage& paper, const Box& box, doubl
                 offX + static_cast<double>(r.x1) * s, offY + static_cast<double>(r.y1) * s};
 }
 
-// The fitted box is solid well inside its edges and the page is blank well outside them.
+// The fitted box is solid well inside its edges (as far as it lies on the printable raster) and
+// the page is blank well outside them.
 void expectFitted(const PrintedPage& out, const Spot& spot) {
-    const int64_t x0 = static_cast<int64_t>(std::ceil(spot.x0)) + 2, y0 = static_cast<int64_t>(std::ceil(spot.y0)) + 2;
-    const int64_t x1 = static_cast<int64_t>(std::floor(spot.x1)) - 2, y1 = static_cast<int64_t>(std::floor(spot.y1)) - 2;
+    const int64_t width = out.lineSize * 8;
+    const int64_t x0 = std::max<int64_t>(static_cast<int64_t>(std::ceil(spot.x0)) + 2, 0);
+    const int64_t y0 = std::max<int64_t>(static_cast<int64_t>(std::ceil(spot.y0)) + 2, 0);
+    const int64_t x1 = std::min(static_cast<int64_t>(std::floor(spot.x1)) - 2, width);
+    const int64_t y1 = std::min(static_cast<int64_t>(std::floor(spot.y1)) - 2, out.lines);
     ASSERT_LT(x0, x1);
     ASSERT_LT(y0, y1);
     EXPECT_EQ(dotsIn(out, x0, y0, x1, y1), (x1 - x0) * (y1 - y0));
-    const int64_t ox0 = static_cast<int64_t>(std::floor(spot.x0)) - 2, oy0 = static_cast<int64_t>(std::floor(spot.y0)) - 2;
-    const int64_t ox1 = static_cast<int64_t>(std::ceil(spot.x1)) + 2, oy1 = static_cast<int64_t>(std::ceil(spot.y1)) + 2;
-    const int64_t all = dotsIn(out, 0, 0, out.lineSize * 8, out.lines);
+    const int64_t ox0 = std::max<int64_t>(static_cast<int64_t>(std::floor(spot.x0)) - 2, 0);
+    const int64_t oy0 = std::max<int64_t>(static_cast<int64_t>(std::floor(spot.y0)) - 2, 0);
+    const int64_t ox1 = std::min(static_cast<int64_t>(std::ceil(spot.x1)) + 2, width);
+    const int64_t oy1 = std::min(static_cast<int64_t>(std::ceil(spot.y1)) + 2, out.lines);
+    const int64_t all = dotsIn(out, 0, 0, width, out.lines);
     EXPECT_EQ(all, dotsIn(out, ox0, oy0, ox1, oy1)) << "dots outside the fitted box";
 }
 
@@ -146,6 +152,92 @@ TEST(PageRenderer, LargeAndFullBleedPagesAreFittedInsideTheMargin) {
         EXPECT_EQ(b.jobLines()[0].rfind("job: page 1/1 " + std::string(rawValue(paper.paper)) + " fit step ", 0), 0u)
             << b.jobLines()[0];
     }
+}
+
+// Ink at 2, 4, 6 and 8 mm from each edge. The printable raster leaves 4.7 mm at the sides of A4
+// and 5.0 mm at its top and bottom, 7.7 mm at the sides of Letter and Legal and 5.0 mm at their
+// top and bottom: ink outside that is fitted (as is any ink within 3 mm of an edge), ink inside it
+// prints at actual size, whole. With fitting off, such ink is cut.
+namespace {
+
+enum Edge { left, right, top, bottom };
+
+struct EdgeInk {
+    Edge edge;
+    double mm;       // from the page's edge to the ink
+    PlaceMode mode;  // with fullBleedFit on
+};
+
+void expectEdgeInkPrinted(const CaptPage& paper, const std::vector<EdgeInk>& cases) {
+    const char* edgeNames[] = {"left", "right", "top", "bottom"};
+    for (const EdgeInk& c : cases) {
+        SCOPED_TRACE(std::string(edgeNames[c.edge]) + " " + std::to_string(c.mm) + " mm");
+        const double w = paper.paperWidthPt, h = paper.paperHeightPt, d = c.mm * 72 / 25.4;
+        // A mark 10 pt deep and 100 pt long, its outer side d from the edge, halfway along it.
+        const Box mark = c.edge == left    ? Box{d, h / 2 - 50, d + 10, h / 2 + 50}
+                         : c.edge == right ? Box{w - d - 10, h / 2 - 50, w - d, h / 2 + 50}
+                         : c.edge == top   ? Box{w / 2 - 50, d, w / 2 + 50, d + 10}
+                                           : Box{w / 2 - 50, h - d - 10, w / 2 + 50, h - d};
+        const BoxPage page{w, h, {mark}};
+        for (const bool fullBleedFit : {true, false}) {
+            if (!fullBleedFit && c.mm != 4) continue; // fitting off: once an edge
+            SCOPED_TRACE(fullBleedFit ? "fullBleedFit on" : "fullBleedFit off");
+            RenderOptions options;
+            options.fullBleedFit = fullBleedFit;
+            JobBench b(options);
+            BoxDocument doc({page});
+            const JobResult r = b.print(doc);
+            ASSERT_EQ(r.outcome, CaptOutcome::printed) << r.detail;
+            ASSERT_EQ(b.printer.printed().size(), 1u);
+            const PrintedPage& out = b.printer.printed()[0];
+            ASSERT_EQ(out.lines, paper.lines);
+            const PlaceMode mode = fullBleedFit ? c.mode : PlaceMode::actual;
+            ASSERT_EQ(b.jobLines().size(), 1u);
+            EXPECT_EQ(b.jobLines()[0].rfind("job: page 1/1 " + std::string(rawValue(paper.paper)) + " " +
+                                                std::string(rawValue(mode)) + " step ",
+                                            0),
+                      0u)
+                << b.jobLines()[0];
+            if (mode == PlaceMode::fit) {
+                expectFitted(out, fittedBox(page, paper, mark, options.fullBleedMarginMm));
+            } else {
+                EXPECT_TRUE(out.raster == actualRaster(page, paper));
+                if (c.mode == PlaceMode::actual) { // the whole mark fits the printable area
+                    const PxRect px = pxRect(mark);
+                    EXPECT_EQ(dotsIn(out, 0, 0, out.lineSize * 8, out.lines), (px.x1 - px.x0) * (px.y1 - px.y0));
+                }
+            }
+        }
+    }
+}
+
+} // namespace
+
+TEST(PageRenderer, InkThatActualSizeWouldCutIsFittedOnA4) {
+    expectEdgeInkPrinted(CaptPage::A4, {
+        {left, 2, PlaceMode::fit},   {left, 4, PlaceMode::fit},   {left, 6, PlaceMode::actual},   {left, 8, PlaceMode::actual},
+        {right, 2, PlaceMode::fit},  {right, 4, PlaceMode::fit},  {right, 6, PlaceMode::actual},  {right, 8, PlaceMode::actual},
+        {top, 2, PlaceMode::fit},    {top, 4, PlaceMode::fit},    {top, 6, PlaceMode::actual},    {top, 8, PlaceMode::actual},
+        {bottom, 2, PlaceMode::fit}, {bottom, 4, PlaceMode::fit}, {bottom, 6, PlaceMode::actual}, {bottom, 8, PlaceMode::actual},
+    });
+}
+
+TEST(PageRenderer, InkThatActualSizeWouldCutIsFittedOnLetter) {
+    expectEdgeInkPrinted(CaptPage::Letter, {
+        {left, 2, PlaceMode::fit},   {left, 4, PlaceMode::fit},   {left, 6, PlaceMode::fit},      {left, 8, PlaceMode::actual},
+        {right, 2, PlaceMode::fit},  {right, 4, PlaceMode::fit},  {right, 6, PlaceMode::fit},     {right, 8, PlaceMode::actual},
+        {top, 2, PlaceMode::fit},    {top, 4, PlaceMode::fit},    {top, 6, PlaceMode::actual},    {top, 8, PlaceMode::actual},
+        {bottom, 2, PlaceMode::fit}, {bottom, 4, PlaceMode::fit}, {bottom, 6, PlaceMode::actual}, {bottom, 8, PlaceMode::actual},
+    });
+}
+
+TEST(PageRenderer, InkThatActualSizeWouldCutIsFittedOnLegal) {
+    expectEdgeInkPrinted(CaptPage::Legal, {
+        {left, 2, PlaceMode::fit},   {left, 4, PlaceMode::fit},   {left, 6, PlaceMode::fit},      {left, 8, PlaceMode::actual},
+        {right, 2, PlaceMode::fit},  {right, 4, PlaceMode::fit},  {right, 6, PlaceMode::fit},     {right, 8, PlaceMode::actual},
+        {top, 2, PlaceMode::fit},    {top, 4, PlaceMode::fit},    {top, 6, PlaceMode::actual},    {top, 8, PlaceMode::actual},
+        {bottom, 2, PlaceMode::fit}, {bottom, 4, PlaceMode::fit}, {bottom, 6, PlaceMode::actual}, {bottom, 8, PlaceMode::actual},
+    });
 }
 
 // A page of gray stripes, one point wide and each of another gray: its fine halftone compresses

@@ -51,5 +51,43 @@ TEST(PageAnalysis, IsFullBleed) {
     }
 }
 
+// An A4 page drawn at 600 dpi (4961 x 7016) placed at actual size keeps columns 113 to 4848 and
+// rows 120 to 6895; a Letter page (5100 x 6600) keeps columns 182 to 4917 and rows 119 to 6480.
+TEST(PageAnalysis, CutsInkOutsideThePrintableArea) {
+    struct Case {
+        const char* name;
+        const CaptPage* paper;
+        int64_t w, h, inkX, inkY; // inkX -1: no ink
+        uint8_t ink;
+        bool cut;
+    };
+    const Case cases[] = {
+        {"A4 white", &CaptPage::A4, 4961, 7016, -1, -1, 0, false},
+        {"A4 column 112", &CaptPage::A4, 4961, 7016, 112, 3000, 0, true},
+        {"A4 column 113", &CaptPage::A4, 4961, 7016, 113, 3000, 0, false},
+        {"A4 column 4848", &CaptPage::A4, 4961, 7016, 4848, 3000, 0, false},
+        {"A4 column 4849", &CaptPage::A4, 4961, 7016, 4849, 3000, 0, true},
+        {"A4 row 119", &CaptPage::A4, 4961, 7016, 2000, 119, 0, true},
+        {"A4 row 120", &CaptPage::A4, 4961, 7016, 2000, 120, 0, false},
+        {"A4 row 6895", &CaptPage::A4, 4961, 7016, 2000, 6895, 0, false},
+        {"A4 row 6896", &CaptPage::A4, 4961, 7016, 2000, 6896, 0, true},
+        {"A4 corner, 239 is ink", &CaptPage::A4, 4961, 7016, 0, 0, 239, true},
+        {"A4 corner, 240 is not", &CaptPage::A4, 4961, 7016, 0, 0, 240, false},
+        {"Letter column 181", &CaptPage::Letter, 5100, 6600, 181, 3000, 0, true},
+        {"Letter column 182", &CaptPage::Letter, 5100, 6600, 182, 3000, 0, false},
+        {"Letter column 4917", &CaptPage::Letter, 5100, 6600, 4917, 3000, 0, false},
+        {"Letter column 4918", &CaptPage::Letter, 5100, 6600, 4918, 3000, 0, true},
+        {"Letter row 118", &CaptPage::Letter, 5100, 6600, 2000, 118, 0, true},
+        {"Letter row 6481", &CaptPage::Letter, 5100, 6600, 2000, 6481, 0, true},
+        {"smaller than the printable area: its corner", &CaptPage::A4, 3000, 4200, 0, 0, 0, false},
+        {"larger than the sheet: far corner", &CaptPage::A4, 7016, 9921, 7015, 9920, 0, true},
+    };
+    for (const Case& c : cases) {
+        GrayImage img = GrayImage::blank(c.w, c.h);
+        if (c.inkX >= 0) img.row(c.inkY)[c.inkX] = c.ink;
+        EXPECT_EQ(PageAnalysis::cutsInk(img, *c.paper), c.cut) << c.name;
+    }
+}
+
 } // namespace
 } // namespace orlix
