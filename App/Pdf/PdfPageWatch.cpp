@@ -1,3 +1,4 @@
+// A page watch: the cancel's watch and the time limit's timer thread, both ending in orlix_pdf_stop.
 #include "App/Pdf/PdfPageWatch.hpp"
 
 #include "App/Pdf/PdfGlue.h"
