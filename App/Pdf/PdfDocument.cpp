@@ -4,6 +4,7 @@
 
 #include "App/Pdf/PdfGlue.h"
 #include "App/Pdf/PdfPageGeometry.hpp"
+#include "App/Pdf/PdfPageWatch.hpp"
 
 #include <tbb/blocked_range.h>
 #include <tbb/global_control.h>
@@ -106,6 +107,12 @@ PdfDocument::PdfDocument(const std::string& path, LogFn log) : sink_(std::make_u
     default: throw PdfError("not a PDF document");
     }
     pages_ = orlix_pdf_page_count(doc_);
+    setLimits(limits_);
+}
+
+void PdfDocument::setLimits(const PageLimits& limits) {
+    limits_ = limits;
+    orlix_pdf_set_memory_limit(doc_, size_t(std::max<int64_t>(limits.memoryBytes, 1)));
 }
 
 PdfDocument::~PdfDocument() {
@@ -147,9 +154,13 @@ void PdfDocument::renderGrayInto(int64_t index, double dpi, GrayImage& out) {
     const int width = int(g.bitmapWidth);
     const int height = int(g.bitmapHeight);
 
+    // From here the page can be stopped: by the cancel, the time limit or the memory limit.
+    const PdfPageWatch watch(doc_, cancel_, limits_.time);
     orlix_pdf_page* recorded = nullptr;
     int needsRgb = 0;
-    switch (orlix_pdf_load_page(doc_, int(index), &recorded, &needsRgb)) {
+    const int loaded = orlix_pdf_load_page(doc_, int(index), &recorded, &needsRgb);
+    watch.check(index, loaded);
+    switch (loaded) {
     case ORLIX_PDF_OK: break;
     case ORLIX_PDF_MISSING: throw PdfError(pageText(index) + " is missing");
     default: throw PdfError(pageText(index) + ": no bitmap");
@@ -188,6 +199,7 @@ void PdfDocument::renderGrayInto(int64_t index, double dpi, GrayImage& out) {
     const int bands = int(starts.size()) - 1;
     const size_t smallRgb = size_t(3) * size_t(width) * size_t(kRgbBandRows);
     std::atomic<bool> failed{false};
+    std::atomic<int> failure{ORLIX_PDF_OK}; // the first band's failure
 
     const auto drawBand = [&](int b) {
         thread_local std::vector<uint8_t> scratch; // RGB rows of an ordinary band, kept per thread
@@ -203,8 +215,11 @@ void PdfDocument::renderGrayInto(int64_t index, double dpi, GrayImage& out) {
             }
             rgbRows = buffer.data();
         }
-        if (orlix_pdf_draw_band(doc_, recorded, g.toPixels.data(), width, y0, y1, out.row(y0), out.stride,
-                                rgbRows) != ORLIX_PDF_OK) {
+        const int drawn =
+            orlix_pdf_draw_band(doc_, recorded, g.toPixels.data(), width, y0, y1, out.row(y0), out.stride, rgbRows);
+        if (drawn != ORLIX_PDF_OK) {
+            int none = ORLIX_PDF_OK;
+            failure.compare_exchange_strong(none, drawn);
             failed = true;
         }
     };
@@ -224,6 +239,7 @@ void PdfDocument::renderGrayInto(int64_t index, double dpi, GrayImage& out) {
         throw PdfError(cannotDraw);
     }
     if (failed) {
+        watch.check(index, failure);
         throw PdfError(pageText(index) + ": no bitmap");
     }
 }

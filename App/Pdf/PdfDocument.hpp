@@ -1,9 +1,11 @@
 // A PDF file as the engine's page source: page sizes from the crop box and rotation, pages
-// drawn to 8-bit gray, landscape pages turned onto a portrait bitmap.
+// drawn to 8-bit gray, landscape pages turned onto a portrait bitmap. A page is drawn within the
+// limits (PageTooComplex beyond them) and stops midway when the watched cancel is raised.
 #pragma once
 
 #include "App/Pdf/PdfError.hpp"
 #include "OrlixCore/Job/PageDocument.hpp"
+#include "OrlixCore/Job/PageLimits.hpp"
 
 #include <functional>
 #include <memory>
@@ -35,8 +37,11 @@ public:
     PageSizePt pageSizePt(int64_t index) const override;
     GrayImage renderGray(int64_t index, double dpi) override;
     void renderGrayInto(int64_t index, double dpi, GrayImage& out) override;
+    void watchCancel(const CancelFlag* cancel) override { cancel_ = cancel; }
 
     void setBanding(const Banding& banding) { banding_ = banding; }
+    // The memory limit counts everything MuPDF holds for the document while a page is drawn.
+    void setLimits(const PageLimits& limits);
 
 private:
     struct LogSink;
@@ -45,6 +50,8 @@ private:
     orlix_pdf* doc_ = nullptr;       // the MuPDF document, held for the object's life
     int64_t pages_ = 0;
     Banding banding_;
+    PageLimits limits_;
+    const CancelFlag* cancel_ = nullptr; // the job's cancel while it prints the document
 };
 
 } // namespace orlix

@@ -6,12 +6,22 @@
 #include <mupdf/pdf.h>
 
 #include <pthread.h>
+#include <stdatomic.h>
+#include <stdint.h>
 #include <stdlib.h>
 #include <math.h>
 #include <string.h>
 
 /* Decoded images and fonts that MuPDF keeps between pages; bounded so a long job stays small. */
 #define ORLIX_PDF_STORE_BYTES (64u << 20)
+
+/* A page is stopped through the cookies of the MuPDF calls that run it: each call has a cookie
+   of its own (MuPDF writes its progress there), listed in the document while the call runs so
+   that one stop reaches them all. */
+typedef struct glue_cookie {
+    fz_cookie cookie;
+    struct glue_cookie *next;
+} glue_cookie;
 
 struct orlix_pdf {
     fz_context *ctx;                        /* base context; bands draw on clones of it */
@@ -20,6 +30,13 @@ struct orlix_pdf {
     pthread_mutex_t mutex[FZ_LOCK_MAX];     /* one per MuPDF lock */
     orlix_pdf_log_fn log;                   /* where MuPDF's messages go */
     void *log_user;
+    fz_alloc_context alloc;                 /* MuPDF's allocations, counted in `used` */
+    atomic_size_t used;                     /* bytes MuPDF holds now */
+    atomic_size_t limit;                    /* the most it may hold; 0 for no limit */
+    atomic_int refused;                     /* an allocation was refused for the limit since the last resume */
+    pthread_mutex_t stop_mutex;             /* guards `cookies` and `stopped`; nothing else is taken under it */
+    glue_cookie *cookies;                   /* cookies of the calls under way */
+    int stopped;                            /* a stop was asked since the last resume */
 };
 
 /* An area (page space) that a band edge must not cross. Text is drawn from cached glyph
@@ -38,6 +55,139 @@ struct orlix_pdf_page {
     int no_cuts;           /* the page must be drawn in one piece */
     int glyphs, paths, pictures; /* what the page draws, see orlix_pdf_page_mix */
 };
+
+/* Every block MuPDF gets carries its size in front, so that a free knows what it gives back. */
+#define GLUE_HEADER (_Alignof(max_align_t) > sizeof(size_t) ? _Alignof(max_align_t) : sizeof(size_t))
+
+static void glue_stop_cookies(orlix_pdf *pdf)
+{
+    glue_cookie *c;
+    pthread_mutex_lock(&pdf->stop_mutex);
+    pdf->stopped = 1;
+    for (c = pdf->cookies; c; c = c->next)
+        c->cookie.abort = 1;
+    pthread_mutex_unlock(&pdf->stop_mutex);
+}
+
+/* Counts `more` bytes in, unless they take the count beyond the limit: then the page is over. */
+static int glue_take(orlix_pdf *pdf, size_t more)
+{
+    size_t limit = atomic_load(&pdf->limit);
+    size_t now = atomic_fetch_add(&pdf->used, more) + more;
+    if (limit && (now > limit || now < more)) {
+        atomic_fetch_sub(&pdf->used, more);
+        /* MuPDF may swallow the failure and draw on with a piece missing: the refusal itself
+           fails the page, and stops the rest of it. */
+        atomic_store(&pdf->refused, 1);
+        glue_stop_cookies(pdf);
+        return 0;
+    }
+    return 1;
+}
+
+static void *glue_malloc(void *user, size_t size)
+{
+    orlix_pdf *pdf = (orlix_pdf *)user;
+    unsigned char *block;
+    if (size > SIZE_MAX - GLUE_HEADER || !glue_take(pdf, size))
+        return NULL;
+    block = (unsigned char *)malloc(size + GLUE_HEADER);
+    if (!block) {
+        atomic_fetch_sub(&pdf->used, size);
+        return NULL;
+    }
+    memcpy(block, &size, sizeof size);
+    return block + GLUE_HEADER;
+}
+
+static void glue_free(void *user, void *ptr)
+{
+    orlix_pdf *pdf = (orlix_pdf *)user;
+    unsigned char *block;
+    size_t size;
+    if (!ptr)
+        return;
+    block = (unsigned char *)ptr - GLUE_HEADER;
+    memcpy(&size, block, sizeof size);
+    atomic_fetch_sub(&pdf->used, size);
+    free(block);
+}
+
+static void *glue_realloc(void *user, void *ptr, size_t size)
+{
+    orlix_pdf *pdf = (orlix_pdf *)user;
+    unsigned char *block, *moved;
+    size_t old;
+    if (!ptr)
+        return glue_malloc(user, size);
+    if (size == 0) {
+        glue_free(user, ptr);
+        return NULL;
+    }
+    if (size > SIZE_MAX - GLUE_HEADER)
+        return NULL;
+    block = (unsigned char *)ptr - GLUE_HEADER;
+    memcpy(&old, block, sizeof old);
+    if (size > old && !glue_take(pdf, size - old))
+        return NULL;
+    moved = (unsigned char *)realloc(block, size + GLUE_HEADER);
+    if (!moved) {
+        if (size > old)
+            atomic_fetch_sub(&pdf->used, size - old);
+        return NULL;
+    }
+    if (size < old)
+        atomic_fetch_sub(&pdf->used, old - size);
+    memcpy(moved, &size, sizeof size);
+    return moved + GLUE_HEADER;
+}
+
+/* A call that runs a page takes a cookie, already aborted when a stop came first. */
+static void glue_cookie_begin(orlix_pdf *pdf, glue_cookie *c)
+{
+    memset(c, 0, sizeof *c);
+    pthread_mutex_lock(&pdf->stop_mutex);
+    c->cookie.abort = pdf->stopped;
+    c->next = pdf->cookies;
+    pdf->cookies = c;
+    pthread_mutex_unlock(&pdf->stop_mutex);
+}
+
+/* Takes the cookie off the list; `rc` becomes STOPPED or TOO_BIG when the call was cut short. */
+static int glue_cookie_end(orlix_pdf *pdf, glue_cookie *c, int rc)
+{
+    glue_cookie **at;
+    int aborted;
+    pthread_mutex_lock(&pdf->stop_mutex);
+    for (at = &pdf->cookies; *at; at = &(*at)->next)
+        if (*at == c) {
+            *at = c->next;
+            break;
+        }
+    aborted = c->cookie.abort;
+    pthread_mutex_unlock(&pdf->stop_mutex);
+    if (atomic_load(&pdf->refused))
+        return ORLIX_PDF_TOO_BIG;
+    return aborted ? ORLIX_PDF_STOPPED : rc;
+}
+
+void orlix_pdf_set_memory_limit(orlix_pdf *pdf, size_t bytes)
+{
+    atomic_store(&pdf->limit, bytes);
+}
+
+void orlix_pdf_stop(orlix_pdf *pdf)
+{
+    glue_stop_cookies(pdf);
+}
+
+void orlix_pdf_resume(orlix_pdf *pdf)
+{
+    pthread_mutex_lock(&pdf->stop_mutex);
+    pdf->stopped = 0;
+    atomic_store(&pdf->refused, 0);
+    pthread_mutex_unlock(&pdf->stop_mutex);
+}
 
 static void glue_lock(void *user, int lock)
 {
@@ -99,13 +249,21 @@ int orlix_pdf_open(const char *path, orlix_pdf_log_fn log, void *log_user, orlix
         return ORLIX_PDF_FAILED;
     for (i = 0; i < FZ_LOCK_MAX; i++)
         pthread_mutex_init(&pdf->mutex[i], NULL);
+    pthread_mutex_init(&pdf->stop_mutex, NULL);
+    atomic_init(&pdf->used, 0);
+    atomic_init(&pdf->limit, 0);
+    atomic_init(&pdf->refused, 0);
+    pdf->alloc.user = pdf;
+    pdf->alloc.malloc = glue_malloc;
+    pdf->alloc.realloc = glue_realloc;
+    pdf->alloc.free = glue_free;
     pdf->log = log;
     pdf->log_user = log_user;
     pdf->locks.user = pdf;
     pdf->locks.lock = glue_lock;
     pdf->locks.unlock = glue_unlock;
 
-    ctx = fz_new_context(NULL, &pdf->locks, ORLIX_PDF_STORE_BYTES);
+    ctx = fz_new_context(&pdf->alloc, &pdf->locks, ORLIX_PDF_STORE_BYTES);
     if (!ctx) {
         orlix_pdf_close(pdf);
         return ORLIX_PDF_FAILED;
@@ -147,6 +305,7 @@ void orlix_pdf_close(orlix_pdf *pdf)
     }
     for (i = 0; i < FZ_LOCK_MAX; i++)
         pthread_mutex_destroy(&pdf->mutex[i]);
+    pthread_mutex_destroy(&pdf->stop_mutex);
     free(pdf);
 }
 
@@ -536,6 +695,7 @@ int orlix_pdf_load_page(orlix_pdf *pdf, int index, orlix_pdf_page **out, int *ne
     orlix_pdf_page *result = NULL;
     fz_matrix page_ctm = fz_identity;
     fz_rect bounds;
+    glue_cookie stop;
     volatile int rc = ORLIX_PDF_OK, rgb = 0;
 
     *out = NULL;
@@ -546,18 +706,19 @@ int orlix_pdf_load_page(orlix_pdf *pdf, int index, orlix_pdf_page **out, int *ne
     fz_var(probe);
     fz_var(result);
 
+    glue_cookie_begin(pdf, &stop);
     fz_try(ctx)
         page = pdf_load_page(ctx, pdf->doc, index);
     fz_catch(ctx)
         rc = ORLIX_PDF_MISSING;
     if (rc != ORLIX_PDF_OK)
-        return rc;
+        return glue_cookie_end(pdf, &stop, rc);
 
     fz_try(ctx) {
         pdf_page_transform(ctx, page, &bounds, &page_ctm);
         list = fz_new_display_list(ctx, fz_infinite_rect);
         dev = fz_new_list_device(ctx, list);
-        pdf_run_page_with_usage(ctx, page, dev, fz_identity, "Print", NULL);
+        pdf_run_page_with_usage(ctx, page, dev, fz_identity, "Print", &stop.cookie);
         fz_close_device(ctx, dev);
         fz_drop_device(ctx, dev);
         dev = NULL;
@@ -576,7 +737,7 @@ int orlix_pdf_load_page(orlix_pdf *pdf, int index, orlix_pdf_page **out, int *ne
         probe->super.stroke_text = probe_stroke_text;
         probe->super.clip_text = probe_clip_text;
         probe->super.clip_stroke_text = probe_clip_stroke_text;
-        fz_run_display_list(ctx, list, &probe->super, fz_identity, fz_infinite_rect, NULL);
+        fz_run_display_list(ctx, list, &probe->super, fz_identity, fz_infinite_rect, &stop.cookie);
         fz_close_device(ctx, &probe->super);
         rgb = probe->needs_rgb;
         result = (orlix_pdf_page *)calloc(1, sizeof *result);
@@ -604,8 +765,11 @@ int orlix_pdf_load_page(orlix_pdf *pdf, int index, orlix_pdf_page **out, int *ne
         fz_drop_display_list(ctx, list);
         rc = ORLIX_PDF_FAILED;
     }
-    if (rc != ORLIX_PDF_OK)
+    rc = glue_cookie_end(pdf, &stop, rc);
+    if (rc != ORLIX_PDF_OK) {
+        orlix_pdf_drop_page(pdf, result); /* a page cut short is no page */
         return rc;
+    }
     *out = result;
     *needs_rgb = rgb;
     return ORLIX_PDF_OK;
@@ -669,10 +833,11 @@ int orlix_pdf_draw_band(orlix_pdf *pdf, orlix_pdf_page *page, const double ctm[6
     fz_device *dev = NULL;
     fz_matrix m;
     fz_rect scissor;
+    glue_cookie stop;
     int rc = ORLIX_PDF_OK, y, rows = y1 - y0;
 
     if (!ctx)
-        return ORLIX_PDF_FAILED;
+        return atomic_load(&pdf->refused) ? ORLIX_PDF_TOO_BIG : ORLIX_PDF_FAILED;
     glue_setup(pdf, ctx);
     m = fz_concat(page->to_user, fz_make_matrix((float)ctm[0], (float)ctm[1], (float)ctm[2], (float)ctm[3],
                                                 (float)ctm[4], (float)ctm[5]));
@@ -680,6 +845,7 @@ int orlix_pdf_draw_band(orlix_pdf *pdf, orlix_pdf_page *page, const double ctm[6
     fz_var(pix);
     fz_var(dev);
 
+    glue_cookie_begin(pdf, &stop);
     fz_try(ctx) {
         if (rgb)
             pix = fz_new_pixmap_with_data(ctx, fz_device_rgb(ctx), width, rows, NULL, 0, 3 * width, rgb);
@@ -690,7 +856,7 @@ int orlix_pdf_draw_band(orlix_pdf *pdf, orlix_pdf_page *page, const double ctm[6
         pix->y = y0;
         fz_clear_pixmap_with_value(ctx, pix, 255);
         dev = fz_new_draw_device(ctx, fz_identity, pix);
-        fz_run_display_list(ctx, page->list, dev, m, scissor, NULL);
+        fz_run_display_list(ctx, page->list, dev, m, scissor, &stop.cookie);
         fz_close_device(ctx, dev);
     }
     fz_always(ctx) {
@@ -700,6 +866,7 @@ int orlix_pdf_draw_band(orlix_pdf *pdf, orlix_pdf_page *page, const double ctm[6
     fz_catch(ctx)
         rc = ORLIX_PDF_FAILED;
     fz_drop_context(ctx);
+    rc = glue_cookie_end(pdf, &stop, rc);
 
     if (rc == ORLIX_PDF_OK && rgb)
         for (y = 0; y < rows; y++)

@@ -15,7 +15,9 @@ enum {
     ORLIX_PDF_NOT_PDF,   /* the file cannot be opened as a PDF */
     ORLIX_PDF_LOCKED,    /* encrypted, and the empty password does not open it */
     ORLIX_PDF_MISSING,   /* no such page, or it cannot be loaded */
-    ORLIX_PDF_FAILED     /* drawing failed (memory, broken content MuPDF gave up on) */
+    ORLIX_PDF_FAILED,    /* drawing failed (memory, broken content MuPDF gave up on) */
+    ORLIX_PDF_STOPPED,   /* stopped midway by orlix_pdf_stop */
+    ORLIX_PDF_TOO_BIG    /* the page needs more memory than orlix_pdf_set_memory_limit allows */
 };
 
 typedef struct orlix_pdf orlix_pdf;           /* an open document and its MuPDF context */
@@ -54,6 +56,19 @@ void orlix_pdf_page_mix(const orlix_pdf_page *page, int *glyphs, int *paths, int
    Safe to call from several threads at once for disjoint bands of the same page. */
 int orlix_pdf_draw_band(orlix_pdf *pdf, orlix_pdf_page *page, const double ctm[6], int width,
                         int y0, int y1, unsigned char *gray, ptrdiff_t stride, unsigned char *rgb);
+
+/* Loading and drawing a page may be stopped midway. The most memory MuPDF may hold for the
+   document at once, in bytes (0, the start: no limit); an allocation beyond it is refused and
+   the page being loaded or drawn ends with ORLIX_PDF_TOO_BIG. */
+void orlix_pdf_set_memory_limit(orlix_pdf *pdf, size_t bytes);
+
+/* Asks the page being loaded or drawn to stop soon: its calls end with ORLIX_PDF_STOPPED, as do
+   any begun before orlix_pdf_resume. Safe from any thread at any time, also from a callback
+   that must not wait long: it takes one short lock of its own. */
+void orlix_pdf_stop(orlix_pdf *pdf);
+
+/* Clears a stop and a refused allocation, before the next page. */
+void orlix_pdf_resume(orlix_pdf *pdf);
 
 #ifdef __cplusplus
 }

@@ -1,6 +1,8 @@
 // The byte link to the printer and the errors thrown across it.
 #pragma once
 
+#include "OrlixCore/Capt/CancelFlag.hpp"
+
 #include <chrono>
 #include <cstdint>
 #include <mutex>
@@ -44,23 +46,6 @@ public:
     virtual double now() = 0;
     // The calendar date, only for what is written into the job header.
     virtual std::chrono::system_clock::time_point date() { return std::chrono::system_clock::now(); }
-};
-
-// Raised by the service, read by the engine; never lowered again.
-class CancelFlag {
-public:
-    void cancel() {
-        std::lock_guard<std::mutex> g(lock_);
-        value_ = true;
-    }
-    bool isCanceled() const {
-        std::lock_guard<std::mutex> g(lock_);
-        return value_;
-    }
-
-private:
-    mutable std::mutex lock_;
-    bool value_ = false;
 };
 
 } // namespace orlix

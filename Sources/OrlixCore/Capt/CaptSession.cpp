@@ -24,6 +24,7 @@ CaptResult CaptSession::print(int jobPages, const GetPage& getPage, const Progre
     } catch (const CaptPageTooLarge& e) {
         return errorResult(CaptOutcome::failed, CaptFailure::pageTooLarge, e.message());
     } catch (const CaptPageUnavailable& e) {
+        if (r.cancel.isCanceled()) return canceledPage(r);
         return errorResult(CaptOutcome::failed, CaptFailure::pageUnavailable, e.message());
     } catch (const std::exception& e) {
         return errorResult(CaptOutcome::failed, CaptFailure::pageUnavailable, e.what());

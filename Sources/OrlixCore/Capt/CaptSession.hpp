@@ -91,6 +91,7 @@ private:
     void forgetDone();
     CaptResult service(const ProgressFn& progress);
     CaptResult cancelJob(const ProgressFn& progress);
+    CaptResult canceledPage(Run& r);
     void cancelOnBoard(const ProgressFn* progress);
     CaptResult errorResult(CaptOutcome outcome, CaptFailure failure, const std::string& detail);
     void cancelQuietly();

@@ -129,6 +129,18 @@ CaptResult CaptSession::cancelJob(const ProgressFn& progress) {
                   done >= 1 ? "canceled; " + std::to_string(done) + " page(s) were already out" : "canceled");
 }
 
+// A page that could not be had because the cancel stopped its drawing: the job was canceled, not failed.
+CaptResult CaptSession::canceledPage(Run& r) {
+    try {
+        return cancelJob(r.progress);
+    } catch (const CaptLinkError& e) {
+        log("capt: link lost: " + e.message());
+        return result(CaptOutcome::linkLost, CaptFailure::none, e.message());
+    } catch (...) {
+        return result(CaptOutcome::canceled, CaptFailure::none, "canceled");
+    }
+}
+
 void CaptSession::cancelOnBoard(const ProgressFn* progress) {
     const ProgressFn none;
     const ProgressFn& report_ = progress ? *progress : none;

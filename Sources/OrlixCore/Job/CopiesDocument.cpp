@@ -28,4 +28,6 @@ void CopiesDocument::renderGrayInto(int64_t index, double dpi, GrayImage& out) {
     inner->renderGrayInto(innerIndex(index), dpi, out);
 }
 
+void CopiesDocument::watchCancel(const CancelFlag* cancel) { inner->watchCancel(cancel); }
+
 } // namespace orlix

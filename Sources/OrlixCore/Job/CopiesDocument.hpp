@@ -18,6 +18,7 @@ public:
     PageSizePt pageSizePt(int64_t index) const override;
     GrayImage renderGray(int64_t index, double dpi) override;
     void renderGrayInto(int64_t index, double dpi, GrayImage& out) override;
+    void watchCancel(const CancelFlag* cancel) override;
 
     const std::shared_ptr<PageDocument> inner; // held for the object's life
     const int64_t copies;

@@ -1,6 +1,7 @@
 // What the engine needs of a document: page count, page sizes, pages drawn to gray.
 #pragma once
 
+#include "OrlixCore/Capt/CancelFlag.hpp"
 #include "OrlixCore/Raster/GrayImage.hpp"
 
 #include <cstdint>
@@ -23,6 +24,10 @@ public:
     // The same drawing into `out`, reusing its pixel storage when it is large enough, so a
     // job touches fresh page-sized memory once rather than for every page.
     virtual void renderGrayInto(int64_t index, double dpi, GrayImage& out) { out = renderGray(index, dpi); }
+    // From now on a raised `cancel` stops the page being drawn, which then throws PageCanceled
+    // (PageLimits.hpp); nullptr lets pages run to their end again. The flag must outlive its use here.
+    // A document drawn too quickly to need stopping keeps the default, which ignores the flag.
+    virtual void watchCancel(const CancelFlag* cancel) { (void)cancel; }
 };
 
 } // namespace orlix

@@ -1,6 +1,7 @@
 #include "OrlixCore/Job/PrintJob.hpp"
 
 #include "OrlixCore/Capt/PaperKind.hpp"
+#include "OrlixCore/Job/PageLimits.hpp"
 #include "OrlixCore/Raster/PlaceMode.hpp"
 
 #include <algorithm>
@@ -19,6 +20,9 @@ CaptPageData PrintJob::page(PageDocument& document, int64_t p, int64_t n, bool& 
     std::optional<RenderedPage> rendered;
     try {
         rendered.emplace(render ? render(document, p) : renderer.render(document, p));
+    } catch (const PageTooComplex&) {
+        // A page beyond the drawing limits is not broken, only too much to print: it has a text of its own.
+        throw CaptPageUnavailable(PageTooComplex(p).what());
     } catch (const std::exception& e) {
         throw CaptPageUnavailable("page " + std::to_string(p + 1) + " cannot be rendered: " + e.what());
     } catch (...) {
@@ -38,6 +42,13 @@ JobResult PrintJob::print(PageDocument& document, int64_t startAt, const Progres
     if (n <= 0) {
         return JobResult{CaptOutcome::failed, CaptFailure::none, 0, 0, 0xFF, false, "the document has no pages", true};
     }
+    // A cancel stops the page being drawn as well as the session.
+    struct CancelWatch {
+        PageDocument& document;
+        ~CancelWatch() { document.watchCancel(nullptr); }
+    } watching{document};
+    document.watchCancel(&cancel);
+
     bool otherSize = false;
     int64_t s = std::max<int64_t>(startAt, 0);
     while (s < n) {

@@ -18,14 +18,22 @@ std::string stream(const std::string& dict, const std::string& data) {
 
 } // namespace
 
-std::string tinyPdf(const std::vector<TinyPage>& pages) {
-    // Objects: 1 catalog, 2 page tree, 3 font, then per page: page, content, images.
+std::string tinyPdf(const std::vector<TinyPage>& pages, const std::vector<std::string>& forms) {
+    // Objects: 1 catalog, 2 page tree, 3 font, the forms, then per page: page, content, images.
     std::vector<std::string> objects(3);
+    std::string formNames; // "/Fm0 4 0 R /Fm1 5 0 R ...", growing form by form
+    for (size_t i = 0; i < forms.size(); ++i) {
+        const std::string box = pages.empty() ? "0 0 595.28 841.89" : pages.front().mediaBox;
+        objects.push_back(stream("/Type /XObject /Subtype /Form /BBox [" + box +
+                                     "] /Resources << /Font << /F1 3 0 R >> /XObject << " + formNames + ">> >>",
+                                 forms[i]));
+        formNames += "/Fm" + std::to_string(i) + " " + std::to_string(objects.size()) + " 0 R ";
+    }
     std::string kids;
     for (const TinyPage& page : pages) {
         const int pageNo = int(objects.size()) + 1;
         kids += std::to_string(pageNo) + " 0 R ";
-        std::string xobjects;
+        std::string xobjects = formNames;
         for (size_t i = 0; i < page.images.size(); ++i) {
             xobjects += "/Im" + std::to_string(i) + " " + std::to_string(pageNo + 2 + int(i)) + " 0 R ";
         }

@@ -22,8 +22,10 @@ struct TinyPage {
     std::vector<TinyImage> images;
 };
 
-// The bytes of a PDF file holding `pages`.
-std::string tinyPdf(const std::vector<TinyPage>& pages);
+// The bytes of a PDF file holding `pages`. Each of `forms` is the content of a form XObject over the
+// first page's media box, /Fm0, /Fm1 ..., which every page may draw and each form the ones before
+// it: a few nested forms make a page of millions of items in a file of a few hundred bytes.
+std::string tinyPdf(const std::vector<TinyPage>& pages, const std::vector<std::string>& forms = {});
 
 // Writes `bytes` to a fresh file under the test temp folder and returns its path.
 std::string writeTempFile(const std::string& name, const std::string& bytes);

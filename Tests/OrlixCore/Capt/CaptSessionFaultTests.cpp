@@ -252,6 +252,31 @@ TEST(CaptSessionFaults, DecodingCounterWrapsWithoutStoppingTheJob) {
     EXPECT_TRUE(b.printedExactly());
 }
 
+// A page the cancel stopped while it was drawn cannot be had either, but the person asked for the
+// ending: the job is canceled, on the printer as on any cancel, not failed.
+TEST(CaptSessionFaults, APageStoppedByTheCancelEndsTheJobCanceled) {
+    for (const int stoppedAt : {0, 1, 2}) {
+        SCOPED_TRACE(stoppedAt);
+        SessionBench b;
+        b.document(3);
+        b.onAsk = [&](int index) {
+            if (index != stoppedAt) return;
+            b.cancel.cancel();
+            throw CaptPageUnavailable("page " + std::to_string(index + 1) + " cannot be rendered: canceled");
+        };
+        const CaptResult r = b.print();
+        EXPECT_EQ(r.outcome, CaptOutcome::canceled);
+        EXPECT_EQ(r.failure, CaptFailure::none);
+        EXPECT_EQ(r.detail, r.pagesDone >= 1 ? "canceled; " + std::to_string(r.pagesDone) + " page(s) were already out"
+                                             : "canceled");
+        EXPECT_LE(r.pagesDone, stoppedAt);
+        EXPECT_TRUE(b.logged("capt: canceling"));
+        ASSERT_FALSE(b.headers().empty());
+        EXPECT_EQ(b.headers().back(), std::make_pair(4, 42));  // cancelled on the printer
+        EXPECT_TRUE(b.printer.violations().empty()) << b.printer.violations().front();
+    }
+}
+
 TEST(CaptSessionFaults, PagesThatCannotBeMadeFailTheJob) {
     struct Case { const char* what; std::function<void()> thrower; CaptFailure failure; std::string detail; };
     const Case cases[] = {
