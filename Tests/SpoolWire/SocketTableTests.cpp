@@ -123,9 +123,10 @@ struct Pair {
     }
 };
 
-// A listener owned by `listenerOwner` and a client owned by `clientOwner`, connected.
-void connectPair(Pair& p, uid_t listenerOwner, uid_t clientOwner) {
-    p.listener = socketOwnedBy(listenerOwner);
+// A listener owned by `owner` on a free loopback port, and a client owned by `clientOwner`
+// connected to it (not yet accepted).
+void listenAndConnect(Pair& p, uid_t owner, uid_t clientOwner) {
+    p.listener = socketOwnedBy(owner);
     ASSERT_GE(p.listener, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
@@ -137,6 +138,12 @@ void connectPair(Pair& p, uid_t listenerOwner, uid_t clientOwner) {
     p.client = socketOwnedBy(clientOwner);
     ASSERT_GE(p.client, 0);
     ASSERT_EQ(::connect(p.client, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+}
+
+// A listener owned by `listenerOwner` and a client owned by `clientOwner`, connected.
+void connectPair(Pair& p, uid_t listenerOwner, uid_t clientOwner) {
+    listenAndConnect(p, listenerOwner, clientOwner);
+    if (::testing::Test::HasFatalFailure()) return;
     // The accepted socket belongs to whoever accepts it: here, as in life, the listener's owner.
     const uid_t before = static_cast<uid_t>(::setfsuid(listenerOwner));
     p.server = ::accept4(p.listener, nullptr, nullptr, SOCK_CLOEXEC);
@@ -165,16 +172,7 @@ TEST(SocketTableLive, SocketsOfAnotherUserShowThatUser) {
         // The connection is answered only once it is accepted; before that
         // the waiting connection already names the listener's owner.
         Pair p;
-        p.listener = socketOwnedBy(nobody);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = loopback;
-        ASSERT_EQ(::bind(p.listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-        ASSERT_EQ(::listen(p.listener, 4), 0);
-        socklen_t size = sizeof a;
-        ASSERT_EQ(::getsockname(p.listener, reinterpret_cast<sockaddr*>(&a), &size), 0);
-        p.client = socketOwnedBy(0);
-        ASSERT_EQ(::connect(p.client, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+        ASSERT_NO_FATAL_FAILURE(listenAndConnect(p, nobody, 0));
         EXPECT_EQ(SocketTable::peerOwner(p.client), nobody);
     }
     {

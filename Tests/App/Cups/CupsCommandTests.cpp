@@ -1,6 +1,7 @@
 // The set-up helper's words for each queue change, and the shell quoting the updater's scripts use.
 #include "App/Cups/Cups.hpp"
 #include "App/Cups/Subprocess.hpp"
+#include "Tests/Support/StandInLpadmin.hpp"
 
 #include <gtest/gtest.h>
 
@@ -86,26 +87,12 @@ TEST(CupsQuoting, HostileNamesReachTheShellInert) {
 TEST(CupsCommands, CreateActionGivesLpadminTheNameAsOneArgument) {
     const auto dir = std::filesystem::temp_directory_path() / ("orlix-cups-create-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
-    const std::string lpadmin = (dir / "lpadmin").string();
-    const std::string argsFile = (dir / "args").string();
-    std::ofstream(lpadmin) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\0' \"$a\"; done > " << Cups::shellQuoted(argsFile)
-                           << "\n";
-    ::chmod(lpadmin.c_str(), 0755);
+    const test::StandInLpadmin lpadmin(dir);
     Cups::setSetupHelperPath(ORLIX_SETUP_HELPER_BUILT);
-    Cups::setAdminRunner([&](const std::vector<std::string>& argv) {
-        // As root already, with the stand-in lpadmin.
-        Subprocess::Request request;
-        request.argv = {argv[0], "--lpadmin", lpadmin};
-        request.argv.insert(request.argv.end(), argv.begin() + 1, argv.end());
-        request.captureStderr = true;
-        const auto outcome = Subprocess::run(request);
-        return Cups::AdminOutcome{outcome.started, outcome.exitCode, outcome.err};
-    });
+    Cups::setAdminRunner(lpadmin.runner());
     const std::string name = "It's \"mine\" \\ $(id) `id` -x ; && '";
     EXPECT_EQ(Cups::runNow({Cups::addCommand(5, name)}), SetupResult::done());
-    std::ifstream in(argsFile, std::ios::binary);
-    std::vector<std::string> args;
-    for (std::string a; std::getline(in, a, '\0');) args.push_back(a);
+    const std::vector<std::string> args = lpadmin.lastArgs();
     const std::vector<std::string> expected = {"-p", "Zavren_Orlix_5", "-E", "-v", "zavrenorlix:/5", "-P", Cups::ppdPath(),
                                                "-D", name, "-L", "USB", "-o", "printer-is-shared=false", "-o",
                                                "printer-error-policy=abort-job"};

@@ -2,7 +2,7 @@
 // its log line and what it changes in the printer book and the notices, for every kind of answer.
 #include "Tests/Support/ModelTestKit.hpp"
 
-#include "App/Cups/Subprocess.hpp"
+#include "Tests/Support/StandInLpadmin.hpp"
 
 #include <atomic>
 
@@ -224,29 +224,14 @@ TEST_F(ModelTest, HostileDisplayNamesReachLpadminInert) {
     Model& m = makeModel();
     m.book()->put(1, "Zavren Orlix", "");
     m.book()->put(2, "Zavren Orlix (2)", "");
-    const std::string argsFile = (dir_ / "args").string();
-    const std::string lpadmin = (dir_ / "lpadmin").string();
-    std::ofstream(lpadmin) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\0' \"$a\"; done > " << Cups::shellQuoted(argsFile)
-                           << "\n";
-    ::chmod(lpadmin.c_str(), 0755);
+    const test::StandInLpadmin lpadmin(dir_);
     Cups::setSetupHelperPath(ORLIX_SETUP_HELPER_BUILT);
     std::atomic<int> runs{0};
-    Cups::setAdminRunner([&](const std::vector<std::string>& argv) {
-        ++runs;
-        Subprocess::Request request;
-        request.argv = {argv[0], "--lpadmin", lpadmin};
-        request.argv.insert(request.argv.end(), argv.begin() + 1, argv.end());
-        request.captureStderr = true;
-        const auto outcome = Subprocess::run(request);
-        return Cups::AdminOutcome{outcome.started, outcome.exitCode, outcome.err};
-    });
+    Cups::setAdminRunner(lpadmin.runner([&runs] { ++runs; }));
     for (const auto& name : names) {
         const auto got = await([&](auto done) { m.rename(2, name, done); });
         ASSERT_EQ(got.result, SetupResult::done()) << name;
-        std::ifstream in(argsFile, std::ios::binary);
-        std::vector<std::string> args;
-        for (std::string a; std::getline(in, a, '\0');) args.push_back(a);
-        EXPECT_EQ(args, (std::vector<std::string>{"-p", "Zavren_Orlix_2", "-D", name}));
+        EXPECT_EQ(lpadmin.lastArgs(), (std::vector<std::string>{"-p", "Zavren_Orlix_2", "-D", name}));
         EXPECT_EQ(m.book()->byNumber(2)->queueName, name);
     }
     for (const char* f : {"pwned1", "pwned2", "pwned3", "pwned4"}) EXPECT_FALSE(fs::exists(dir_ / f)) << f;
