@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #if ORLIX_SERVICE_PDF
+#include <oneapi/tbb/global_control.h>
+
 #include <atomic>
 #include <chrono>
 
@@ -45,6 +47,11 @@ private:
 };
 
 struct PdfRig : ServiceRig {
+#if defined(__SANITIZE_THREAD__)
+    // oneTBB is not built with the sanitizer, so its task stealing looks like races; the band work has
+    // tests of its own, and here it runs on the worker's thread alone so only the service is judged.
+    tbb::global_control oneThread{tbb::global_control::max_allowed_parallelism, 1};
+#endif
     std::atomic<int> begun{0};
 
     explicit PdfRig(const PageLimits& limits = {}) {
