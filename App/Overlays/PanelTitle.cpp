@@ -8,6 +8,7 @@
 #include <QHelpEvent>
 #include <QToolTip>
 
+#include "App/Chrome/Leading.hpp"
 #include "App/L10n/Qt/L10n.hpp"
 #include "App/Theme/Fonts.hpp"
 #include "App/Theme/Painting.hpp"
@@ -41,7 +42,7 @@ QSize PanelTitle::minimumSizeHint() const { return {0, sizeHint().height()}; }
 void PanelTitle::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     Painting::oneLine(painter, QRectF(rect()), shown_, font(), Zavren::factLabel,
-                      Qt::AlignVCenter | Qt::AlignLeading);
+                      Qt::AlignVCenter | leadingOf(*this));
 }
 
 bool PanelTitle::event(QEvent* event) {
