@@ -109,7 +109,7 @@ void LanguagePanel::show(const QString& current, bool automatic) {
         rows_[i++]->set(QString::fromUtf8(language.name.data(), static_cast<qsizetype>(language.name.size())),
                         !automatic && code == current);
     }
-    fit(width, maxHeight);
+    fit(panelWidth, panelMaxHeight);
 }
 
 } // namespace orlix

@@ -51,8 +51,8 @@ public:
     const std::vector<LangRow*>& rows() const { return rows_; }
     LangRow* row(const std::string& code) const;
 
-    static constexpr int width = 210;
-    static constexpr int maxHeight = 440;
+    static constexpr int panelWidth = 210;
+    static constexpr int panelMaxHeight = 440;
 
 private:
     std::function<void(const std::string&)> onPick_;
