@@ -89,6 +89,7 @@ void GroupBlock::setGroup(const JobGroup& g, bool viewed) {
             }
             if (!row) {
                 // The job ended or started again: its row changes kind.
+                rows_->removeWidget(found->second);
                 found->second->hide();
                 found->second->deleteLater();
             }
