@@ -99,6 +99,10 @@ TEST_F(PanelScreenshots, HeaderAndPanelsInEnglishAndArabic) {
         compact.setLayoutDirection(direction);
         compact.resize(560, HeaderBand::height);
         HeaderFigures figures = content_->header()->figures();
+        if (direction == Qt::LeftToRight) {
+            figures.langName = QStringLiteral("English");
+            figures.langCode = QStringLiteral("en");
+        }
         compact.show(figures);
         compact.QWidget::show();
         settle();
