@@ -87,6 +87,12 @@ TEST_F(JobActions, PaperOutHoldsTheJobAndCancelEndsIt) {
     model_->select(model_->book()->all().at(1));  // the screens show the other printer
     ContentView& view = showWindow();
     testPorts_->script("AB12", FaultScript{PrinterFault::paperOut, 1});
+    // The printer's clock runs as fast as the session waits, so a held job would give up within
+    // milliseconds: a minute of printer time into the job (long after the paper ran out, long before the
+    // session gives up) the link stops until the test opens the gate.
+    auto gate = std::make_shared<Gate>();
+    const GateOpener opener{gate};
+    testPorts_->onNextOpen("AB12", [gate](TestPrinterLink& link) { link.at(link.now() + 60.0, [gate] { gate->pass(); }); });
     const JobRecord job = printPages(1, "Letter", 2);
     ASSERT_TRUE(runUntil([&] { return record(job.id).state == JobState::held && record(job.id).stateKey == "state.paper"; }))
         << rawValue(record(job.id).state) << " " << record(job.id).stateKey;
@@ -118,7 +124,10 @@ TEST_F(JobActions, PaperOutHoldsTheJobAndCancelEndsIt) {
     EXPECT_TRUE(row->statusText()->text().startsWith(QStringLiteral("Out of paper")));
 
     // Cancel goes to the service; the row goes once the job is stored as canceled.
+    ASSERT_TRUE(gate->reached());
     click(row->cancelButton());
+    EXPECT_NE(rowOf<JobRow>(job.id), nullptr) << "the row stays until the service ends the job";
+    gate->open();
     ASSERT_TRUE(runUntil([&] { return record(job.id).state == JobState::canceled; })) << rawValue(record(job.id).state);
     ASSERT_TRUE(runUntil([&] { return rowOf<JobRow>(job.id) == nullptr && view.header()->figures().jobsCount == 0; }));
     EXPECT_EQ(record(job.id).messageKey, "job.canceled");

@@ -1,10 +1,14 @@
-// Helpers of the panel tests: colour comparison with a unit of rounding, readable colours, and a
-// widget shown on a white host so grab() shows it as the window would.
+// Helpers of the panel tests: colour comparison with a unit of rounding, readable colours, a widget
+// shown on a white host so grab() shows it as the window would, and a gate that holds a printer's
+// link (and so a held job) in real time until the test opens it.
 #pragma once
 
 #include "ViewsKit.hpp"
 
+#include <condition_variable>
 #include <cstdio>
+#include <memory>
+#include <mutex>
 #include <cstdlib>
 #include <string>
 
@@ -50,6 +54,36 @@ template <class W> struct OnWhite {
         settle();
     }
     QImage picture() { return grabbed(*widget); }
+};
+
+// Stops the thread that passes it until opened; says whether a thread got there. A link action that
+// passes it holds the test ports' lock: the test touches no port until it opens the gate.
+struct Gate {
+    std::mutex lock;
+    std::condition_variable cv;
+    bool opened = false;
+    bool waiting = false;
+    void pass() {
+        std::unique_lock g(lock);
+        waiting = true;
+        cv.notify_all();
+        cv.wait(g, [this] { return opened; });
+    }
+    bool reached() {
+        std::unique_lock g(lock);
+        return cv.wait_for(g, std::chrono::seconds(20), [this] { return waiting; });
+    }
+    void open() {
+        std::lock_guard g(lock);
+        opened = true;
+        cv.notify_all();
+    }
+};
+
+// Opens the gate however the test ends.
+struct GateOpener {
+    std::shared_ptr<Gate> gate;
+    ~GateOpener() { gate->open(); }
 };
 
 } // namespace orlix::views

@@ -60,10 +60,7 @@ TEST_F(PanelScreenshots, HeaderAndPanelsInEnglishAndArabic) {
     ASSERT_TRUE(runUntil([&] { return record(cut.id).state == JobState::failed; }));
     testPorts_->attach("AB12");
     model_->service()->tickUsb();
-    testPorts_->script("AB12", FaultScript{PrinterFault::paperOut, 1});
-    const JobRecord held = pages(1, "Letter to the council", 2);
-    ASSERT_TRUE(runUntil([&] { return record(held.id).stateKey == "state.paper"; }));
-    pages(2, "Quarterly figures", 3);
+    // A new printer, before the gate below holds the ports' lock with the link.
     testPorts_->attach("NEW9");
     model_->service()->tickUsb();
     ASSERT_TRUE(runUntil([&] {
@@ -71,6 +68,14 @@ TEST_F(PanelScreenshots, HeaderAndPanelsInEnglishAndArabic) {
             if (n.kind == NoticeKind::newPrinter) return true;
         return false;
     }));
+    testPorts_->script("AB12", FaultScript{PrinterFault::paperOut, 1});
+    auto gate = std::make_shared<Gate>();
+    const GateOpener opener{gate};
+    testPorts_->onNextOpen("AB12", [gate](TestPrinterLink& link) { link.at(link.now() + 60.0, [gate] { gate->pass(); }); });
+    const JobRecord held = pages(1, "Letter to the council", 2);
+    ASSERT_TRUE(gate->reached());
+    ASSERT_TRUE(runUntil([&] { return record(held.id).stateKey == "state.paper"; }));
+    pages(2, "Quarterly figures", 3);
     settle();
 
     for (const char* language : {"en", "ar"}) {
