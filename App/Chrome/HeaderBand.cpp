@@ -116,7 +116,7 @@ QPolygonF HeaderBand::sheen(double w, double h, double t) {
     return QPolygonF({QPointF(x0, 0), QPointF(x0 + 46, 0), QPointF(x0 + 16, h), QPointF(x0 - 30, h)});
 }
 
-void HeaderBand::paintBand(QPainter& painter, QSizeF size, double t) {
+void HeaderBand::paintBackground(QPainter& painter, QSizeF size) {
     const double w = size.width();
     const double h = size.height();
     painter.save();
@@ -128,16 +128,36 @@ void HeaderBand::paintBand(QPainter& painter, QSizeF size, double t) {
     painter.setPen(QPen(hexColor(0x1EFFFFFF), 2));
     painter.setBrush(Qt::NoBrush);
     for (const double r : {14.0, 29.0, 44.0, 59.0}) painter.drawEllipse(QRectF(w - 190 - r, 43 - r, 2 * r, 2 * r));
+    painter.restore();
+}
+
+void HeaderBand::paintSheen(QPainter& painter, QSizeF size, double t) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
     QPainterPath light;
-    light.addPolygon(sheen(w, h, t));
+    light.addPolygon(sheen(size.width(), size.height(), t));
     light.closeSubpath();
     painter.fillPath(light, hexColor(0x12FFFFFF));
     painter.restore();
 }
 
+void HeaderBand::paintBand(QPainter& painter, QSizeF size, double t) {
+    paintBackground(painter, size);
+    paintSheen(painter, size, t);
+}
+
 void HeaderBand::paintEvent(QPaintEvent*) {
+    // The still part is drawn once per size and only the sheen on every frame.
+    const qreal ratio = devicePixelRatioF();
+    if (background_.size() != size() * ratio || background_.devicePixelRatio() != ratio) {
+        background_ = QPixmap(size() * ratio);
+        background_.setDevicePixelRatio(ratio);
+        QPainter still(&background_);
+        paintBackground(still, QSizeF(size()));
+    }
     QPainter painter(this);
-    paintBand(painter, QSizeF(size()), FrameClock::now());
+    painter.drawPixmap(0, 0, background_);
+    paintSheen(painter, QSizeF(size()), FrameClock::now());
 }
 
 void HeaderBand::resizeEvent(QResizeEvent* event) {

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 
+#include <QPixmap>
 #include <QString>
 #include <QTimer>
 #include <QWidget>
@@ -62,6 +63,9 @@ public:
     // The band at time t (seconds since 2001) on a canvas of `size`, in its own left-to-right
     // coordinates: the gradient, the rings and the sheen.
     static void paintBand(QPainter& painter, QSizeF size, double t);
+    // The parts of the band that do not move (gradient and rings), and the sheen at time t.
+    static void paintBackground(QPainter& painter, QSizeF size);
+    static void paintSheen(QPainter& painter, QSizeF size, double t);
     // The sheen's corners at time t on a band `w` × `h`: top-left, top-right, bottom-right, bottom-left.
     static QPolygonF sheen(double w, double h, double t);
 
@@ -83,7 +87,8 @@ private:
     HeaderButton* jobs_;
     HeaderButton* bell_;
     LanguageButton* lang_;
-    QTimer frames_;  // redraws the sheen on every display frame while shown
+    QTimer frames_;      // redraws the sheen on every display frame while shown
+    QPixmap background_; // the gradient and rings at the present size and pixel ratio, drawn once
 };
 
 } // namespace orlix
