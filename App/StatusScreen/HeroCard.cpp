@@ -70,7 +70,7 @@ HeroCard::HeroCard(Model& m, QWidget* parent) : QWidget(parent), m_(m) {
     sub_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     sub_->setMaximumWidth(640);
     sub_->setContentsMargins(0, 3, 0, 0);
-    column->addWidget(sub_, 0, Qt::AlignHCenter);
+    column->addWidget(sub_);  // no alignment: the layout centres it within 640 and gives it the height its lines need
 
     progress_ = new ProgressRow([this] { cancel(); }, this);
     column->addWidget(progress_, 0, Qt::AlignHCenter);

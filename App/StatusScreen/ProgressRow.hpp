@@ -34,6 +34,10 @@ public:
 
     static constexpr int barHeight = 10;
 
+    // As wide as the row lets it be.
+    QSize sizeHint() const override { return {540, barHeight}; }
+    QSize minimumSizeHint() const override { return {0, barHeight}; }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 
