@@ -37,8 +37,13 @@ QFont LineText::shownFont() const {
     QFont font = font_;
     const double full = QFontMetricsF(font_).horizontalAdvance(text_);
     if (full <= width() || full <= 0) return font;
-    const double scale = std::max(minimumScale_, width() / full);
+    // Widths do not scale exactly with the size (hinting): step down until it fits or the minimum.
+    double scale = std::max(minimumScale_, width() / full);
     font.setPointSizeF(font_.pointSizeF() * scale);
+    while (scale > minimumScale_ && QFontMetricsF(font).horizontalAdvance(text_) > width()) {
+        scale = std::max(minimumScale_, scale - 0.01);
+        font.setPointSizeF(font_.pointSizeF() * scale);
+    }
     return font;
 }
 
