@@ -203,12 +203,12 @@ QueueList::QueueList(Model& m, QWidget* parent) : QWidget(parent), m_(m) {
     scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll_->viewport()->setAutoFillBackground(false);
     content_ = new QWidget();
-    content_->setAutoFillBackground(false);
     stack_ = new QVBoxLayout(content_);
     stack_->setContentsMargins(8, 8, 8, 8);
     stack_->setSpacing(6);
     stack_->addStretch(1);
     scroll_->setWidget(content_);
+    content_->setAutoFillBackground(false);  // setWidget turns it on; the box's rounded corners show through
     layers->addWidget(scroll_);
 
     empty_ = new QWidget(this);

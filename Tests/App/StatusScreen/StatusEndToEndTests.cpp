@@ -50,6 +50,15 @@ protected:
         return testPorts_->inspect("AB12", [](test::TestPorts::Unit& u) { return u.printer.printed().size(); });
     }
 
+    // The job page numbers of every page out, in order.
+    std::string jobPages() {
+        return testPorts_->inspect("AB12", [](test::TestPorts::Unit& u) {
+            std::string out;
+            for (const auto& p : u.printer.printed()) out += std::to_string(p.jobPage) + " ";
+            return out;
+        });
+    }
+
     HeroCard& card() { return *content_->statusScreen()->card(); }
 };
 
@@ -116,9 +125,13 @@ TEST_F(StatusEndToEnd, PulledOutAtPageFourThenContinuedWithTheRest) {
     model_->service()->tickUsb();
     ASSERT_TRUE(runUntil([&] { return card().continueButton()->isEnabled(); }));
     const std::size_t before = pagesReceived();
+    const std::int64_t out = record(job.id).pagesPrinted;  // what the stopped record says now
+    EXPECT_EQ(card().continueButton()->text(), QStringLiteral("Continue from page %1").arg(out + 1));
     click(card().continueButton());
     ASSERT_TRUE(runUntil([&] { return record(job.id).state == JobState::printed; }, std::chrono::seconds(60)));
-    EXPECT_EQ(pagesReceived() - before, static_cast<std::size_t>(10 - failed.pagesPrinted));
+    EXPECT_EQ(pagesReceived() - before, static_cast<std::size_t>(10 - out))
+        << "out at the failure: " << failed.pagesPrinted << ", at the continue: " << out
+        << ", pages of the job: " << jobPages();
     EXPECT_EQ(record(job.id).pagesPrinted, 10);
 
     // Printed in full: nothing is offered any more; a second job stopped and dismissed leaves the ready card.

@@ -191,6 +191,9 @@ TEST_F(StatusViews, QueueOfTwelveJobsNumberedAndScrolling) {
     QScrollBar* scroll = screen.queueList()->scroller()->verticalScrollBar();
     EXPECT_GT(scroll->maximum(), 0) << "twelve rows scroll inside the box";
     EXPECT_FALSE(screen.queueList()->emptyView()->isVisible());
+    // The rows scroll inside the box's rounded outline: its top-leading corner curve still shows.
+    const QImage box = grabbed(*screen.queueList());
+    EXPECT_NE(colourAt(box, {4, 4}), 0xFFFFFFFFu) << "the outline's corner is not painted over";
 
     // Rows keep their widgets across a revision (keyed by job id), and the scroll position stays.
     scroll->setValue(scroll->maximum() / 2);
