@@ -30,6 +30,7 @@ public:
         return r;
     }
     void store(const JobRecord& r) { model_->service()->jobs->update(r); }
+    JobRecord stored(const std::string& id) { return model_->service()->jobs->get(id).value(); }
 
     // A document in the done folder, so a record naming it can be continued.
     std::string document(const std::string& id) {

@@ -291,3 +291,47 @@ TEST_F(StatusViews, QueueCancelCancelsThatJob) {
     ASSERT_TRUE(runUntil([&] { return stateOf(job.id) == JobState::canceled; }));
     ASSERT_TRUE(runUntil([&] { return screen.queueList()->rows().empty(); })) << "a finished job leaves the queue";
 }
+
+TEST_F(StatusViews, CardTintAndTitleColourFollowTheStateAndAnEmptySubTakesNoSpace) {
+    makeViewsModel();
+    printer(1, "AB12", "Desk");
+    start();
+    showWindow();
+    HeroCard& card = *content_->statusScreen()->card();
+    struct Row {
+        const char* what;
+        std::function<void(StatusTest&)> records;
+        QColor tint, title;
+        bool sub;
+    };
+    const Row rows[] = {
+        {"ready", [](StatusTest&) {}, Zavren::good, hexColor(0xFF1F7A34), false},
+        {"printing", [](StatusTest& t) { t.put("p", JobState::printing, 1, 3); }, Zavren::purple, Zavren::deep, true},
+        {"a stopped job", [](StatusTest& t) {
+             JobRecord r = t.stored("p");
+             r.state = JobState::failed;
+             r.messageKey = "job.linklost";
+             t.store(r);
+         }, Zavren::bad, Zavren::bad, true},
+    };
+    for (const auto& row : rows) {
+        row.records(*this);
+        ASSERT_TRUE(runUntil([&] { return card.accent() == row.tint; })) << row.what;
+        settle();
+        EXPECT_EQ(card.title()->color(), row.title) << row.what;
+        EXPECT_EQ(card.sub()->isVisible(), row.sub) << row.what;
+        // White under the state's colour at 14/255, just inside the card's leading edge.
+        const QColor shown = QColor::fromRgb(colourAt(grabbed(card), {5, card.height() / 2}));
+        const auto over = [](int c) { return 255 + (c - 255) * 14.0 / 255.0; };
+        EXPECT_NEAR(shown.red(), over(row.tint.red()), 2) << row.what;
+        EXPECT_NEAR(shown.green(), over(row.tint.green()), 2) << row.what;
+        EXPECT_NEAR(shown.blue(), over(row.tint.blue()), 2) << row.what;
+    }
+    // Ready again with no hint: the sub line is hidden and the card gives up its height.
+    const int withSub = card.height();
+    click(card.dismissButton());
+    ASSERT_TRUE(runUntil([&] { return card.accent() == Zavren::good; }));
+    settle();
+    EXPECT_FALSE(card.sub()->isVisible());
+    EXPECT_LT(card.height(), withSub);
+}
