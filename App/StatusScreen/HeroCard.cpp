@@ -70,7 +70,13 @@ HeroCard::HeroCard(Model& m, QWidget* parent) : QWidget(parent), m_(m) {
     sub_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     sub_->setMaximumWidth(640);
     sub_->setContentsMargins(0, 3, 0, 0);
-    column->addWidget(sub_);  // no alignment: the layout centres it within 640 and gives it the height its lines need
+    // Centred between two equal stretches, at most 640 wide, as high as its wrapped lines need.
+    auto* subRow = new QHBoxLayout();
+    subRow->setSpacing(0);
+    subRow->addStretch(1);
+    subRow->addWidget(sub_, 100);
+    subRow->addStretch(1);
+    column->addLayout(subRow);
 
     progress_ = new ProgressRow([this] { cancel(); }, this);
     column->addWidget(progress_, 0, Qt::AlignHCenter);

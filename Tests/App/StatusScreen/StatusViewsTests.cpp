@@ -320,6 +320,11 @@ TEST_F(StatusViews, CardTintAndTitleColourFollowTheStateAndAnEmptySubTakesNoSpac
         settle();
         EXPECT_EQ(card.title()->color(), row.title) << row.what;
         EXPECT_EQ(card.sub()->isVisible(), row.sub) << row.what;
+        if (row.sub) {
+            const QRect sub = card.sub()->geometry();
+            EXPECT_NEAR(sub.center().x(), card.width() / 2, 2) << row.what << ": the sub line is centred";
+            EXPECT_LE(sub.width(), 640);
+        }
         // White under the state's colour at 14/255, just inside the card's leading edge.
         const QColor shown = QColor::fromRgb(colourAt(grabbed(card), {5, card.height() / 2}));
         const auto over = [](int c) { return 255 + (c - 255) * 14.0 / 255.0; };
