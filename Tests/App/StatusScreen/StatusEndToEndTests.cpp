@@ -69,21 +69,35 @@ TEST_F(StatusEndToEnd, PrintingRisesCancelGreysAtOnce) {
     showWindow();
     const JobRecord job = tenPages("Ten pages");
 
-    // The title rises through "Printing n/10" and the bar's fill reaches the fraction shown.
+    // The title rises through "Printing n/10"; at each count the bar's fill ends at that fraction.
     std::set<QString> titles;
+    QString lastCount;
+    std::vector<std::string> misfits;
+    int fractionsSeen = 0;
+    const auto lookAtBar = [&] {
+        ProgressRow& row = *card().progress();
+        const QString count = row.count()->text();
+        if (!row.isVisible() || count == lastCount) return;
+        lastCount = count;
+        const int k = count.section('/', 0, 0).toInt();
+        const QImage image = row.bar()->grab().toImage();
+        const int edge = row.bar()->width() * k / 10;
+        if (k >= 1 && qGreen(image.pixel(edge - 4, 5)) >= 170) misfits.push_back(count.toStdString() + ": no fill before");
+        if (k <= 9 && qGreen(image.pixel(edge + 4, 5)) <= 200) misfits.push_back(count.toStdString() + ": fill beyond");
+        ++fractionsSeen;
+    };
     ASSERT_TRUE(runUntil([&] {
         titles.insert(card().title()->text());
+        lookAtBar();
         return card().progress()->isVisible() && record(job.id).pagesPrinted >= 3 &&
                card().progress()->count()->text().startsWith("3/10");
     })) << card().title()->text().toStdString();
+    EXPECT_TRUE(misfits.empty()) << ::testing::PrintToString(misfits);
+    EXPECT_GE(fractionsSeen, 2);
     EXPECT_TRUE(titles.count("Printing 2/10") || titles.count("Printing 3/10"));
     EXPECT_EQ(card().title()->text(), "Printing 4/10");
     ProgressBar& bar = *card().progress()->bar();
     EXPECT_TRUE(bar.moving()) << "data flows while it prints";
-    const QImage image = bar.grab().toImage();
-    const int filled = static_cast<int>(bar.width() * 0.3);
-    EXPECT_LT(qGreen(image.pixel(filled - 4, 5)), 170) << "inside the fill";
-    EXPECT_GT(qGreen(image.pixel(filled + 4, 5)), 200) << "beyond it, only the pale track";
 
     // Cancel: grey at once, before the job has ended; the job ends canceled.
     SmallButton* cancel = card().progress()->cancel();
