@@ -77,7 +77,8 @@ TEST_F(StatusEndToEnd, PrintingRisesCancelGreysAtOnce) {
     const auto lookAtBar = [&] {
         ProgressRow& row = *card().progress();
         const QString count = row.count()->text();
-        if (!row.isVisible() || count == lastCount) return;
+        // Only once the page count is known (before it the bar is full length and pale).
+        if (!row.isVisible() || !row.count()->isVisible() || count == lastCount) return;
         lastCount = count;
         const int k = count.section('/', 0, 0).toInt();
         const QImage image = row.bar()->grab().toImage();
