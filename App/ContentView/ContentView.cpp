@@ -14,6 +14,7 @@
 #include "App/ContentView/Footer.hpp"
 #include "App/ContentView/PanelLayer.hpp"
 #include "App/ContentView/SimpleScreen.hpp"
+#include "App/StatusScreen/StatusScreen.hpp"
 #include "App/ContentView/WindowActivity.hpp"
 #include "App/L10n/Qt/L10n.hpp"
 #include "App/L10n/Qt/LanguageDirection.hpp"
@@ -139,6 +140,27 @@ void ContentView::refresh() {
 
 void ContentView::showScreen() {
     const int shown = screenOf(shell_.tab());
+    // Tab 0 is the status screen, made new each time it comes to be shown.
+    if (shown == 0) {
+        if (screen_) {
+            screen_->hide();
+            screen_->deleteLater();
+            screen_ = nullptr;
+        }
+        if (!status_) {
+            status_ = new StatusScreen(m_, screenArea_);
+            screenArea_->layout()->addWidget(status_);
+            status_->show();
+        } else {
+            status_->refresh();
+        }
+        return;
+    }
+    if (status_) {
+        status_->hide();
+        status_->deleteLater();
+        status_ = nullptr;
+    }
     if (!screen_ || screen_->tab() != shown) {
         if (screen_) {
             screen_->hide();

@@ -26,6 +26,7 @@ class PanelLayer;
 class SelfUpdater;
 class Shell;
 class SimpleScreen;
+class StatusScreen;
 class TabStrip;
 struct JobGroup;
 
@@ -55,6 +56,7 @@ public:
     HeaderBand* header() const { return header_; }
     TabStrip* tabStrip() const { return tabs_; }
     SimpleScreen* screen() const { return screen_; }
+    StatusScreen* statusScreen() const { return status_; }
     Footer* footer() const { return footer_; }
     PanelLayer* panelLayer() const { return layer_; }
 
@@ -85,6 +87,7 @@ private:
     TabStrip* tabs_;
     QWidget* screenArea_;
     SimpleScreen* screen_ = nullptr;
+    StatusScreen* status_ = nullptr;     // tab 0, in place of screen_
     Footer* footer_;
     PanelLayer* layer_;
     Panel shownPanel_ = Panel::none;     // the kind of the panel widget the layer holds

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QTemporaryDir>
 
+#include "App/StatusScreen/StatusScreen.hpp"
 #include "App/Chrome/HeaderBand.hpp"
 #include "App/Chrome/TabButton.hpp"
 #include "App/Chrome/TabStrip.hpp"
@@ -262,13 +263,13 @@ TEST_F(RootView, PickingALanguageSavesAppliesLogsAndMirrors) {
 TEST_F(RootView, FooterWhileCountingDown) {
     ContentView& view = deskWindow();
     EXPECT_FALSE(view.footer()->isVisible());
-    const int fullScreen = view.screen()->parentWidget()->height();
+    const int fullScreen = view.statusScreen()->parentWidget()->height();
     shell_.setAutoHide(0);
     settle();
     ASSERT_TRUE(view.footer()->isVisible());
     EXPECT_EQ(view.footer()->text(), "Hides in 0 s");
     EXPECT_EQ(view.footer()->y() + view.footer()->height(), 620);
-    EXPECT_EQ(view.screen()->parentWidget()->height(), fullScreen - view.footer()->height())
+    EXPECT_EQ(view.statusScreen()->parentWidget()->height(), fullScreen - view.footer()->height())
         << "the screen gives up the footer's height";
     const QImage image = grabbed(view);
     const int y = view.footer()->y() + 2;
@@ -290,20 +291,22 @@ TEST_F(RootView, FooterWhileCountingDown) {
     shell_.setAutoHide(std::nullopt);
     settle();
     EXPECT_FALSE(view.footer()->isVisible());
-    EXPECT_EQ(view.screen()->parentWidget()->height(), fullScreen);
+    EXPECT_EQ(view.statusScreen()->parentWidget()->height(), fullScreen);
 }
 
 TEST_F(RootView, EachTabShowsAFreshScreenAndOtherValuesShowAbout) {
     ContentView& view = deskWindow();
-    QPointer<SimpleScreen> first = view.screen();
-    EXPECT_EQ(first->tab(), 0);
+    QPointer<StatusScreen> first = view.statusScreen();
+    ASSERT_NE(first, nullptr) << "tab 0 is the status screen";
+    EXPECT_EQ(view.screen(), nullptr);
     click(view.tabStrip()->tab(1));
     EXPECT_EQ(shell_.tab(), 1);
     EXPECT_EQ(view.screen()->tab(), 1);
+    EXPECT_EQ(view.statusScreen(), nullptr);
     EXPECT_TRUE(runUntil([&] { return first.isNull(); })) << "the old screen goes";
     click(view.tabStrip()->tab(0));
-    EXPECT_NE(view.screen(), nullptr);
-    EXPECT_EQ(view.screen()->tab(), 0);
+    EXPECT_NE(view.statusScreen(), nullptr) << "a fresh status screen";
+    EXPECT_EQ(view.screen(), nullptr);
     shell_.setTab(9);
     settle();
     EXPECT_EQ(view.screen()->tab(), 3);

@@ -1,0 +1,36 @@
+// Redraws one animated widget on every display frame (about 60 a second) while it is shown and its
+// owner wants it moving; stopped otherwise, so a hidden or still view costs nothing. Each paint
+// reads the time from FrameClock; the ticker only asks for the paints.
+#pragma once
+
+#include <QObject>
+#include <QTimer>
+
+class QWidget;
+
+namespace orlix {
+
+class FrameTicker : public QObject {
+    Q_OBJECT
+
+public:
+    explicit FrameTicker(QWidget& widget);
+
+    // Whether the owner wants frames (the widget must also be visible for them to come).
+    void setWanted(bool wanted);
+    bool running() const { return timer_.isActive(); }
+
+    static constexpr int intervalMs = 16;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void follow();
+
+    QWidget& widget_;
+    QTimer timer_;
+    bool wanted_ = true;
+};
+
+} // namespace orlix

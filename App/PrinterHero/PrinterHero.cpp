@@ -1,0 +1,234 @@
+// The drawing, in the order its layers stack: glow, floor shadow, feeder page, printer body, light
+// halo, status light, exit slot and tray, printed sheet, USB mark, status badge.
+#include "App/PrinterHero/PrinterHero.hpp"
+
+#include <algorithm>
+
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRadialGradient>
+
+#include "App/PrinterHero/FrameTicker.hpp"
+#include "App/Theme/Fonts.hpp"
+#include "App/Theme/FrameClock.hpp"
+#include "App/Theme/Zavren.hpp"
+
+namespace orlix {
+
+namespace {
+
+void roundRect(QPainter& p, const QRectF& r, double radius, const QBrush& fill, const QColor& outline = QColor(),
+               double width = 1) {
+    QPainterPath path;
+    path.addRoundedRect(r, radius, radius);
+    p.fillPath(path, fill);
+    if (outline.isValid()) p.strokePath(path, QPen(outline, width));
+}
+
+QRadialGradient radial(QPointF centre, double radius) { return QRadialGradient(centre, radius); }
+
+// A glyph's lines of points in the 16 × 16 glyph box.
+using Line = std::vector<QPointF>;
+
+std::vector<Line> glyphLines(HeroMode mode) {
+    switch (mode) {
+    case HeroMode::ready: return {{{3, 8.5}, {6.5, 12}, {13, 4.5}}};
+    case HeroMode::receiving: return {{{8, 2.5}, {8, 12.5}}, {{3.8, 8.4}, {8, 12.6}, {12.2, 8.4}}};
+    case HeroMode::printing: return {{{3, 4.5}, {13, 4.5}}, {{3, 8}, {13, 8}}, {{3, 11.5}, {9.5, 11.5}}};
+    case HeroMode::waiting: return {{{8, 5}, {8, 8.3}, {10.4, 9.7}}};
+    case HeroMode::attention:
+    case HeroMode::error: return {{{8, 3}, {8, 9.4}}, {{8, 12.8}, {8, 12.9}}};
+    case HeroMode::offline: return {{{4.6, 4.6}, {11.4, 11.4}}, {{11.4, 4.6}, {4.6, 11.4}}};
+    }
+    return {};
+}
+
+QPainterPath polyline(const Line& points) {
+    QPainterPath path;
+    path.moveTo(points.front());
+    for (std::size_t i = 1; i < points.size(); ++i) path.lineTo(points[i]);
+    return path;
+}
+
+void glyph(QPainter& p, HeroMode mode) {
+    QPainterPath path;
+    for (const auto& line : glyphLines(mode)) path.addPath(polyline(line));
+    if (mode == HeroMode::waiting) path.addEllipse(QRectF(2.4, 2.4, 11.2, 11.2));
+    p.save();
+    p.translate(183, 119);
+    p.strokePath(path, QPen(Qt::white, 2.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.restore();
+}
+
+void usbMark(QPainter& p, const QColor& color) {
+    p.save();
+    QTransform turn;
+    turn.translate(26 - 6, 27 - 7);
+    turn.rotate(-45);
+    turn.translate(-26, -27);
+    p.setTransform(turn, true);
+    QPainterPath lines;
+    lines.addPath(polyline({{26, 40}, {26, 13}}));
+    lines.addPath(polyline({{26, 31}, {18, 25}, {18, 21}}));
+    lines.addPath(polyline({{26, 27}, {34, 21}, {34, 18}}));
+    p.strokePath(lines, QPen(color, 2.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    QPainterPath filled;
+    filled.addPolygon(QPolygonF({QPointF(21.5, 15), QPointF(26, 8), QPointF(30.5, 15)}));
+    filled.closeSubpath();
+    filled.addEllipse(QRectF(15, 16, 6, 6));
+    filled.addRect(QRectF(31.5, 13, 5, 5));
+    filled.addEllipse(QRectF(22, 38, 8, 8));
+    filled.setFillRule(Qt::WindingFill);
+    p.fillPath(filled, color);
+    p.restore();
+}
+
+} // namespace
+
+PrinterHero::PrinterHero(QWidget* parent) : QWidget(parent), ticker_(new FrameTicker(*this)) {
+    setAttribute(Qt::WA_TranslucentBackground);
+}
+
+void PrinterHero::setInputs(const HeroInputs& inputs) {
+    inputs_ = inputs;
+    update();
+}
+
+bool PrinterHero::ticking() const { return ticker_->running(); }
+
+QTransform PrinterHero::placement(QSizeF size) {
+    const double s = std::min(size.height() / designHeight, size.width() / designWidth);
+    QTransform t;
+    t.translate((size.width() - designWidth * s) / 2, (size.height() - designHeight * s) / 2);
+    t.scale(s, s);
+    return t;
+}
+
+void PrinterHero::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    draw(painter, QSizeF(size()), inputs_, FrameClock::now());
+}
+
+void PrinterHero::draw(QPainter& p, QSizeF size, const HeroInputs& in, double t) {
+    const HeroLook look = HeroLook::at(in, t);
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setRenderHint(QPainter::TextAntialiasing, true);
+    p.setTransform(placement(size), true);
+    p.setPen(Qt::NoPen);
+
+    // 1. Glow.
+    p.setOpacity(look.glowOpacity);
+    {
+        QRadialGradient g = radial({110, 80}, 104);
+        g.setColorAt(0, withOpacity(look.glowColor, 56.0 / 255));
+        g.setColorAt(0.6, withOpacity(look.glowColor, 20.0 / 255));
+        g.setColorAt(1, withOpacity(look.glowColor, 0));
+        QPainterPath e;
+        e.addEllipse(QRectF(6, -6, 208, 172));
+        p.fillPath(e, g);
+    }
+    // 2. Floor shadow.
+    p.setOpacity(1);
+    {
+        QRadialGradient g = radial({110, 145}, 82);
+        g.setColorAt(0, hexColor(0x33000000));
+        g.setColorAt(1, hexColor(0x00000000));
+        QPainterPath e;
+        e.addEllipse(QRectF(28, 138, 164, 14));
+        p.fillPath(e, g);
+    }
+    // 3. The page in the feeder.
+    p.setOpacity(look.bodyOpacity);
+    p.save();
+    p.translate(0, look.feedOffset);
+    roundRect(p, {66, 8, 88, 46}, 2, Qt::white, hexColor(0xFFD3C8D6));
+    roundRect(p, {76, 17, 52, 3}, 1.5, hexColor(0xFFDCD3DF));
+    roundRect(p, {76, 24, 66, 3}, 1.5, hexColor(0xFFE6DFE8));
+    roundRect(p, {76, 31, 44, 3}, 1.5, hexColor(0xFFE6DFE8));
+    p.restore();
+    // 4. The printer.
+    {
+        QLinearGradient top(0, 40, 0, 68);
+        top.setColorAt(0, Qt::white);
+        top.setColorAt(1, hexColor(0xFFECE6EE));
+        roundRect(p, {26, 40, 168, 28}, 10, top, hexColor(0xFFCBC0CF));
+        roundRect(p, {60, 45, 100, 5}, 2.5, hexColor(0xFFD8CEDB));
+        QLinearGradient body(0, 58, 0, 126);
+        body.setColorAt(0, hexColor(0xFFFDFCFD));
+        body.setColorAt(0.55, hexColor(0xFFEFEAF1));
+        body.setColorAt(1, hexColor(0xFFE0D8E3));
+        roundRect(p, {12, 58, 196, 68}, 14, body, hexColor(0xFFC6BACB));
+        roundRect(p, {26, 60, 168, 2}, 1, withOpacity(Qt::white, 0.9));
+        roundRect(p, {28, 71, 22, 3}, 1.5, Zavren::purple);
+        p.setFont(Fonts::system(8, QFont::Bold));
+        p.setPen(Zavren::deep);
+        p.drawText(QRectF(27, 75, 60, 14), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                   QStringLiteral("Orlix"));
+        p.setPen(Qt::NoPen);
+        QPainterPath button;
+        button.addEllipse(QRectF(164, 71, 9, 9));
+        p.fillPath(button, hexColor(0xFFDCD3DF));
+        p.strokePath(button, QPen(hexColor(0xFFC6BACB), 0.8));
+    }
+    // 5. Light halo.
+    p.setOpacity(look.haloOpacity);
+    {
+        QRadialGradient g = radial({187.5, 75.5}, 9.5);
+        g.setColorAt(0, withOpacity(look.lightColor, 0.6));
+        g.setColorAt(1, withOpacity(look.lightColor, 0));
+        QPainterPath e;
+        e.addEllipse(QRectF(178, 66, 19, 19));
+        p.fillPath(e, g);
+    }
+    // 6. Status light.
+    p.setOpacity(look.bodyOpacity * look.lightLevel);
+    {
+        QPainterPath e;
+        e.addEllipse(QRectF(183, 71, 9, 9));
+        p.fillPath(e, look.lightColor);
+    }
+    // 7. Exit slot and output tray.
+    p.setOpacity(look.bodyOpacity);
+    roundRect(p, {42, 100, 136, 8}, 4, hexColor(0xFF3A2E3F));
+    {
+        QPainterPath tray;
+        tray.addPolygon(QPolygonF({QPointF(34, 128), QPointF(186, 128), QPointF(178, 139), QPointF(42, 139)}));
+        tray.closeSubpath();
+        p.fillPath(tray, hexColor(0xFFDDD4E1));
+        p.strokePath(tray, QPen(hexColor(0xFFC6BACB), 1, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin));
+    }
+    // 8. Printed sheet.
+    if (look.sheetOpacity > 0) {
+        p.save();
+        p.setOpacity(look.sheetOpacity);
+        p.setClipRect(QRectF(0, 104, 220, 60), Qt::IntersectClip);
+        p.translate(0, look.sheetOffset);
+        QPainterPath sheet;
+        sheet.addRect(QRectF(54, 104, 112, 33));
+        p.fillPath(sheet, Qt::white);
+        p.strokePath(sheet, QPen(hexColor(0xFFD3C8D6), 1));
+        roundRect(p, {64, 111, 58, 3}, 1.5, hexColor(0xFFCFC5D3));
+        roundRect(p, {64, 118, 84, 3}, 1.5, hexColor(0xFFDCD3DF));
+        roundRect(p, {64, 125, 70, 3}, 1.5, hexColor(0xFFDCD3DF));
+        p.restore();
+    }
+    // 9. USB mark.
+    p.setOpacity(1);
+    usbMark(p, look.usbColor);
+    // 10. Status badge.
+    p.setOpacity(look.badgeOpacity);
+    {
+        QPainterPath outer;
+        outer.addEllipse(QRectF(172, 108, 38, 38));
+        p.fillPath(outer, Qt::white);
+        QPainterPath inner;
+        inner.addEllipse(QRectF(175, 111, 32, 32));
+        p.fillPath(inner, look.badgeColor);
+        glyph(p, in.mode);
+    }
+    p.restore();
+}
+
+} // namespace orlix

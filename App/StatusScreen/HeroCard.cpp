@@ -1,0 +1,161 @@
+// The card's actions go straight to the print service; what they change comes back as a new
+// revision of the model, and the next refresh shows it.
+#include "App/Model/Model.hpp"
+
+#include "App/StatusScreen/HeroCard.hpp"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStyle>
+#include <QVBoxLayout>
+
+#include "App/L10n/Qt/L10n.hpp"
+#include "App/PrinterHero/PrinterHero.hpp"
+#include "App/StatusScreen/FactView.hpp"
+#include "App/StatusScreen/LineText.hpp"
+#include "App/StatusScreen/ProgressRow.hpp"
+#include "App/Theme/Fonts.hpp"
+#include "App/Theme/SmallButton.hpp"
+#include "App/Theme/TextStyles.hpp"
+#include "App/Theme/Zavren.hpp"
+#include "App/Theme/ZavrenButton.hpp"
+
+namespace orlix {
+
+QColor HeroCard::titleColor(HeroMode mode) {
+    switch (mode) {
+    case HeroMode::ready: return hexColor(0xFF1F7A34);
+    case HeroMode::receiving:
+    case HeroMode::waiting: return hexColor(0xFF1F558E);
+    case HeroMode::printing: return Zavren::deep;
+    case HeroMode::attention: return Zavren::amberText;
+    case HeroMode::error: return Zavren::bad;
+    case HeroMode::offline: return hexColor(0xFF555555);
+    }
+    return Zavren::deep;
+}
+
+HeroCard::HeroCard(Model& m, QWidget* parent) : QWidget(parent), m_(m) {
+    setObjectName(QStringLiteral("heroCard"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(20, 8, 20, 14);
+    column->setSpacing(0);
+
+    auto* pictureRow = new QHBoxLayout();
+    left_ = new FactColumn(false, this);
+    right_ = new FactColumn(true, this);
+    picture_ = new PrinterHero(this);
+    picture_->setFixedSize(pictureWidth, pictureHeight);
+    usbCorner_ = new QWidget(picture_);
+    usbCorner_->setObjectName(QStringLiteral("usbCorner"));
+    usbCorner_->resize(cornerSize, cornerSize);
+    usbCorner_->setAttribute(Qt::WA_TranslucentBackground);
+    pictureRow->addWidget(left_, 1);
+    pictureRow->addWidget(picture_, 0, Qt::AlignVCenter);
+    pictureRow->addWidget(right_, 1);
+    column->addLayout(pictureRow);
+
+    title_ = new LineText(Fonts::system(20, QFont::DemiBold), Zavren::deep, Qt::AlignHCenter, this);
+    title_->setMinimumScale(0.8);
+    title_->setObjectName(QStringLiteral("title"));
+    column->addSpacing(2);
+    column->addWidget(title_);
+
+    sub_ = TextStyles::muted(QString(), this, 13);
+    sub_->setObjectName(QStringLiteral("sub"));
+    sub_->setWordWrap(true);
+    sub_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    sub_->setMaximumWidth(640);
+    sub_->setContentsMargins(0, 3, 0, 0);
+    // Centred between two equal stretches, at most 640 wide, as high as its wrapped lines need.
+    auto* subRow = new QHBoxLayout();
+    subRow->setSpacing(0);
+    subRow->addStretch(1);
+    subRow->addWidget(sub_, 100);
+    subRow->addStretch(1);
+    column->addLayout(subRow);
+
+    progress_ = new ProgressRow([this] { cancel(); }, this);
+    column->addWidget(progress_, 0, Qt::AlignHCenter);
+    progress_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+
+    stoppedRow_ = new QWidget(this);
+    auto* buttons = new QHBoxLayout(stoppedRow_);
+    buttons->setContentsMargins(0, 10, 0, 0);
+    buttons->setSpacing(10);
+    continue_ = new ZavrenButton(QString(), true, true, 0, [this] {
+        if (stoppedId_) m_.service()->continueJob(*stoppedId_);
+    }, stoppedRow_);
+    continue_->setObjectName(QStringLiteral("continue"));
+    dismiss_ = new SmallButton(QString(), true, [this] {
+        if (stoppedId_) m_.service()->dismiss(*stoppedId_);
+    }, stoppedRow_);
+    dismiss_->setObjectName(QStringLiteral("dismiss"));
+    buttons->addWidget(continue_, 0, Qt::AlignVCenter);
+    buttons->addWidget(dismiss_, 0, Qt::AlignVCenter);
+    column->addWidget(stoppedRow_, 0, Qt::AlignHCenter);
+    progress_->hide();
+    stoppedRow_->hide();
+    placeCorner();
+}
+
+void HeroCard::setStatus(const StatusModel& s) {
+    accent_ = s.accent;
+    left_->setFacts(s.factsLeft);
+    right_->setFacts(s.factsRight);
+    picture_->setInputs({s.mode, s.accent, s.usb, s.usbFlow});
+    usbCorner_->setToolTip(L10n::t(s.usb ? "usb.connected" : "usb.notconnected"));
+    placeCorner();
+
+    title_->setText(s.title);
+    title_->setColor(titleColor(s.mode));
+    sub_->setText(s.sub);
+    sub_->setVisible(!s.sub.isEmpty());
+
+    liveId_ = s.live ? std::optional<std::string>(s.live->id) : std::nullopt;
+    if (s.live) progress_->setJob(*s.live, s.accent, s.usbFlow, canceling_ && *canceling_ == s.live->id);
+    progress_->setVisible(s.live.has_value());
+
+    stoppedId_ = s.stopped ? std::optional<std::string>(s.stopped->id) : std::nullopt;
+    if (s.stopped) {
+        continue_->setText(L10n::t("job.continue", {QString::number(s.stopped->pagesPrinted + 1)}));
+        continue_->setEnabled(s.continueEnabled);
+        continue_->updateGeometry();
+        dismiss_->setText(L10n::t("job.dismiss"));
+        dismiss_->updateGeometry();
+    }
+    stoppedRow_->setVisible(s.stopped.has_value());
+    update();
+}
+
+void HeroCard::cancel() {
+    if (!liveId_) return;
+    canceling_ = liveId_;
+    progress_->cancel()->setEnabled(false);
+    m_.service()->cancel(*canceling_);
+}
+
+void HeroCard::placeCorner() {
+    usbCorner_->setGeometry(
+        QStyle::visualRect(layoutDirection(), picture_->rect(), QRect(0, 0, cornerSize, cornerSize)));
+}
+
+void HeroCard::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange) placeCorner();
+}
+
+void HeroCard::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    QPainterPath box;
+    box.addRoundedRect(QRectF(rect()).adjusted(0.6, 0.6, -0.6, -0.6), 12, 12);
+    p.fillPath(box, Qt::white);
+    p.fillPath(box, withOpacity(accent_.isValid() ? accent_ : Zavren::gray, 14.0 / 255));
+    p.strokePath(box, QPen(Zavren::cardLine, 1.2));
+}
+
+} // namespace orlix

@@ -1,0 +1,79 @@
+// The selected printer at a glance: its facts on both sides of the animated picture, the title and
+// sub line, the live job's progress with Cancel, or Continue and Dismiss for a job that stopped
+// half-way. On a white card tinted with the state's colour. It remembers one thing, the id of the
+// live job whose Cancel was pressed, for as long as it lives.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include <QWidget>
+
+#include "App/StatusScreen/StatusModel.hpp"
+
+class QLabel;
+
+namespace orlix {
+
+class FactColumn;
+class LineText;
+class PrinterHero;
+class ProgressRow;
+class SmallButton;
+class ZavrenButton;
+
+class HeroCard : public QWidget {
+    Q_OBJECT
+
+public:
+    HeroCard(Model& m, QWidget* parent = nullptr);
+
+    void setStatus(const StatusModel& s);
+
+    const std::optional<std::string>& canceling() const { return canceling_; }
+    const QColor& accent() const { return accent_; }
+
+    FactColumn* leftFacts() const { return left_; }
+    FactColumn* rightFacts() const { return right_; }
+    PrinterHero* picture() const { return picture_; }
+    QWidget* usbCorner() const { return usbCorner_; }
+    LineText* title() const { return title_; }
+    QLabel* sub() const { return sub_; }
+    ProgressRow* progress() const { return progress_; }
+    QWidget* stoppedRow() const { return stoppedRow_; }
+    ZavrenButton* continueButton() const { return continue_; }
+    SmallButton* dismissButton() const { return dismiss_; }
+
+    // The title's colour for each mode.
+    static QColor titleColor(HeroMode mode);
+
+    static constexpr int pictureWidth = 196;
+    static constexpr int pictureHeight = 142;
+    static constexpr int cornerSize = 44;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void cancel();
+    void placeCorner();
+
+    Model& m_;
+    std::optional<std::string> canceling_;  // the live job whose Cancel was pressed
+    std::optional<std::string> liveId_;     // the live job shown
+    std::optional<std::string> stoppedId_;  // the stopped job shown
+    QColor accent_;
+    FactColumn* left_;
+    FactColumn* right_;
+    PrinterHero* picture_;
+    QWidget* usbCorner_;
+    LineText* title_;
+    QLabel* sub_;
+    ProgressRow* progress_;
+    QWidget* stoppedRow_;
+    ZavrenButton* continue_;
+    SmallButton* dismiss_;
+};
+
+} // namespace orlix

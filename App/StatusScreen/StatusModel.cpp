@@ -1,0 +1,128 @@
+// The rules of the status tab: which job is live, which failed job is offered for continuing, how the
+// title and sub line are made, which colour stands for which state, and what the facts say.
+#include "App/Model/Model.hpp"
+
+#include "App/StatusScreen/StatusModel.hpp"
+
+#include <algorithm>
+#include <array>
+
+#include "App/L10n/Qt/L10n.hpp"
+#include "App/Theme/Zavren.hpp"
+
+namespace orlix {
+
+namespace {
+
+QString number(std::int64_t n) { return QString::number(n); }
+
+bool isLive(JobState state) {
+    return state == JobState::rendering || state == JobState::sending || state == JobState::printing ||
+           state == JobState::held;
+}
+
+// How a job ended that leaves it worth continuing: the link went, the app stopped, the printer
+// stopped answering or waited too long for a person.
+bool continuable(const std::string& messageKey) {
+    static const std::array<const char*, 4> keys = {"job.linklost", "job.interrupted", "job.stalled",
+                                                    "job.heldtoolong"};
+    return std::any_of(keys.begin(), keys.end(), [&](const char* k) { return messageKey == k; });
+}
+
+// The printer's newest job, when it is a failed one worth continuing.
+std::optional<JobRecord> candidate(const Model& m, std::int64_t printer) {
+    for (auto& job : m.service()->jobs->all()) {
+        if (job.printer != printer) continue;
+        if (job.state == JobState::failed && job.canContinue() && continuable(job.messageKey)) return std::move(job);
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+QColor StatusModel::accentOf(HeroMode mode) {
+    switch (mode) {
+    case HeroMode::ready: return Zavren::good;
+    case HeroMode::receiving: return Zavren::info;
+    case HeroMode::printing: return Zavren::purple;
+    case HeroMode::waiting: return Zavren::info;
+    case HeroMode::attention: return Zavren::busy;
+    case HeroMode::error: return Zavren::bad;
+    case HeroMode::offline: return Zavren::gray;
+    }
+    return Zavren::gray;
+}
+
+StatusModel StatusModel::build(const Model& m) {
+    StatusModel s;
+    const std::optional<PrinterEntry> sel = m.selected();
+    const PrinterState st = m.stateOf(sel);
+    const auto& service = *m.service();
+
+    s.usb = sel && !sel->serial.empty() && service.isConnected(sel->serial);
+
+    if (st.live && isLive(st.live->state)) s.live = st.live;
+
+    std::optional<JobRecord> offered;
+    if (!s.live && sel) offered = candidate(m, sel->number);
+
+    s.title = L10n::cut(L10n::t(st.titleKey));
+    if (st.hintKey) s.sub = L10n::tryT(*st.hintKey).value_or(QString());
+
+    if (s.live) {
+        const JobRecord& live = *s.live;
+        const QString name = QString::fromStdString(live.name);
+        if (st.kind == HeroKind::receiving || st.kind == HeroKind::printing) {
+            if (live.pages >= 1)
+                s.title = L10n::t("status.printing.n",
+                                  {number(std::min(live.pagesPrinted + 1, live.pages)), number(live.pages)});
+            else
+                s.title = L10n::t(st.titleKey);
+            s.sub = name;
+            if (live.otherSize) s.sub += separator() + L10n::t("job.othersize");
+        } else if (!s.sub.isEmpty()) {
+            s.sub += separator() + name;
+        }
+    }
+
+    if (offered && (st.kind == HeroKind::ready || st.kind == HeroKind::offline)) {
+        s.stopped = offered;
+        s.mode = HeroMode::error;
+        s.accent = Zavren::bad;
+        s.continueEnabled = s.usb;
+        s.title = L10n::cut(L10n::t(offered->messageKey));
+        s.sub = L10n::t("status.stopped.sub", {number(offered->pagesPrinted), number(offered->pages)});
+        if (const auto hint = L10n::tryT("hint." + offered->messageKey)) s.sub += QStringLiteral("  ") + *hint;
+    } else {
+        s.mode = heroModeOf(st.kind);
+        s.accent = accentOf(s.mode);
+    }
+
+    s.usbFlow = s.live && (s.live->state == JobState::sending || s.live->state == JobState::printing);
+
+    if (!sel) return s;
+    s.factsLeft.push_back({L10n::t("fact.printer"), QString::fromStdString(sel->queueName), Zavren::deep});
+    if (!sel->serial.empty()) s.factsLeft.push_back({L10n::t("fact.serial"), QString::fromStdString(sel->serial), {}});
+    std::optional<PrinterLook> look;
+    if (!sel->serial.empty()) look = service.look(sel->serial);
+    Fact usb{L10n::t("fact.usb"), {}, {}};
+    if (s.usb && look && look->busy) {
+        usb.value = L10n::t("usb.inuse");
+        usb.color = Zavren::busy;
+    } else if (s.usb) {
+        usb.value = L10n::t("usb.connected");
+        usb.color = hexColor(0xFF1F7A34);
+    } else {
+        usb.value = L10n::t("usb.notconnected");
+        usb.color = Zavren::factLabel;
+    }
+    s.factsRight.push_back(usb);
+    const JobStore::Today today = service.jobs->today(sel->number);
+    s.factsRight.push_back(
+        {L10n::t("fact.today"), L10n::t("printer.today.fmt", {number(today.jobs), number(today.sheets)}), {}});
+    s.queue = m.jobsOf(sel->number);
+    return s;
+}
+
+} // namespace orlix
