@@ -15,6 +15,7 @@
 #include "App/ContentView/PanelLayer.hpp"
 #include "App/ContentView/SimpleScreen.hpp"
 #include "App/ContentView/WindowActivity.hpp"
+#include "App/PrinterScreen/PrinterScreen.hpp"
 #include "App/L10n/Qt/L10n.hpp"
 #include "App/L10n/Qt/LanguageDirection.hpp"
 #include "App/Overlays/JobGroupsOfModel.hpp"
@@ -139,6 +140,7 @@ void ContentView::refresh() {
 
 void ContentView::showScreen() {
     const int shown = screenOf(shell_.tab());
+    if (showPrinterScreen(shown)) return;
     if (!screen_ || screen_->tab() != shown) {
         if (screen_) {
             screen_->hide();
@@ -150,6 +152,30 @@ void ContentView::showScreen() {
     } else {
         screen_->refresh();
     }
+}
+
+bool ContentView::showPrinterScreen(int shown) {
+    if (shown != 1) {
+        if (printer_) {
+            printer_->hide();
+            printer_->deleteLater();
+            printer_ = nullptr;
+        }
+        return false;
+    }
+    if (screen_) {
+        screen_->hide();
+        screen_->deleteLater();
+        screen_ = nullptr;
+    }
+    if (printer_) {
+        printer_->refresh();
+    } else {
+        printer_ = new PrinterScreen(m_, screenArea_);
+        screenArea_->layout()->addWidget(printer_);
+        printer_->show();
+    }
+    return true;
 }
 
 void ContentView::showPanel(const std::vector<JobGroup>& groups) {

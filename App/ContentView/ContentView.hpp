@@ -24,6 +24,7 @@ class L10n;
 class Model;
 class PanelFrame;
 class PanelLayer;
+class PrinterScreen;
 class SelfUpdater;
 class Shell;
 class SimpleScreen;
@@ -56,6 +57,7 @@ public:
     HeaderBand* header() const { return header_; }
     TabStrip* tabStrip() const { return tabs_; }
     SimpleScreen* screen() const { return screen_; }
+    PrinterScreen* printerScreen() const { return printer_; }
     Footer* footer() const { return footer_; }
     PanelLayer* panelLayer() const { return layer_; }
 
@@ -69,6 +71,8 @@ protected:
 
 private:
     void showScreen();
+    // Shows the printer tab when `shown` is 1 (true), else lets its screen go (false).
+    bool showPrinterScreen(int shown);
     void showPanel(const std::vector<JobGroup>& groups);
     void watch(std::set<std::string> serials);
     void revised();
@@ -86,6 +90,7 @@ private:
     TabStrip* tabs_;
     QWidget* screenArea_;
     SimpleScreen* screen_ = nullptr;
+    PrinterScreen* printer_ = nullptr;   // the printer tab while it shows
     Footer* footer_;
     PanelLayer* layer_;
     Panel shownPanel_ = Panel::none;     // the kind of the panel widget the layer holds
