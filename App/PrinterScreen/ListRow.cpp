@@ -42,7 +42,8 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setLayoutDirection(layoutDirection());
-        const Qt::Alignment side = (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+        const Qt::Alignment side =
+            (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter;
         const double nameW = std::min<double>(Painting::textWidth(nameFont(), name_), width());
         const QRect nameBox(0, 0, static_cast<int>(nameW), height());
         Painting::oneLine(painter, QStyle::visualRect(layoutDirection(), rect(), nameBox), name_, nameFont(),
@@ -127,7 +128,8 @@ ListRow::ListRow(std::function<void()> action, QWidget* parent) : QAbstractButto
     second->addWidget(dot_, 0, Qt::AlignVCenter);
     state_ = new OneLineLabel(Fonts::system(11.5), Zavren::muted, secondLine_);
     state_->setAttribute(Qt::WA_TransparentForMouseEvents);
-    second->addWidget(state_, 1, Qt::AlignVCenter);
+    second->addWidget(state_, 0, Qt::AlignVCenter);
+    second->addStretch(1);
     column->addWidget(secondLine_);
     row->addLayout(column, 1);
     pill_ = new Pill(QString(), Zavren::good, this);

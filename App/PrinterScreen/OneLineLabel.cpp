@@ -43,7 +43,7 @@ void OneLineLabel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setLayoutDirection(layoutDirection());
     const Qt::Alignment side = layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft;
-    Painting::oneLine(painter, QRectF(rect()), text_, font(), color_, side | Qt::AlignVCenter);
+    Painting::oneLine(painter, QRectF(rect()), text_, font(), color_, side | Qt::AlignAbsolute | Qt::AlignVCenter);
 }
 
 void OneLineLabel::resizeEvent(QResizeEvent* event) {

@@ -84,7 +84,7 @@ void Overlay::place() {
     QWidget* window = parentWidget();
     if (!window) return;
     setGeometry(window->rect());
-    const QSize wanted = content_->sizeHint().expandedTo(content_->minimumSizeHint()) + QSize(2, 2);
+    const QSize wanted = content_->sizeHint().expandedTo(content_->minimumSizeHint()).expandedTo(content_->minimumSize()) + QSize(2, 2);
     if (kind_ == Kind::sheet) {
         const QSize size(std::min(wanted.width(), width()), std::min(wanted.height(), height()));
         frame_->setGeometry(QRect(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size));

@@ -198,7 +198,10 @@ QString PrinterScreen::removeText(const PrinterEntry& e) const {
 }
 
 void PrinterScreen::openRemoveBox() {
-    if (removeBox_) removeBox_->deleteLater();
+    if (removeBox_) {
+        removeBox_->disconnect(this);
+        removeBox_->deleteLater();
+    }
     auto* box = new QMessageBox(this);
     box->setIcon(QMessageBox::NoIcon);
     box->setText(L10n::t("printer.remove"));
@@ -211,6 +214,7 @@ void PrinterScreen::openRemoveBox() {
         const bool yes = box->clickedButton() == confirm;
         const auto e = removing_;
         removing_.reset();
+        removeBox_.clear();
         box->deleteLater();
         if (yes && e) remove(*e);
     });
@@ -257,6 +261,7 @@ void PrinterScreen::setMessage(std::optional<QString> message) {
         messageBox_->disconnect(this);
         messageBox_->hide();
         messageBox_->deleteLater();
+        messageBox_.clear();
     }
     message_ = std::move(message);
     if (!message_) return;
@@ -266,6 +271,7 @@ void PrinterScreen::setMessage(std::optional<QString> message) {
     box->addButton(L10n::t("dialog.ok"), QMessageBox::AcceptRole);
     connect(box, &QMessageBox::finished, this, [this, box] {
         message_.reset();
+        messageBox_.clear();
         box->deleteLater();
     });
     messageBox_ = box;

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "App/L10n/Qt/L10n.hpp"
@@ -70,7 +71,7 @@ RenameSheet::RenameSheet(Model& m, PrinterEntry entry, std::function<void()> clo
     column->addLayout(buttons);
 
     LanguageDirection::apply(*this);
-    connect(&L10n::shared(), &L10n::codeChanged, this, [this] { refresh(); });
+    connect(&L10n::shared(), &L10n::codeChanged, this, [this] { QTimer::singleShot(0, this, [this] { refresh(); }); });
     connect(field_, &QLineEdit::textChanged, this, [this] { refresh(); });
     // Showing the sheet puts the current name in the field.
     field_->setText(QString::fromStdString(entry_.queueName));
@@ -108,6 +109,12 @@ void RenameSheet::takeFocus() {
 }
 
 void RenameSheet::refresh() {
+    // Each line keeps to the leading edge whatever the direction of its own text.
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const Qt::Alignment leading = (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter;
+    const Qt::Alignment trailing = (rtl ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignAbsolute | Qt::AlignVCenter;
+    for (QLabel* l : {title_, printerLine_, label_, hint_, message_}) l->setAlignment(leading);
+    counter_->setAlignment(trailing);
     title_->setText(L10n::t("printer.rename"));
     QString line = QString::fromStdString(entry_.queueName);
     if (!entry_.serial.empty()) line += QStringLiteral("  \u00B7  ") + QString::fromStdString(entry_.serial);

@@ -80,6 +80,7 @@ void ReplaceList::ask(const PrinterEntry& e) {
     connect(box, &QMessageBox::finished, box, [self, box, yes] {
         box->deleteLater();
         if (!self) return;
+        self->box_.clear();
         const bool confirmed = box->clickedButton() == yes;
         const auto entry = self->asking_;
         self->asking_.reset();

@@ -13,12 +13,14 @@
 #include <QPushButton>
 
 #include "App/PrinterScreen/CurrentCard.hpp"
+#include "App/PrinterScreen/FilledIcon.hpp"
 #include "App/PrinterScreen/InstallCard.hpp"
 #include "App/PrinterScreen/NewPrinterCard.hpp"
 #include "App/PrinterScreen/OneLineLabel.hpp"
 #include "App/PrinterScreen/PrinterScreen.hpp"
 #include "App/PrinterScreen/RoundIcon.hpp"
 #include "App/PrinterScreen/SpecCard.hpp"
+#include "App/Theme/Zavren.hpp"
 #include "App/Theme/ZavrenButton.hpp"
 
 namespace orlix::views {
@@ -70,10 +72,17 @@ protected:
         FAIL() << "no button " << text.toStdString();
     }
 
+    // The texts of a message box's buttons, sorted (the platform orders them by role).
     static QStringList buttonTexts(QMessageBox* box) {
         QStringList texts;
         for (auto* b : box->buttons()) texts << b->text();
+        texts.sort();
         return texts;
+    }
+    static QAbstractButton* buttonOf(QMessageBox* box, const QString& text) {
+        for (auto* b : box->buttons())
+            if (b->text() == text) return b;
+        return nullptr;
     }
 
     // Ends one case of a table: window, model, printers, files and the lister start afresh.
@@ -85,12 +94,13 @@ protected:
         testPorts_->releaseAll();
         model_.reset();
         settle();
-        fs::remove(AppPaths::printersFile());
-        fs::remove(AppPaths::configFile());
+        std::filesystem::remove(AppPaths::printersFile());
+        std::filesystem::remove(AppPaths::configFile());
         testPorts_ = std::make_shared<test::TestPorts>();
         Cups::setListerPath(test::writeFakeLpstat(dir_ / "cups").string());
         Cups::setListerTimeLimit(std::chrono::milliseconds(0));
         setQueues({});
+        Cups::dropCache();
         runner_.answer({true, 0, ""});
         shell_.setTab(0);
         L10n::shared().setLanguage("en");
