@@ -86,7 +86,10 @@ void Overlay::place() {
     setGeometry(window->rect());
     const QSize wanted = content_->sizeHint().expandedTo(content_->minimumSizeHint()).expandedTo(content_->minimumSize()) + QSize(2, 2);
     if (kind_ == Kind::sheet) {
-        const QSize size(std::min(wanted.width(), width()), std::min(wanted.height(), height()));
+        // Wrapping texts need the height of the sheet's own width.
+        const int w = std::min(wanted.width(), width());
+        const int h = content_->hasHeightForWidth() ? content_->heightForWidth(w - 2) + 2 : wanted.height();
+        const QSize size(w, std::min(std::max(h, wanted.height()), height()));
         frame_->setGeometry(QRect(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size));
         return;
     }

@@ -46,7 +46,7 @@ TEST_F(Rename, TheNameIsCheckedWhileItIsTyped) {
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(screen.renaming()->number, 1);
     // The sheet sits on a dimmed window, centred.
-    const QRgb behind = colourAt(grabbed(*window_), {8, 600});
+    const QRgb behind = colourAt(grabbed(*window_), {100, 600});
     EXPECT_LT(qGray(behind), 230) << std::hex << behind;
     const QRect frame = screen.renameOverlay()->frame()->geometry();
     EXPECT_NEAR(frame.center().x(), window_->rect().center().x(), 2);
