@@ -1,49 +1,163 @@
-// A plain accent band; the buttons sit at the trailing end, so they move to the left in Arabic.
+// Children placed by hand in left-to-right coordinates and mirrored for a right-to-left layout; the
+// band's canvas itself never mirrors.
 #include "App/Chrome/HeaderBand.hpp"
 
-#include <QHBoxLayout>
+#include <cmath>
+
+#include <QEvent>
+#include <QFontMetricsF>
+#include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
+#include <QStyle>
 
-#include "App/Theme/SmallButton.hpp"
+#include "App/Chrome/Leading.hpp"
+#include "App/Chrome/HeaderButton.hpp"
+#include "App/Chrome/LanguageButton.hpp"
+#include "App/Chrome/Logo.hpp"
+#include "App/Theme/Fonts.hpp"
+#include "App/Theme/FrameClock.hpp"
 #include "App/Theme/Zavren.hpp"
 
 namespace orlix {
 
-QString HeaderBand::badge(std::int64_t count) {
-    return count > 9 ? QStringLiteral("9+") : QString::number(count);
-}
+// "Orlix" over "MONO LASER PRINTER", the same in every language; takes no clicks.
+class HeaderTitle : public QWidget {
+public:
+    explicit HeaderTitle(QWidget* parent) : QWidget(parent) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setObjectName("headerTitle");
+    }
+    void setCompact(bool compact) {
+        name_ = Fonts::system(compact ? 20 : 24, QFont::Bold);
+        line_ = Fonts::system(compact ? 8.5 : 9.5, QFont::Bold);
+        const QFontMetricsF a(name_);
+        const QFontMetricsF b(line_);
+        setFixedSize(static_cast<int>(std::ceil(std::max(a.horizontalAdvance(name), b.horizontalAdvance(line)))) + 2,
+                     static_cast<int>(std::ceil(a.height() + 2 + b.height())));
+        update();
+    }
+
+    static constexpr const char* name = "Orlix";
+    static constexpr const char* line = "MONO LASER PRINTER";
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        const QFontMetricsF a(name_);
+        const Qt::Alignment leading = leadingOf(*this) | Qt::AlignTop;
+        painter.setFont(name_);
+        painter.setPen(Qt::white);
+        painter.drawText(QRectF(0, 0, width(), a.height()), static_cast<int>(leading), QString::fromLatin1(name));
+        painter.setFont(line_);
+        painter.setPen(hexColor(0xDCFFFFFF));
+        painter.drawText(QRectF(0, a.height() + 2, width(), height()), static_cast<int>(leading),
+                         QString::fromLatin1(line));
+    }
+
+private:
+    QFont name_;
+    QFont line_;
+};
 
 HeaderBand::HeaderBand(HeaderActions actions, QWidget* parent) : QWidget(parent), actions_(std::move(actions)) {
     setFixedHeight(height);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(24, 0, 24, 0);
-    row->setSpacing(8);
-    row->addStretch(1);
-    jobs_ = new SmallButton(QString(), true, [this] { if (actions_.onJobs) actions_.onJobs(); }, this);
-    bell_ = new SmallButton(QString(), true, [this] { if (actions_.onBell) actions_.onBell(); }, this);
-    lang_ = new SmallButton(QString(), true, [this] { if (actions_.onLang) actions_.onLang(); }, this);
-    jobs_->setObjectName("jobs");
-    bell_->setObjectName("bell");
-    lang_->setObjectName("lang");
-    for (auto* b : {jobs_, bell_, lang_}) row->addWidget(b, 0, Qt::AlignVCenter);
+    logo_ = new Logo(this);
+    title_ = new HeaderTitle(this);
+    jobs_ = new HeaderButton(Panel::jobs, 30, [this] { if (actions_.onJobs) actions_.onJobs(); }, this);
+    bell_ = new HeaderButton(Panel::bell, 30, [this] { if (actions_.onBell) actions_.onBell(); }, this);
+    lang_ = new LanguageButton([this] { if (actions_.onLang) actions_.onLang(); }, this);
+    frames_.setInterval(16);
+    connect(&frames_, &QTimer::timeout, this, [this] { update(); });
     show(figures_);
 }
 
+QWidget* HeaderBand::title() const { return title_; }
+
 void HeaderBand::show(const HeaderFigures& figures) {
     figures_ = figures;
-    // Stand-in marks until the header's own drawn buttons: three lines for jobs, a ring for notices.
-    jobs_->setText(QStringLiteral("\u2261 ") + badge(static_cast<std::int64_t>(figures.jobsCount)) +
-                   (figures.jobsHand ? QStringLiteral(" !") : QString()));
-    bell_->setText(QStringLiteral("\u25C9 ") + badge(figures.bellCount));
-    lang_->setText(figures.langName);
-    for (auto* b : {jobs_, bell_, lang_}) b->updateGeometry();
+    jobs_->setCount(static_cast<std::int64_t>(figures.jobsCount), figures.jobsHand ? Zavren::busy : hexColor(0xFF8A808C));
+    bell_->setCount(figures.bellCount, hexColor(0xFFE53935));
+    place();
+}
+
+void HeaderBand::place() {
+    const bool small = compact();
+    const int w = width();
+    auto put = [this, w](QWidget* child, QRect leftToRight) {
+        child->setGeometry(QStyle::visualRect(layoutDirection(), QRect(0, 0, w, height), leftToRight));
+    };
+    logo_->setHeight(small ? 30 : 36);
+    put(logo_, QRect(QPoint(small ? 14 : 16, small ? 14 : 24), logo_->size()));
+    title_->setCompact(small);
+    put(title_, QRect(QPoint(small ? 118 : 140, small ? 11 : 20), title_->size()));
+    lang_->setLanguage(figures_.langName, figures_.langCode, small);
+    // The button row, from its trailing end: language, then notices, then jobs, centred on one line.
+    const int top = small ? 10 : 12;
+    const int rowHeight = std::max({jobs_->height(), bell_->height(), lang_->height()});
+    int right = w - (small ? 8 : 19);
+    auto next = [&](QWidget* button, int gapBefore) {
+        const QRect r(right - button->width(), top + (rowHeight - button->height()) / 2, button->width(),
+                      button->height());
+        put(button, r);
+        right = r.left() - gapBefore;
+    };
+    next(lang_, small ? 2 : 9);
+    next(bell_, small ? 2 : 6);
+    next(jobs_, 0);
+}
+
+QPolygonF HeaderBand::sheen(double w, double h, double t) {
+    double phase = std::fmod(t, 9.0);
+    if (phase < 0) phase += 9.0;
+    const double x0 = (w + 240) * (phase / 9.0) - 120;
+    return QPolygonF({QPointF(x0, 0), QPointF(x0 + 46, 0), QPointF(x0 + 16, h), QPointF(x0 - 30, h)});
+}
+
+void HeaderBand::paintBand(QPainter& painter, QSizeF size, double t) {
+    const double w = size.width();
+    const double h = size.height();
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    QLinearGradient gradient(QPointF(0, 0), QPointF(w, 0.9 * h));
+    gradient.setColorAt(0, Zavren::deep);
+    gradient.setColorAt(1, Zavren::purple);
+    painter.fillRect(QRectF(0, 0, w, h), gradient);
+    painter.setPen(QPen(hexColor(0x1EFFFFFF), 2));
+    painter.setBrush(Qt::NoBrush);
+    for (const double r : {14.0, 29.0, 44.0, 59.0}) painter.drawEllipse(QRectF(w - 190 - r, 43 - r, 2 * r, 2 * r));
+    QPainterPath light;
+    light.addPolygon(sheen(w, h, t));
+    light.closeSubpath();
+    painter.fillPath(light, hexColor(0x12FFFFFF));
+    painter.restore();
 }
 
 void HeaderBand::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.fillRect(rect(), Zavren::purple);
+    paintBand(painter, QSizeF(size()), FrameClock::now());
+}
+
+void HeaderBand::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    place();
+}
+
+void HeaderBand::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    frames_.start();
+}
+
+void HeaderBand::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    frames_.stop();
+}
+
+void HeaderBand::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange) place();
 }
 
 void HeaderBand::mousePressEvent(QMouseEvent* event) {

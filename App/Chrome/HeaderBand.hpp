@@ -1,6 +1,9 @@
-// The 86-point band across the top of the window with the places of the three header buttons at its
-// trailing end (jobs, notices, language). It shows the figures the root view works out and hands
-// every press back through four actions: a button's own, or the band itself outside the buttons.
+// The 86-point header across the top of the window: a purple gradient band with four faint rings and a
+// sheen that crosses it every 9 seconds, our logo, "Orlix" over "MONO LASER PRINTER", and at its
+// trailing end the jobs button, the notice button and the language button. Below 600 points wide it
+// takes its compact layout. It shows the figures the root view works out and hands every press back
+// through four actions: a button's own, or the band itself (the logo and the title let clicks through
+// to it). It keeps no state of its own beyond the figures last shown.
 #pragma once
 
 #include <cstddef>
@@ -8,11 +11,17 @@
 #include <functional>
 
 #include <QString>
+#include <QTimer>
 #include <QWidget>
+
+class QPainter;
 
 namespace orlix {
 
-class SmallButton;
+class HeaderButton;
+class HeaderTitle;
+class LanguageButton;
+class Logo;
 
 struct HeaderFigures {
     QString langName;           // the current language's own name
@@ -38,25 +47,43 @@ public:
     void show(const HeaderFigures& figures);
     const HeaderFigures& figures() const { return figures_; }
 
-    SmallButton* jobsButton() const { return jobs_; }
-    SmallButton* bellButton() const { return bell_; }
-    SmallButton* langButton() const { return lang_; }
+    HeaderButton* jobsButton() const { return jobs_; }
+    HeaderButton* bellButton() const { return bell_; }
+    LanguageButton* langButton() const { return lang_; }
+    Logo* logo() const { return logo_; }
+    QWidget* title() const;
 
     static constexpr int height = 86;
+    // Narrower than this (a real number of points), the compact layout.
+    static constexpr double compactBelow = 600;
+    static bool compactAt(double width) { return width < compactBelow; }
+    bool compact() const { return compactAt(width()); }
 
-    // A count as a badge shows it: the number up to 9, then "9+".
-    static QString badge(std::int64_t count);
+    // The band at time t (seconds since 2001) on a canvas of `size`, in its own left-to-right
+    // coordinates: the gradient, the rings and the sheen.
+    static void paintBand(QPainter& painter, QSizeF size, double t);
+    // The sheen's corners at time t on a band `w` × `h`: top-left, top-right, bottom-right, bottom-left.
+    static QPolygonF sheen(double w, double h, double t);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    void place();
+
     HeaderActions actions_;
     HeaderFigures figures_;
-    SmallButton* jobs_;
-    SmallButton* bell_;
-    SmallButton* lang_;
+    Logo* logo_;
+    HeaderTitle* title_;
+    HeaderButton* jobs_;
+    HeaderButton* bell_;
+    LanguageButton* lang_;
+    QTimer frames_;  // redraws the sheen on every display frame while shown
 };
 
 } // namespace orlix

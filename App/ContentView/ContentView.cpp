@@ -185,9 +185,9 @@ void ContentView::showPanel(const std::vector<JobGroup>& groups) {
         QWidget* made = nullptr;
         switch (panel_) {
         case Panel::none: break;
-        case Panel::jobs: made = new JobsPanel(); break;
+        case Panel::jobs: made = new JobsPanel(m_); break;
         case Panel::bell:
-            made = new NoticePanel({[this](const std::string& serial) {
+            made = new NoticePanel(m_.bell(), {[this](const std::string& serial) {
                                         open(Panel::jobs);
                                         reveal_ = serial;
                                         refresh();
@@ -206,7 +206,7 @@ void ContentView::showPanel(const std::vector<JobGroup>& groups) {
     switch (panel_) {
     case Panel::none: break;
     case Panel::jobs: static_cast<JobsPanel*>(layer_->panel())->show(groups, panelWidth, maxHeight, reveal_); break;
-    case Panel::bell: static_cast<NoticePanel*>(layer_->panel())->show(m_.bell()->all(), panelWidth, maxHeight); break;
+    case Panel::bell: static_cast<NoticePanel*>(layer_->panel())->show(panelWidth, maxHeight); break;
     case Panel::lang:
         static_cast<LanguagePanel*>(layer_->panel())->show(l10n_.code(), m_.config().language.empty());
         break;

@@ -22,7 +22,6 @@ class Footer;
 class HeaderBand;
 class L10n;
 class Model;
-class PanelFrame;
 class PanelLayer;
 class PrinterScreen;
 class SelfUpdater;

@@ -19,8 +19,9 @@
 #include "App/ContentView/SimpleScreen.hpp"
 #include "App/PrinterScreen/PrinterScreen.hpp"
 #include "App/Shell/Snapshot.hpp"
-#include "App/Theme/RadioRow.hpp"
-#include "App/Theme/SmallButton.hpp"
+#include "App/Chrome/LanguageButton.hpp"
+#include "App/Overlays/LanguagePanel.hpp"
+#include "App/Overlays/NoticePanel.hpp"
 
 using namespace orlix;
 using namespace orlix::views;
@@ -73,7 +74,7 @@ protected:
     }
 
     void press(const char* headerButton) {
-        click(content_->header()->findChild<SmallButton*>(headerButton));
+        click(content_->header()->findChild<QAbstractButton*>(headerButton));
     }
 };
 
@@ -222,7 +223,7 @@ TEST_F(RootView, NoJobsToShowWatchesNothing) {
 TEST_F(RootView, PickingALanguageSavesAppliesLogsAndMirrors) {
     ContentView& view = deskWindow();
     press("lang");
-    click(view.panelLayer()->panel()->findChild<RadioRow*>("lang-ar"));
+    click(view.panelLayer()->panel()->findChild<LangRow*>("lang-ar"));
     ASSERT_TRUE(runUntil([&] { return view.panel() == Panel::none; }));
     EXPECT_EQ(L10n::shared().code(), "ar");
     EXPECT_EQ(model_->config().language, "ar");
@@ -237,13 +238,13 @@ TEST_F(RootView, PickingALanguageSavesAppliesLogsAndMirrors) {
 
     // The language already in force: saved, applied and logged all the same.
     press("lang");
-    click(view.panelLayer()->panel()->findChild<RadioRow*>("lang-ar"));
+    click(view.panelLayer()->panel()->findChild<LangRow*>("lang-ar"));
     ASSERT_TRUE(runUntil([&] { return view.panel() == Panel::none; }));
     EXPECT_EQ(loggedWith("language: ar -> ar").size(), 2u);
 
     // Following the computer: an empty code, logged as the system's.
     press("lang");
-    click(view.panelLayer()->panel()->findChild<RadioRow*>("lang-auto"));
+    click(view.panelLayer()->panel()->findChild<LangRow*>("lang-auto"));
     ASSERT_TRUE(runUntil([&] { return view.panel() == Panel::none; }));
     EXPECT_EQ(model_->config().language, "");
     EXPECT_EQ(loggedWith("language: system -> ").size(), 1u);
@@ -319,9 +320,9 @@ TEST_F(RootView, TheNewPrinterNoticeLeadsToThePrinterScreen) {
         return false;
     }));
     press("bell");
-    SmallButton* row = nullptr;
-    for (auto* b : view.panelLayer()->panel()->findChildren<SmallButton*>())
-        if (b->objectName().startsWith("notice-")) row = b;
+    BellRow* row = nullptr;
+    for (auto* b : view.panelLayer()->panel()->findChildren<BellRow*>())
+        if (b->notice().kind == NoticeKind::newPrinter) row = b;
     ASSERT_NE(row, nullptr);
     click(row);
     ASSERT_TRUE(runUntil([&] { return view.panel() == Panel::none; }));

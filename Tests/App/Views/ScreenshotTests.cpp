@@ -44,9 +44,9 @@ TEST_F(Screenshots, FourTabsAPanelAndTheFooterInEnglishAndArabic) {
         shell_.setTab(0);
         shell_.setAutoHide(12);
         settle();
-        click(view.header()->findChild<SmallButton*>("jobs"));
+        click(view.header()->findChild<QAbstractButton*>("jobs"));
         screenshot(*window_, QStringLiteral("jobs-panel-%1").arg(language));
-        click(view.header()->findChild<SmallButton*>("lang"));
+        click(view.header()->findChild<QAbstractButton*>("lang"));
         screenshot(*window_, QStringLiteral("language-panel-%1").arg(language));
         click(view.header(), QPoint(380, 10));
         shell_.setAutoHide(std::nullopt);
@@ -67,7 +67,6 @@ TEST_F(Screenshots, ColoursAtKnownPointsOfTheWindow) {
     shell_.setAutoHide(3);
     settle();
     const Point points[] = {
-        {"the header band", {6, 6}, 0xFF93278F},
         {"tab strip behind tab 0", {6, stripTop + 3}, 0xFFF0F0F0},
         {"the selected tab", {196, stripTop + 3}, 0xFFFFFFFF},
         {"divider after tab 0", {189, stripTop + 12}, 0xFFDDDDDD},

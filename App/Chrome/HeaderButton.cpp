@@ -1,0 +1,162 @@
+// The disc and glyph are painted by the button; the badge is a sibling raised over it and moved with
+// it, so it may overhang the button's square.
+#include "App/Chrome/HeaderButton.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QEvent>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStyle>
+
+#include "App/Chrome/Glyphs.hpp"
+#include "App/L10n/Qt/L10n.hpp"
+#include "App/Theme/Fonts.hpp"
+#include "App/Theme/Painting.hpp"
+#include "App/Theme/Zavren.hpp"
+
+namespace orlix {
+
+class HeaderBadge : public QWidget {
+public:
+    explicit HeaderBadge(QWidget* parent) : QWidget(parent) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_TranslucentBackground);
+        setFont(Fonts::system(9.5, QFont::Bold));
+    }
+    QString text;
+    QColor fill;
+
+    QSize needed() const {
+        const QFontMetricsF metrics(font());
+        return {std::max(16, static_cast<int>(Painting::textWidth(font(), text)) + 6),
+                std::max(16, static_cast<int>(std::ceil(metrics.height())))};
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        QPainterPath box;
+        box.addRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), 8, 8);
+        painter.fillPath(box, fill);
+        painter.strokePath(box, QPen(Qt::white, 1.5));
+        painter.setFont(font());
+        painter.setPen(Qt::white);
+        painter.drawText(QRectF(rect()), Qt::AlignCenter | Qt::TextSingleLine, text);
+    }
+};
+
+HeaderButton::HeaderButton(Panel kind, double size, std::function<void()> action, QWidget* parent)
+    : QAbstractButton(parent), kind_(kind), size_(size) {
+    const int side = static_cast<int>(std::lround(size + 4));
+    setFixedSize(side, side);
+    setCursor(Qt::PointingHandCursor);
+    setObjectName(kind == Panel::jobs ? "jobs" : "bell");
+    if (action) connect(this, &QAbstractButton::clicked, this, [action = std::move(action)] { action(); });
+    setCount(0, Zavren::gray);
+}
+
+HeaderButton::~HeaderButton() {
+    if (badge_) badge_->deleteLater();
+}
+
+QString HeaderButton::badgeText(std::int64_t count) {
+    if (count <= 0) return {};
+    return count > 9 ? QStringLiteral("9+") : QString::number(count);
+}
+
+void HeaderButton::setCount(std::int64_t count, const QColor& badge) {
+    count_ = count;
+    badgeColour_ = badge;
+    const QString tip = L10n::t(kind_ == Panel::jobs ? "jobs.title" : "bell.title");
+    setToolTip(tip);
+    setAccessibleName(tip);
+    placeBadge();
+}
+
+QSize HeaderButton::sizeHint() const { return size(); }
+
+QRect HeaderButton::badgeRect() const {
+    if (count_ <= 0 || !badge_) return {};
+    const QSize b = badge_->needed();
+    // At the top-trailing corner of the disc's stack (2 points in), then 4 towards the trailing side
+    // and 3 up.
+    const int right = width() - 2 + 4;
+    const QRect leftToRight(right - b.width(), 2 - 3, b.width(), b.height());
+    if (layoutDirection() == Qt::LeftToRight) return leftToRight;
+    return QRect(width() - leftToRight.right() - 1, leftToRight.top(), b.width(), b.height());
+}
+
+QWidget* HeaderButton::badge() const { return badge_; }
+
+void HeaderButton::placeBadge() {
+    QWidget* host = parentWidget();
+    if (!host) return;
+    if (!badge_) badge_ = new HeaderBadge(host);
+    if (badge_->parentWidget() != host) badge_->setParent(host);
+    badge_->text = badgeText(count_);
+    badge_->fill = badgeColour_;
+    if (count_ <= 0 || !isVisible()) {
+        badge_->hide();
+        return;
+    }
+    badge_->setGeometry(badgeRect().translated(pos()));
+    badge_->show();
+    badge_->raise();
+    badge_->update();
+}
+
+void HeaderButton::moveEvent(QMoveEvent* event) {
+    QAbstractButton::moveEvent(event);
+    placeBadge();
+}
+
+void HeaderButton::resizeEvent(QResizeEvent* event) {
+    QAbstractButton::resizeEvent(event);
+    placeBadge();
+}
+
+void HeaderButton::showEvent(QShowEvent* event) {
+    QAbstractButton::showEvent(event);
+    placeBadge();
+}
+
+void HeaderButton::hideEvent(QHideEvent* event) {
+    QAbstractButton::hideEvent(event);
+    if (badge_) badge_->hide();
+}
+
+void HeaderButton::changeEvent(QEvent* event) {
+    QAbstractButton::changeEvent(event);
+    if (event->type() == QEvent::ParentChange || event->type() == QEvent::LayoutDirectionChange) placeBadge();
+}
+
+void HeaderButton::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    const QRectF disc((width() - size_) / 2, (height() - size_) / 2, size_, size_);
+    QPainterPath circle;
+    circle.addEllipse(disc);
+    painter.fillPath(circle, isDown() ? Zavren::wash : QColor(Qt::white));
+    painter.strokePath(circle, QPen(hexColor(0x5A5E185B), 1));
+    if (kind_ == Panel::jobs) {
+        // Three strokes on a canvas half the disc across, in a 24-unit grid.
+        const double side = size_ * 0.5;
+        const double u = side / 24.0;
+        const QPointF o(disc.center().x() - side / 2, disc.center().y() - side / 2);
+        QPen pen(Zavren::deep, 2.4 * u, Qt::SolidLine, Qt::RoundCap, Qt::MiterJoin);
+        painter.setPen(pen);
+        painter.drawLine(o + QPointF(3 * u, 5 * u), o + QPointF(21 * u, 5 * u));
+        painter.drawLine(o + QPointF(3 * u, 12 * u), o + QPointF(21 * u, 12 * u));
+        painter.drawLine(o + QPointF(3 * u, 19 * u), o + QPointF(15 * u, 19 * u));
+    } else {
+        const double f = size_ * 0.46;
+        Glyphs::fill(painter, QRectF(disc.center().x() - f / 2, disc.center().y() - f / 2, f, f), Glyphs::bell,
+                     Zavren::deep);
+    }
+}
+
+} // namespace orlix
