@@ -2,13 +2,13 @@
 // hover while the book and the plugged-in printers change under it.
 #include "App/PrinterScreen/PickerList.hpp"
 
-#include <QLabel>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 #include "App/L10n/Qt/L10n.hpp"
+#include "App/Overlays/PanelTitle.hpp"
 #include "App/Model/Model.hpp"
 #include "App/PrinterScreen/ListRow.hpp"
-#include "App/PrinterScreen/PanelHeading.hpp"
 #include "App/PrinterScreen/PrinterFacts.hpp"
 #include "App/Theme/Zavren.hpp"
 
@@ -20,8 +20,12 @@ PickerList::PickerList(Model& m, std::function<void()> close, QWidget* parent)
     column_ = new QVBoxLayout(this);
     column_->setContentsMargins(6, 6, 6, 6);
     column_->setSpacing(2);
-    heading_ = panelHeading(this);
-    column_->addWidget(heading_);
+    auto* head = new QWidget(this);
+    auto* padding = new QHBoxLayout(head);
+    padding->setContentsMargins(10, 6, 10, 6);
+    heading_ = new PanelTitle(QString(), head);
+    padding->addWidget(heading_);
+    column_->addWidget(head);
     column_->addStretch(1);
     refresh();
 }
@@ -30,7 +34,7 @@ void PickerList::refresh() {
     const auto entries = m_.book()->all();
     const auto unknown = m_.unknown();
     const auto current = m_.selected();
-    setPanelHeading(*heading_, entries.size() == 1 ? L10n::t("printer.count.one")
+    heading_->setText(entries.size() == 1 ? L10n::t("printer.count.one")
                                                    : L10n::t("printer.count.n", {QString::number(entries.size())}));
 
     std::vector<ListRow*> order;

@@ -12,12 +12,12 @@
 
 #include <QWidget>
 
-class QLabel;
 class QVBoxLayout;
 
 namespace orlix {
 
 class ListRow;
+class PanelTitle;
 class Model;
 
 class PickerList : public QWidget {
@@ -28,7 +28,7 @@ public:
 
     void refresh();
 
-    QLabel* heading() const { return heading_; }
+    PanelTitle* heading() const { return heading_; }
     ListRow* entryRow(std::int64_t number) const;
     ListRow* serialRow(const std::string& serial) const;
     // The rows in the order shown.
@@ -39,7 +39,7 @@ public:
 private:
     Model& m_;
     std::function<void()> close_;
-    QLabel* heading_;
+    PanelTitle* heading_;
     QVBoxLayout* column_;
     std::map<std::int64_t, ListRow*> entries_;   // by printer number
     std::map<std::string, ListRow*> serials_;    // new printers, by serial

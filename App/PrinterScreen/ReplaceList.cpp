@@ -2,15 +2,15 @@
 // question is over.
 #include "App/PrinterScreen/ReplaceList.hpp"
 
-#include <QLabel>
+#include <QHBoxLayout>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include "App/L10n/Qt/L10n.hpp"
+#include "App/Overlays/PanelTitle.hpp"
 #include "App/Model/Model.hpp"
 #include "App/PrinterScreen/ListRow.hpp"
-#include "App/PrinterScreen/PanelHeading.hpp"
 
 namespace orlix {
 
@@ -21,8 +21,12 @@ ReplaceList::ReplaceList(Model& m, std::string serial, std::function<void(std::i
     column_ = new QVBoxLayout(this);
     column_->setContentsMargins(6, 6, 6, 6);
     column_->setSpacing(2);
-    heading_ = panelHeading(this);
-    column_->addWidget(heading_);
+    auto* head = new QWidget(this);
+    auto* padding = new QHBoxLayout(head);
+    padding->setContentsMargins(10, 6, 10, 6);
+    heading_ = new PanelTitle(QString(), head);
+    padding->addWidget(heading_);
+    column_->addWidget(head);
     column_->addStretch(1);
     refresh();
 }
@@ -32,7 +36,7 @@ ReplaceList::~ReplaceList() {
 }
 
 void ReplaceList::refresh() {
-    setPanelHeading(*heading_, L10n::t("printer.replace.head"));
+    heading_->setText(L10n::t("printer.replace.head"));
     std::map<std::int64_t, ListRow*> kept;
     int at = 1;
     for (const auto& e : m_.book()->all()) {

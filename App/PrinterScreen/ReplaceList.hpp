@@ -15,12 +15,12 @@
 
 #include "OrlixCore/Service/PrinterEntry.hpp"
 
-class QLabel;
 class QVBoxLayout;
 
 namespace orlix {
 
 class ListRow;
+class PanelTitle;
 class Model;
 
 class ReplaceList : public QWidget {
@@ -38,7 +38,7 @@ public:
     const std::optional<PrinterEntry>& asking() const { return asking_; }
     ListRow* row(std::int64_t number) const;
     QMessageBox* confirmation() const { return box_; }
-    QLabel* heading() const { return heading_; }
+    PanelTitle* heading() const { return heading_; }
 
     static constexpr int minWidth = 320;
 
@@ -50,7 +50,7 @@ private:
     std::function<void(std::int64_t)> replace_;
     std::function<void()> close_;
     std::optional<PrinterEntry> asking_;            // the entry whose replacement is being confirmed
-    QLabel* heading_;
+    PanelTitle* heading_;
     QVBoxLayout* column_;
     std::map<std::int64_t, ListRow*> rows_;         // by printer number
     QPointer<QMessageBox> box_;

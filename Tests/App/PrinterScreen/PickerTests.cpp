@@ -9,6 +9,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
+#include "App/Overlays/PanelTitle.hpp"
 #include "App/PrinterScreen/ListRow.hpp"
 #include "App/PrinterScreen/Overlay.hpp"
 #include "App/PrinterScreen/PickerList.hpp"
@@ -61,7 +62,7 @@ TEST_F(Picker, RowsAndTheirLooks) {
     PickerList* list = openPicker(screen);
     ASSERT_NE(list, nullptr);
     EXPECT_TRUE(screen.pickerOpen());
-    EXPECT_EQ(list->heading()->text(), "3 PRINTERS");
+    EXPECT_EQ(list->heading()->shown(), "3 PRINTERS");
     const auto rows = list->rows();
     ASSERT_EQ(rows.size(), 5u);
     EXPECT_EQ(rows[4]->fields().sub, "NEW8");
@@ -307,7 +308,7 @@ TEST_F(Picker, ReplacingAnOldPrinter) {
     click(card->buttons("NEW1")[1]);
     ReplaceList* list = card->replaceList();
     ASSERT_NE(list, nullptr);
-    EXPECT_EQ(list->heading()->text(), "REPLACE WHICH PRINTER?");
+    EXPECT_EQ(list->heading()->shown(), "REPLACE WHICH PRINTER?");
     EXPECT_EQ(list->row(1)->fields().sub, "Serial AB12");
     EXPECT_EQ(list->row(2)->fields().sub, "Serial CD34");
     EXPECT_FALSE(list->row(1)->showsUsb());
