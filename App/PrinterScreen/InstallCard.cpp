@@ -1,6 +1,7 @@
 // The faded inner stack is drawn at opacity 0.8 by giving its colours that opacity over the card's white.
 #include "App/PrinterScreen/InstallCard.hpp"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -31,7 +32,8 @@ InstallCard::InstallCard(std::function<void()> action, QWidget* parent) : QWidge
     TextStyles::setColor(*title_, withOpacity(hexColor(0xFFA79AA9), faded));
     title_->setAlignment(Qt::AlignCenter);
     title_->setWordWrap(true);
-    column->addWidget(title_, 0, Qt::AlignHCenter);
+    // Wrapping texts take the card's width (their lines centred), so their height follows it.
+    column->addWidget(title_);
     column->addSpacing(6);
     sub_ = new QLabel(this);
     sub_->setFont(Fonts::system(12.5));
@@ -39,7 +41,11 @@ InstallCard::InstallCard(std::function<void()> action, QWidget* parent) : QWidge
     sub_->setAlignment(Qt::AlignCenter);
     sub_->setWordWrap(true);
     sub_->setMaximumWidth(520);
-    column->addWidget(sub_, 0, Qt::AlignHCenter);
+    auto* middle = new QHBoxLayout();
+    middle->addStretch(1);
+    middle->addWidget(sub_, 100);
+    middle->addStretch(1);
+    column->addLayout(middle);
     column->addSpacing(16);
     button_ = new ZavrenButton(QString(), true, true, 0, std::move(action), this);
     column->addWidget(button_, 0, Qt::AlignHCenter);

@@ -73,6 +73,7 @@ void ReplaceList::ask(const PrinterEntry& e) {
     if (box_) return;
     asking_ = e;
     auto* box = new QMessageBox(window());
+    box->setLayoutDirection(layoutDirection());
     box->setIcon(QMessageBox::NoIcon);
     box->setText(L10n::t("printer.new.replace"));
     box->setInformativeText(L10n::t("printer.replace.ask",

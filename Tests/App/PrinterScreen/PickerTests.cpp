@@ -323,7 +323,8 @@ TEST_F(Picker, ReplacingAnOldPrinter) {
     // The name's own "{1}" stays as typed: placeholders are filled in one pass.
     EXPECT_EQ(ask->informativeText(), "From now on “Desk {1}” prints to the new printer (serial NEW1) instead of the old "
                                       "one (serial AB12). Jobs waiting for it go to the new printer.");
-    screenshot(*window_, "printer-replace-ask-en");
+    screenshot(*window_, "printer-replace-list-en");
+    screenshot(*ask, "printer-replace-ask-en");
     answer(ask, "Cancel");
     EXPECT_FALSE(list->asking().has_value());
     EXPECT_NE(card->replaceList(), nullptr);

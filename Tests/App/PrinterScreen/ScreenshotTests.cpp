@@ -9,6 +9,9 @@
 #include "App/PrinterScreen/Overlay.hpp"
 #include "App/PrinterScreen/PickerList.hpp"
 #include "App/PrinterScreen/RenameSheet.hpp"
+#include "App/PrinterScreen/ReplaceList.hpp"
+#include "App/PrinterScreen/ListRow.hpp"
+#include "App/PrinterScreen/NewPrinterCard.hpp"
 
 using namespace orlix;
 using namespace orlix::views;
@@ -75,6 +78,13 @@ TEST_F(PrinterTab, ScreenshotsOfEachStateInEnglishAndArabic) {
         PrinterScreen& again = showTab();
         click(again.newPrinterCard()->buttons("NEW1")[1]);
         shot("replace");
+        ReplaceList* list = again.newPrinterCard()->replaceList();
+        ASSERT_NE(list, nullptr);
+        click(list->row(1));
+        QMessageBox* ask = shown(list->confirmation());
+        ASSERT_NE(ask, nullptr);
+        screenshot(*ask, QStringLiteral("printer-replace-ask-%1").arg(lang));
+        answer(ask, L10n::t("dialog.cancel"));
         nextCase();
     }
 }
