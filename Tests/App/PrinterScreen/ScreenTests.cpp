@@ -146,16 +146,35 @@ TEST_F(PrinterTab, TheFactCardsFollowThePrinter) {
     EXPECT_EQ(cable["Port"].value, "Free");
     EXPECT_EQ(cable["Port"].color, std::nullopt);
 
-    // A job that sends: the port reads "Printing" in purple.
-    testPorts_->setHang("AB12", true);
-    const JobRecord job = print(1, "Hanging");
-    ASSERT_TRUE(runUntil([&] { return model_->isPrinting(1); }));
+    // Another program holds the printer's interface at the last look: "In use by another program" in amber.
+    testPorts_->setBusy("AB12", true);
+    model_->service()->requestLook("AB12");
+    ASSERT_TRUE(runUntil([&] {
+        const auto look = model_->service()->look("AB12");
+        return look && look->busy;
+    }));
     settle();
     cable = rowsByLabel(screen.cableCard());
-    if (model_->stateOf(*model_->book()->byNumber(1)).live->state != JobState::rendering) {
-        EXPECT_EQ(cable["Port"].value, "Printing");
-        EXPECT_EQ(cable["Port"].color, Zavren::purple);
-    }
+    EXPECT_EQ(cable["Port"].value, "In use by another program");
+    EXPECT_EQ(cable["Port"].color, Zavren::amberText);
+    testPorts_->setBusy("AB12", false);
+    model_->service()->requestLook("AB12");
+    ASSERT_TRUE(runUntil([&] {
+        const auto look = model_->service()->look("AB12");
+        return look && !look->busy;
+    }));
+
+    // A job held for paper holds the port too: "Printing" in purple.
+    testPorts_->script("AB12", FaultScript{PrinterFault::paperOut, 1});
+    const JobRecord job = print(1, "Held");
+    ASSERT_TRUE(runUntil([&] {
+        const auto s = stateOf(job.id);
+        return s == JobState::held;
+    })) << rawValue(stateOf(job.id));
+    settle();
+    cable = rowsByLabel(screen.cableCard());
+    EXPECT_EQ(cable["Port"].value, "Printing");
+    EXPECT_EQ(cable["Port"].color, Zavren::purple);
     EXPECT_EQ(cable["Jobs waiting"].value, "1");
     model_->service()->cancel(job.id);
     testPorts_->releaseAll();
