@@ -14,8 +14,9 @@
 #include "App/ContentView/Footer.hpp"
 #include "App/ContentView/PanelLayer.hpp"
 #include "App/ContentView/SimpleScreen.hpp"
-#include "App/StatusScreen/StatusScreen.hpp"
 #include "App/ContentView/WindowActivity.hpp"
+#include "App/PrinterScreen/PrinterScreen.hpp"
+#include "App/StatusScreen/StatusScreen.hpp"
 #include "App/L10n/Qt/L10n.hpp"
 #include "App/L10n/Qt/LanguageDirection.hpp"
 #include "App/Overlays/JobGroupsOfModel.hpp"
@@ -140,6 +141,12 @@ void ContentView::refresh() {
 
 void ContentView::showScreen() {
     const int shown = screenOf(shell_.tab());
+    if (shown != 0 && status_) {
+        status_->hide();
+        status_->deleteLater();
+        status_ = nullptr;
+    }
+    if (showPrinterScreen(shown)) return;
     // Tab 0 is the status screen, made new each time it comes to be shown.
     if (shown == 0) {
         if (screen_) {
@@ -156,11 +163,6 @@ void ContentView::showScreen() {
         }
         return;
     }
-    if (status_) {
-        status_->hide();
-        status_->deleteLater();
-        status_ = nullptr;
-    }
     if (!screen_ || screen_->tab() != shown) {
         if (screen_) {
             screen_->hide();
@@ -172,6 +174,30 @@ void ContentView::showScreen() {
     } else {
         screen_->refresh();
     }
+}
+
+bool ContentView::showPrinterScreen(int shown) {
+    if (shown != 1) {
+        if (printer_) {
+            printer_->hide();
+            printer_->deleteLater();
+            printer_ = nullptr;
+        }
+        return false;
+    }
+    if (screen_) {
+        screen_->hide();
+        screen_->deleteLater();
+        screen_ = nullptr;
+    }
+    if (printer_) {
+        printer_->refresh();
+    } else {
+        printer_ = new PrinterScreen(m_, screenArea_);
+        screenArea_->layout()->addWidget(printer_);
+        printer_->show();
+    }
+    return true;
 }
 
 void ContentView::showPanel(const std::vector<JobGroup>& groups) {

@@ -23,6 +23,7 @@ class HeaderBand;
 class L10n;
 class Model;
 class PanelLayer;
+class PrinterScreen;
 class SelfUpdater;
 class Shell;
 class SimpleScreen;
@@ -57,6 +58,7 @@ public:
     TabStrip* tabStrip() const { return tabs_; }
     SimpleScreen* screen() const { return screen_; }
     StatusScreen* statusScreen() const { return status_; }
+    PrinterScreen* printerScreen() const { return printer_; }
     Footer* footer() const { return footer_; }
     PanelLayer* panelLayer() const { return layer_; }
 
@@ -70,6 +72,8 @@ protected:
 
 private:
     void showScreen();
+    // Shows the printer tab when `shown` is 1 (true), else lets its screen go (false).
+    bool showPrinterScreen(int shown);
     void showPanel(const std::vector<JobGroup>& groups);
     void watch(std::set<std::string> serials);
     void revised();
@@ -88,6 +92,7 @@ private:
     QWidget* screenArea_;
     SimpleScreen* screen_ = nullptr;
     StatusScreen* status_ = nullptr;     // tab 0, in place of screen_
+    PrinterScreen* printer_ = nullptr;   // the printer tab while it shows
     Footer* footer_;
     PanelLayer* layer_;
     Panel shownPanel_ = Panel::none;     // the kind of the panel widget the layer holds

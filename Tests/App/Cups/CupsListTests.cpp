@@ -168,5 +168,27 @@ TEST_F(CupsLister, DescriptionAsksForTheLongListingEveryTime) {
     EXPECT_EQ(Cups::description("X"), std::nullopt);
 }
 
+// A listing away from the main thread tells a list CUPS gave apart from one it could not give.
+TEST_F(CupsLister, ListQueuesKeepsUnknownApartFromEmpty) {
+    struct Case {
+        const char* name;
+        std::string body;
+        std::optional<std::set<std::string>> expected;
+    } const cases[] = {
+        {"queues", "[ \"$1\" = -e ] && printf 'A\\n B \\n'\n", std::set<std::string>{"A", "B"}},
+        {"none, scheduler running", "[ \"$1\" = -r ] && echo 'scheduler is running'\nexit 0\n", std::set<std::string>{}},
+        {"none, scheduler not running", "[ \"$1\" = -r ] && echo 'scheduler is not running'\nexit 0\n", std::nullopt},
+        {"lpstat fails", "echo A\nexit 1\n", std::nullopt},
+        {"past its time limit", "exec sleep 30\n", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        writeScript(c.body);
+        EXPECT_EQ(Cups::listQueues({script_.string(), std::chrono::milliseconds(300)}), c.expected) << c.name;
+    }
+    EXPECT_EQ(Cups::listQueues({(dir_ / "no-such-lpstat").string(), std::chrono::milliseconds(300)}), std::nullopt);
+    // The setup it runs with is the one the main thread set.
+    EXPECT_EQ(Cups::listerSetup().path, script_.string());
+}
+
 }  // namespace
 }  // namespace orlix

@@ -19,6 +19,7 @@
 #include "App/ContentView/Footer.hpp"
 #include "App/ContentView/PanelLayer.hpp"
 #include "App/ContentView/SimpleScreen.hpp"
+#include "App/PrinterScreen/PrinterScreen.hpp"
 #include "App/Shell/Snapshot.hpp"
 #include "App/Chrome/LanguageButton.hpp"
 #include "App/Overlays/LanguagePanel.hpp"
@@ -301,10 +302,12 @@ TEST_F(RootView, EachTabShowsAFreshScreenAndOtherValuesShowAbout) {
     EXPECT_EQ(view.screen(), nullptr);
     click(view.tabStrip()->tab(1));
     EXPECT_EQ(shell_.tab(), 1);
-    EXPECT_EQ(view.screen()->tab(), 1);
+    QPointer<PrinterScreen> printer = view.printerScreen();
+    EXPECT_NE(printer, nullptr);
     EXPECT_EQ(view.statusScreen(), nullptr);
     EXPECT_TRUE(runUntil([&] { return first.isNull(); })) << "the old screen goes";
     click(view.tabStrip()->tab(0));
+    EXPECT_TRUE(runUntil([&] { return printer.isNull(); })) << "the printer screen goes";
     EXPECT_NE(view.statusScreen(), nullptr) << "a fresh status screen";
     EXPECT_EQ(view.screen(), nullptr);
     shell_.setTab(9);
