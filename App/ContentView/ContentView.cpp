@@ -21,6 +21,8 @@
 #include "App/Overlays/JobsPanel.hpp"
 #include "App/Overlays/LanguagePanel.hpp"
 #include "App/Overlays/NoticePanel.hpp"
+#include "App/Screens/AboutScreen.hpp"
+#include "App/Screens/SettingsScreen.hpp"
 #include "App/Shell/Shell.hpp"
 #include "App/Update/SelfUpdater.hpp"
 #include "OrlixCore/Service/Log.hpp"
@@ -139,17 +141,32 @@ void ContentView::refresh() {
 
 void ContentView::showScreen() {
     const int shown = screenOf(shell_.tab());
-    if (!screen_ || screen_->tab() != shown) {
+    if (!screen_ || screenTab_ != shown) {
         if (screen_) {
             screen_->hide();
             screen_->deleteLater();
         }
-        screen_ = new SimpleScreen(shown, m_, updater_, screenArea_);
+        screen_ = makeScreen(shown);
+        screenTab_ = shown;
         screenArea_->layout()->addWidget(screen_);
         screen_->show();
     } else {
-        screen_->refresh();
+        refreshScreen();
     }
+}
+
+QWidget* ContentView::makeScreen(int tab) {
+    switch (tab) {
+    case 2: return new SettingsScreen(m_, screenArea_);
+    case 3: return new AboutScreen(m_, updater_, {}, screenArea_);
+    default: return new SimpleScreen(tab, m_, updater_, screenArea_);
+    }
+}
+
+void ContentView::refreshScreen() {
+    if (auto* simple = qobject_cast<SimpleScreen*>(screen_)) simple->refresh();
+    if (auto* settings = qobject_cast<SettingsScreen*>(screen_)) settings->refresh();
+    if (auto* about = qobject_cast<AboutScreen*>(screen_)) about->refresh();
 }
 
 void ContentView::showPanel(const std::vector<JobGroup>& groups) {

@@ -55,7 +55,9 @@ public:
 
     HeaderBand* header() const { return header_; }
     TabStrip* tabStrip() const { return tabs_; }
-    SimpleScreen* screen() const { return screen_; }
+    // The screen of the selected tab, and which of the four it is (0 status … 3 about).
+    QWidget* screen() const { return screen_; }
+    int screenTab() const { return screenTab_; }
     Footer* footer() const { return footer_; }
     PanelLayer* panelLayer() const { return layer_; }
 
@@ -69,6 +71,8 @@ protected:
 
 private:
     void showScreen();
+    QWidget* makeScreen(int tab);
+    void refreshScreen();
     void showPanel(const std::vector<JobGroup>& groups);
     void watch(std::set<std::string> serials);
     void revised();
@@ -85,7 +89,8 @@ private:
     HeaderBand* header_;
     TabStrip* tabs_;
     QWidget* screenArea_;
-    SimpleScreen* screen_ = nullptr;
+    QWidget* screen_ = nullptr;
+    int screenTab_ = -1;                 // which screen screen_ is
     Footer* footer_;
     PanelLayer* layer_;
     Panel shownPanel_ = Panel::none;     // the kind of the panel widget the layer holds

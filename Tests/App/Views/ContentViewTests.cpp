@@ -285,18 +285,18 @@ TEST_F(RootView, FooterWhileCountingDown) {
 
 TEST_F(RootView, EachTabShowsAFreshScreenAndOtherValuesShowAbout) {
     ContentView& view = deskWindow();
-    QPointer<SimpleScreen> first = view.screen();
-    EXPECT_EQ(first->tab(), 0);
+    QPointer<QWidget> first = view.screen();
+    EXPECT_EQ(view.screenTab(), 0);
     click(view.tabStrip()->tab(1));
     EXPECT_EQ(shell_.tab(), 1);
-    EXPECT_EQ(view.screen()->tab(), 1);
+    EXPECT_EQ(view.screenTab(), 1);
     EXPECT_TRUE(runUntil([&] { return first.isNull(); })) << "the old screen goes";
     click(view.tabStrip()->tab(0));
     EXPECT_NE(view.screen(), nullptr);
-    EXPECT_EQ(view.screen()->tab(), 0);
+    EXPECT_EQ(view.screenTab(), 0);
     shell_.setTab(9);
     settle();
-    EXPECT_EQ(view.screen()->tab(), 3);
+    EXPECT_EQ(view.screenTab(), 3);
     for (int i = 0; i < 4; ++i) EXPECT_FALSE(view.tabStrip()->tab(i)->selected()) << i;
     // A change of the tab made elsewhere moves the highlight.
     shell_.setTab(2);
