@@ -37,16 +37,20 @@ double now() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-// lpstat's standard output; none when it could not start or ran past its time limit.
-std::optional<std::string> lpstat(std::vector<std::string> args) {
+Subprocess::Outcome runLister(const ListerSetup& setup, std::vector<std::string> args) {
     Subprocess::Request request;
-    request.argv.push_back(state().listerPath);
+    request.argv.push_back(setup.path);
     for (auto& a : args) request.argv.push_back(std::move(a));
     request.setEnv = {{"LC_ALL", "C"}};
     request.captureStdout = true;
     request.captureStderr = false;
-    request.timeLimit = state().timeLimit;
-    auto outcome = Subprocess::run(request);
+    request.timeLimit = setup.timeLimit;
+    return Subprocess::run(request);
+}
+
+// lpstat's standard output; none when it could not start or ran past its time limit.
+std::optional<std::string> lpstat(std::vector<std::string> args) {
+    auto outcome = runLister(listerSetup(), std::move(args));
     if (!outcome.started || outcome.timedOut) return std::nullopt;
     return std::move(outcome.out);
 }
@@ -69,6 +73,28 @@ std::set<std::string> queues() {
 
 void dropCache() {
     state().cached.reset();
+}
+
+ListerSetup listerSetup() {
+    return {state().listerPath, state().timeLimit};
+}
+
+std::optional<std::set<std::string>> listQueues(const ListerSetup& setup) {
+    const auto listed = runLister(setup, {"-e"});
+    if (!listed.started || listed.timedOut || listed.exitCode != 0) return std::nullopt;
+    auto names = parseQueueList(listed.out);
+    if (!names.empty()) return names;
+    // lpstat lists nothing, and says nothing else, when it cannot reach the scheduler.
+    const auto asked = runLister(setup, {"-r"});
+    if (!asked.started || asked.timedOut || !schedulerRunning(asked.out)) return std::nullopt;
+    return names;
+}
+
+bool schedulerRunning(std::string_view output) {
+    for (const auto& line : parseQueueList(output)) {
+        if (line == "scheduler is running") return true;
+    }
+    return false;
 }
 
 std::optional<std::string> description(const std::string& queue) {

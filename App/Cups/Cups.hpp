@@ -37,6 +37,19 @@ std::string ppdPath();
 std::set<std::string> queues();
 // Forgets the reused list, so the next queues() asks CUPS again. Main thread only.
 void dropCache();
+
+// What one listing away from the main thread needs, taken on the main thread.
+struct ListerSetup {
+    std::string path;                        // the lpstat to run
+    std::chrono::milliseconds timeLimit{0};  // for each lpstat run
+};
+ListerSetup listerSetup();
+// One listing of the CUPS destinations, on any thread, waiting for lpstat. None when the list is not
+// known: lpstat could not start, ran past its limit or failed, or listed nothing while the scheduler
+// does not answer ("lpstat -r"), which is how lpstat reports a stopped CUPS. Unknown is never empty.
+std::optional<std::set<std::string>> listQueues(const ListerSetup& setup);
+// Whether "lpstat -r" output says the scheduler is running.
+bool schedulerRunning(std::string_view output);
 // The queue's description ("lpstat -l -p NAME"), none when it has none or lpstat fails.
 std::optional<std::string> description(const std::string& queue);
 

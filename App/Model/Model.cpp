@@ -63,9 +63,9 @@ Model::Model(Parts parts) {
         cfgBox_->v = config_;
     }
     watchUsb_ = parts.watchUsb;
+    steadySeconds_ = std::move(parts.steadySeconds);
+    queues_ = std::make_unique<QueueWatch>();
 }
-
-Model::~Model() = default;
 
 void Model::installCallbacks() {
     const std::weak_ptr<Model> weak = weak_from_this();

@@ -29,6 +29,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace orlix {
@@ -40,6 +41,7 @@ struct ModelParts {
     PrintService::DocumentOpener openDocument;           // none: PdfDocument
     std::shared_ptr<WallClock> clock;                    // none: the system clock
     bool watchUsb = true;                                // start the USB watch in start()
+    std::function<double()> steadySeconds;               // none: the steady clock (queue-list reuse)
 };
 
 class Model : public QObject, public std::enable_shared_from_this<Model> {
@@ -95,7 +97,18 @@ public:
     std::vector<JobRecord> jobsOf(std::int64_t printer) const;
     bool isPrinting(std::int64_t printer) const;
     std::vector<std::string> unknown() const;
+    // The CUPS queues are listed away from the main thread: a question starts a listing when the last
+    // one is 5 seconds old (or was dropped by a set-up action) and answers at once from the last good
+    // list; each finished listing is one revision step. Unknown is not empty: while no list has been
+    // read, nothing counts as missing, and a listing that fails keeps the last good list.
+    // The queue names of the book entries whose CUPS queue does not exist, in book order.
     std::vector<std::string> missingInSystem() const;
+    // The printer numbers of the book entries whose CUPS queue does not exist (names need not be unique).
+    std::set<std::int64_t> numbersWithoutQueue() const;
+    // A list of the CUPS queues has been read.
+    bool queuesKnown() const;
+    // A listing runs now.
+    bool queuesListing() const;
 
     // ---- printer set-up ----
     // Each completes on the main thread with the result of its one administrator run (later, once
@@ -127,8 +140,24 @@ private:
         AppConfig v;
     };
 
+    // The list of CUPS queues the views' questions answer from; the main thread reads and writes it.
+    struct QueueWatch {
+        std::optional<std::set<std::string>> known;  // the last good list; none until one was read
+        std::optional<double> startedAt;             // steady seconds the last listing started; none: list again
+        bool listing = false;                        // a listing runs on `thread`
+        bool failing = false;                        // the last listing could not tell (logged once per run of them)
+        std::uint64_t generation = 0;                // raised by each drop: an older listing is not fresh
+        std::thread thread;                          // the last listing's thread, joined before the next
+    };
+
     explicit Model(Parts parts);
     void installCallbacks();
+    // Starts a listing of the CUPS queues unless one runs or the last is fresh.
+    void askQueues() const;
+    void queuesListed(std::optional<std::set<std::string>> list, std::uint64_t generation);
+    // A set-up action changed the queues: the next question lists them again.
+    void dropQueues();
+    double steadyNow() const;
     void bump();
     void adoptQueues();
     // Runs the commands in one run of the set-up helper as root, then, on the main thread, `onDone` with the
@@ -153,6 +182,8 @@ private:
     std::shared_ptr<WallClock> clock_;            // the stores' clock, asked by now()
     bool watchUsb_ = true;                        // start() starts the USB watch
     bool setupRunning_ = false;                   // an administrator run is in flight
+    std::function<double()> steadySeconds_;       // the steady clock of the queue-list reuse
+    std::unique_ptr<QueueWatch> queues_;          // the CUPS queues as last listed
 };
 
 }  // namespace orlix

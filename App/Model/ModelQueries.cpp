@@ -1,9 +1,7 @@
 // The views' derived questions: the selected printer, a printer's state and jobs, the serials the
-// book lacks and the book entries CUPS lacks. All read copies; none changes anything but select.
+// book lacks. All read copies; none changes anything but select.
 #include "App/Model/Model.hpp"
 
-#include "App/Cups/Cups.hpp"
-#include "OrlixCore/Service/AppPaths.hpp"
 
 #include <algorithm>
 
@@ -89,15 +87,6 @@ std::vector<std::string> Model::unknown() const {
         if (!book_->bySerial(serial)) serials.push_back(std::move(serial));
     }
     return serials;
-}
-
-std::vector<std::string> Model::missingInSystem() const {
-    const auto queues = Cups::queues();
-    std::vector<std::string> missing;
-    for (const auto& e : book_->all()) {
-        if (!queues.count(AppPaths::cupsName(e.number))) missing.push_back(e.queueName);
-    }
-    return missing;
 }
 
 }  // namespace orlix

@@ -44,6 +44,7 @@ void Model::runSetup(std::vector<Cups::Command> commands, std::string words,
 void Model::afterSetup(const SetupResult& result, const std::string& words) {
     Log::info("printers: " + words + ": " + ModelRules::logText(result));
     Cups::dropCache();
+    dropQueues();
     bump();
 }
 

@@ -1,5 +1,6 @@
 // A shell script that stands in for lpstat: "-e" lists the lines of the file "list" in its folder,
-// "-l -p QUEUE" prints the file "desc-QUEUE"; every call's arguments go to the file "calls".
+// "-l -p QUEUE" prints the file "desc-QUEUE", "-r" says the scheduler runs unless the file "down"
+// exists; every call's arguments go to the file "calls".
 #pragma once
 
 #include <filesystem>
@@ -19,6 +20,8 @@ inline std::filesystem::path writeFakeLpstat(const std::filesystem::path& folder
         out << "#!/bin/sh\n"
             << "echo \"$*\" >> '" << cups << "/calls'\n"
             << "if [ \"$1\" = -e ]; then cat '" << cups << "/list' 2>/dev/null; exit 0; fi\n"
+            << "if [ \"$1\" = -r ]; then if [ -e '" << cups << "/down' ]; then echo 'scheduler is not running'; "
+            << "else echo 'scheduler is running'; fi; exit 0; fi\n"
             << "cat \"" << cups << "/desc-$3\" 2>/dev/null\n";
     }
     ::chmod(script.c_str(), 0755);

@@ -16,6 +16,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <atomic>
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
@@ -150,9 +151,26 @@ protected:
         return makeModel(std::move(parts));
     }
     // A model of the given parts (the views' tests give test printers, documents and a clock).
+    // Its queue lists are reused by the test's own steady clock (`steady_`), which moves only when told.
     Model& makeModel(ModelParts parts) {
+        if (!parts.steadySeconds) parts.steadySeconds = [this] { return steady_.load(); };
         model_ = Model::make(std::move(parts));
         return *model_;
+    }
+
+    // Asks which entries lack a CUPS queue and runs the event loop until the listing this started (if
+    // any) has answered (10 s at most); then answers the question again.
+    std::vector<std::string> listedMissing(Model& m) {
+        m.missingInSystem();
+        QEventLoop loop;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (!m.queuesListing()) loop.quit();
+        });
+        poll.start(5);
+        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+        if (m.queuesListing()) loop.exec();
+        return m.missingInSystem();
     }
 
     // The CUPS queues the fake lpstat lists.
@@ -226,6 +244,7 @@ protected:
     }
 
     fs::path dir_;
+    std::atomic<double> steady_{1000.0};  // the models' steady seconds
     std::shared_ptr<FakePorts> ports_;
     FakeRunner runner_;
     std::shared_ptr<Model> model_;

@@ -162,15 +162,14 @@ TEST_F(ModelTest, MissingInSystemListsEntriesWithoutAQueue) {
     m.book()->put(2, "Two", "");
     m.book()->put(3, "Three", "");
     setQueues({"Zavren_Orlix_2", "Zavren_Orlix_30", "Other"});
-    EXPECT_EQ(m.missingInSystem(), (std::vector<std::string>{"One", "Three"}));
+    EXPECT_EQ(listedMissing(m), (std::vector<std::string>{"One", "Three"}));
     setQueues({"Zavren_Orlix", "Zavren_Orlix_2", "Zavren_Orlix_3"});
-    EXPECT_EQ(m.missingInSystem(), (std::vector<std::string>{"One", "Three"}));  // reused list
+    steady_ = steady_ + 4.9;
+    EXPECT_EQ(listedMissing(m), (std::vector<std::string>{"One", "Three"}));  // reused list
     EXPECT_EQ(lpstatCalls(), 1);
-    Cups::dropCache();
-    EXPECT_TRUE(m.missingInSystem().empty());
-    Cups::setListerPath((dir_ / "cups" / "missing-lpstat").string());
-    Cups::dropCache();
-    EXPECT_EQ(m.missingInSystem(), (std::vector<std::string>{"One", "Two", "Three"}));
+    steady_ = steady_ + 0.1;
+    EXPECT_TRUE(listedMissing(m).empty());
+    EXPECT_EQ(lpstatCalls(), 2);
 }
 
 }  // namespace

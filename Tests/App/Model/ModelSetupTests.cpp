@@ -164,14 +164,14 @@ TEST_F(ModelTest, RemoveAllKeepsTheBookAndDropsTheQueueList) {
     m.book()->put(1, "Zavren Orlix", "S1");
     m.book()->put(5, "Zavren Orlix (5)", "");
     setQueues({"Zavren_Orlix", "Zavren_Orlix_5"});
-    EXPECT_TRUE(m.missingInSystem().empty());
+    EXPECT_TRUE(listedMissing(m).empty());
     setQueues({});  // the helper removed them
     const auto got = await([&](auto done) { m.removeAll(done); });
     EXPECT_EQ(got.result, SetupResult::done());
     EXPECT_EQ(runner_.runs(), (std::vector<Words>{{Cups::setupHelperPath(), "delete", "1", "delete", "5"}}));
     EXPECT_EQ(bookOf(m), (Book{{1, "Zavren Orlix"}, {5, "Zavren Orlix (5)"}}));
     EXPECT_TRUE(logged("printers: remove all: done"));
-    EXPECT_EQ(m.missingInSystem(), (std::vector<std::string>{"Zavren Orlix", "Zavren Orlix (5)"}));
+    EXPECT_EQ(listedMissing(m), (std::vector<std::string>{"Zavren Orlix", "Zavren Orlix (5)"}));
 }
 
 TEST_F(ModelTest, RemoveAllWithAnEmptyBookRunsNothing) {
@@ -188,7 +188,7 @@ TEST_F(ModelTest, EverySetupActionRaisesTheRevisionOnceAndAsksCupsAgain) {
     m.book()->put(1, "Zavren Orlix", "");
     m.book()->put(2, "Zavren Orlix (2)", "");
     setQueues({"Zavren_Orlix"});
-    m.missingInSystem();
+    listedMissing(m);
     drain();
     int bumps = 0;
     QObject::connect(&m, &Model::revChanged, [&] { ++bumps; });
@@ -196,7 +196,7 @@ TEST_F(ModelTest, EverySetupActionRaisesTheRevisionOnceAndAsksCupsAgain) {
     const auto got = await([&](auto done) { m.rename(1, "x", done); });
     EXPECT_EQ(got.result, SetupResult::failed("no"));
     EXPECT_EQ(bumps, 1);
-    m.missingInSystem();
+    listedMissing(m);
     EXPECT_EQ(lpstatCalls(), 2);
 }
 

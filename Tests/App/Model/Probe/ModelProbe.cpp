@@ -78,6 +78,9 @@ int main(int argc, char** argv) {
         } else if (command == "removeall") {
             allDone &= await([&](auto done) { m.removeAll(done); }, "remove all");
         } else if (command == "missing") {
+            // The queues are listed on a thread of their own: wait for that listing's answer.
+            m.missingInSystem();
+            while (m.queuesListing()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
             const auto missing = m.missingInSystem();
             std::cout << "missing:";
             for (const auto& name : missing) std::cout << " [" << name << "]";

@@ -1,0 +1,146 @@
+// Which book entries lack a CUPS queue: listed away from the main thread, answered from the last good
+// list, unknown kept apart from empty, and decided by printer number rather than by name.
+#include "Tests/Support/ModelTestKit.hpp"
+
+namespace orlix::testing {
+namespace {
+
+class ModelQueues : public ModelTest {
+protected:
+    // An lpstat of our own in the test's folder, running `body` for every call.
+    std::string lister(const std::string& name, const std::string& body) {
+        const auto path = dir_ / "cups" / name;
+        std::ofstream(path) << "#!/bin/sh\n" << body;
+        ::chmod(path.c_str(), 0755);
+        return path.string();
+    }
+    void useLister(const std::string& path) {
+        Cups::setListerPath(path);
+        steady_ = steady_ + Cups::listReuseSeconds;  // the list in hand is old now
+    }
+};
+
+// Every way a listing can fail to tell which queues exist.
+struct Unknowable {
+    const char* name;
+    const char* body;  // the script; empty: no lister at all
+};
+
+const Unknowable unknowables[] = {
+    {"no lister", ""},
+    {"lister fails", "echo 'lpstat: Bad file descriptor' >&2\nexit 1\n"},
+    {"scheduler down", "if [ \"$1\" = -r ]; then echo 'scheduler is not running'; fi\nexit 0\n"},
+    {"lister past its limit", "exec sleep 30\n"},
+};
+
+TEST_F(ModelQueues, AListThatCannotBeReadShowsNothingMissingAndKeepsTheLastGoodOne) {
+    Cups::setListerTimeLimit(std::chrono::milliseconds(300));
+    for (const auto& c : unknowables) {
+        SCOPED_TRACE(c.name);
+        const std::string bad = *c.body ? lister("bad", c.body) : (dir_ / "cups" / "no-such-lpstat").string();
+        {
+            // Nothing read yet: unknown, so no entry counts as missing.
+            Cups::setListerPath(bad);
+            auto fresh = Model::make([&] {
+                ModelParts parts;
+                parts.ports = ports_;
+                parts.watchUsb = false;
+                parts.steadySeconds = [this] { return steady_.load(); };
+                return parts;
+            }());
+            fresh->book()->put(1, "One", "");
+            EXPECT_TRUE(listedMissing(*fresh).empty());
+            EXPECT_FALSE(fresh->queuesKnown());
+            EXPECT_TRUE(fresh->numbersWithoutQueue().empty());
+        }
+        {
+            std::lock_guard g(logLock_);
+            log_.clear();
+        }
+        Cups::setListerPath("");
+        Model& m = makeModel();
+        m.book()->put(1, "One", "");
+        m.book()->put(2, "Two", "");
+        useLister(test::writeFakeLpstat(dir_ / "cups").string());
+        setQueues({"Zavren_Orlix"});
+        EXPECT_EQ(listedMissing(m), std::vector<std::string>{"Two"});
+        const auto rev = m.rev();
+        useLister(bad);
+        EXPECT_EQ(listedMissing(m), std::vector<std::string>{"Two"});
+        EXPECT_TRUE(m.queuesKnown());
+        EXPECT_GT(m.rev(), rev);  // the listing that could not tell still ended with a revision step
+        useLister(bad);
+        listedMissing(m);
+        EXPECT_EQ(loggedWith("printers: the CUPS queues cannot be listed").size(), 1u);  // once, not at every try
+        useLister(test::writeFakeLpstat(dir_ / "cups").string());
+        setQueues({"Zavren_Orlix", "Zavren_Orlix_2"});
+        EXPECT_TRUE(listedMissing(m).empty());
+        EXPECT_TRUE(logged("printers: the CUPS queues can be listed again"));
+        m.service()->stopAll();
+        model_.reset();
+        drain();
+        std::lock_guard g(logLock_);
+        log_.clear();
+    }
+}
+
+TEST_F(ModelQueues, AnEmptyListFromARunningSchedulerMeansEveryQueueIsMissing) {
+    Model& m = makeModel();
+    m.book()->put(1, "One", "");
+    m.book()->put(4, "Four", "");
+    setQueues({});
+    EXPECT_EQ(listedMissing(m), (std::vector<std::string>{"One", "Four"}));
+    EXPECT_EQ(m.numbersWithoutQueue(), (std::set<std::int64_t>{1, 4}));
+    EXPECT_TRUE(m.queuesKnown());
+}
+
+TEST_F(ModelQueues, TheListerRunsWhileTheMainThreadGoesOn) {
+    // The lister answers only once the file "gate" exists, which the main thread makes after asking:
+    // a question that waited for the lister would see it time out instead.
+    const auto gate = dir_ / "cups" / "gate";
+    useLister(lister("gated", "i=0\nwhile [ ! -e '" + gate.string() +
+                                  "' ] && [ $i -lt 400 ]; do sleep 0.05; i=$((i+1)); done\necho Zavren_Orlix\n"));
+    Cups::setListerTimeLimit(std::chrono::seconds(15));
+    Model& m = makeModel();
+    m.book()->put(1, "One", "");
+    m.book()->put(2, "Two", "");
+    EXPECT_TRUE(m.missingInSystem().empty());  // nothing known yet
+    EXPECT_TRUE(m.queuesListing());
+    std::ofstream(gate) << "open";
+    EXPECT_EQ(listedMissing(m), std::vector<std::string>{"Two"});
+    EXPECT_TRUE(m.queuesKnown());
+}
+
+TEST_F(ModelQueues, EntriesOfOneNameAreToldApartByTheirNumbers) {
+    // An adopted queue takes its CUPS description, so two entries can share a name.
+    Model& m = makeModel();
+    m.book()->put(1, "Desk", "S1");
+    m.book()->put(2, "Desk", "S2");
+    setQueues({"Zavren_Orlix_2"});
+    listedMissing(m);
+    EXPECT_EQ(m.numbersWithoutQueue(), std::set<std::int64_t>{1});
+}
+
+TEST_F(ModelQueues, ASetupEndingDuringAListingListsAgainAtTheNextQuestion) {
+    const auto gate = dir_ / "cups" / "gate";
+    const auto calls = dir_ / "cups" / "gated-calls";
+    useLister(lister("gated", "echo \"$*\" >> '" + calls.string() + "'\ni=0\nwhile [ ! -e '" + gate.string() +
+                                  "' ] && [ $i -lt 400 ]; do sleep 0.05; i=$((i+1)); done\necho Zavren_Orlix\n"));
+    Cups::setListerTimeLimit(std::chrono::seconds(15));
+    Model& m = makeModel();
+    m.book()->put(1, "One", "");
+    m.book()->put(2, "Two", "");
+    m.missingInSystem();
+    const auto got = await([&](auto done) { m.install(done); });  // while the listing waits
+    EXPECT_EQ(got.result, SetupResult::done());
+    std::ofstream(gate) << "open";
+    listedMissing(m);                 // the listing from before the install answers
+    EXPECT_EQ(listedMissing(m), std::vector<std::string>{"Two"});  // and a new one ran, with no time gone by
+    std::ifstream in(calls);
+    int n = 0;
+    for (std::string line; std::getline(in, line);) ++n;
+    EXPECT_EQ(n, 2);
+}
+
+}  // namespace
+}  // namespace orlix::testing
