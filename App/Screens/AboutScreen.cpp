@@ -162,6 +162,9 @@ AboutScreen::AboutScreen(Model& m, SelfUpdater& up, Sources sources, QWidget* pa
     stack->addWidget(supportCard);
     stack->addStretch(1);
 
+    // The support archive says which queues CUPS lacks: ask for the list now, so that it has been read
+    // (off the main thread) by the time the person saves.
+    m_.missingInSystem();
     showNote();
     viewerGap_->hide();
     logViewer_->hide();

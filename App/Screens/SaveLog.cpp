@@ -42,7 +42,9 @@ SupportInfo::Facts factsOf(Model& m, const std::string& version, Date now) {
         facts.printers.push_back({e.number, e.queueName, e.serial, connected});
     }
     facts.newSerials = m.unknown();
-    facts.missing = m.missingInSystem();
+    // Only a list CUPS has given tells which queues are missing.
+    const std::vector<std::string> missing = m.missingInSystem();
+    if (m.queuesKnown()) facts.missing = missing;
     return facts;
 }
 

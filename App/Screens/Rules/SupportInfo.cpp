@@ -47,7 +47,7 @@ std::string text(const Facts& facts) {
     if (facts.missing) {
         for (const std::string& name : *facts.missing) out += "missing in CUPS: \"" + name + "\"\n";
     } else {
-        out += "CUPS queues: could not be listed\n";
+        out += "CUPS queues: unknown (no listing has answered)\n";
     }
     return out;
 }

@@ -26,8 +26,8 @@ struct Facts {
     Date saved;                                        // the moment of the save
     std::vector<Printer> printers;                     // the printer book, in its order
     std::vector<std::string> newSerials;               // plugged in, held by no entry
-    // The queue names of the entries whose CUPS queue is missing; none when the queues could not be
-    // listed (then nothing is called missing).
+    // The queue names of the entries whose CUPS queue is missing; none while no listing of the queues
+    // has answered (then nothing is called missing, and info.txt says the queues are unknown).
     std::optional<std::vector<std::string>> missing;
 };
 

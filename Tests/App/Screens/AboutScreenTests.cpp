@@ -54,6 +54,8 @@ protected:
         screen_ = std::make_unique<AboutScreen>(*model_, updater_, AboutScreen::Sources{clock_, log_.get()});
         screen_->resize(ContentView::width, 520);
         screen_->show();
+        // The queue list the screen asked for has been read.
+        EXPECT_TRUE(runUntil([&] { return !model_->queuesListing(); }));
         settle();
         return *screen_;
     }
@@ -117,9 +119,17 @@ TEST_F(AboutTab, TheArchiveHoldsTheRecentLogsAndDescribesThePrinters) {
          {"info.txt"},
          {"printer 1 \"Desk\": AB12, plugged in", "printer 2 \"Hall\": CD34, not plugged in",
           "missing in CUPS: \"Hall\""}},
+        {"scheduler down",
+         [this] {
+             model_->book()->put(1, "Desk", "EF56");
+             std::ofstream(dir_ / "cups" / "down") << "";
+         },
+         {"info.txt"},
+         {"printer 1 \"Desk\": EF56, not plugged in", "CUPS queues: unknown (no listing has answered)"}},
     };
     for (const Row& row : table) {
         SCOPED_TRACE(row.name);
+        fs::remove(AppPaths::printersFile());   // each row starts with an empty book
         makeViewsModel();
         model_->start();
         Cups::dropCache();

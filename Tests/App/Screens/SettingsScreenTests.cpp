@@ -29,6 +29,9 @@ protected:
         }
         auto* screen = qobject_cast<SettingsScreen*>(view.screen());
         EXPECT_NE(screen, nullptr);
+        // The queue list the screen asked for has been read (off the main thread) and drawn.
+        EXPECT_TRUE(runUntil([&] { return !model_->queuesListing(); }));
+        settle();
         return *screen;
     }
     void type(const QString& text) {
@@ -43,26 +46,31 @@ TEST_F(SettingsTab, TheQueueCardFollowsTheBookAndTheQueuesOfCups) {
         const char* name;
         std::vector<std::pair<std::int64_t, std::string>> entries;
         std::vector<std::string> queues;
+        bool cupsDown;
         QString line;
         bool amber;
         const char* install;
         bool removeEnabled;
     };
     const Row table[] = {
-        {"empty book", {}, {}, "No printer queue installed yet.", true, "Install", false},
-        {"one present", {{1, "Desk"}}, {"Zavren_Orlix"}, "Installed: Desk", false, "Install", true},
-        {"two present", {{1, "Desk"}, {2, "Hall"}}, {"Zavren_Orlix", "Zavren_Orlix_2", "Other"},
+        {"empty book", {}, {}, false, "No printer queue installed yet.", true, "Install", false},
+        {"one present", {{1, "Desk"}}, {"Zavren_Orlix"}, false, "Installed: Desk", false, "Install", true},
+        {"two present", {{1, "Desk"}, {2, "Hall"}}, {"Zavren_Orlix", "Zavren_Orlix_2", "Other"}, false,
          "Installed: Desk, Hall", false, "Install", true},
-        {"one of two missing", {{1, "Desk"}, {2, "Hall"}}, {"Zavren_Orlix"}, "Missing in CUPS: Hall – press Repair.",
+        {"one of two missing", {{1, "Desk"}, {2, "Hall"}}, {"Zavren_Orlix"}, false, "Missing in CUPS: Hall – press Repair.",
          true, "Repair", true},
-        {"both missing", {{1, "Desk"}, {2, "Hall"}}, {"Other"}, "Missing in CUPS: Desk, Hall – press Repair.", true,
-         "Repair", false},
+        {"both missing", {{1, "Desk"}, {2, "Hall"}}, {"Other"}, false, "Missing in CUPS: Desk, Hall – press Repair.",
+         true, "Repair", false},
+        // CUPS does not answer: a listing that cannot tell calls no queue missing.
+        {"scheduler down", {{1, "Desk"}, {2, "Hall"}}, {}, true, "Installed: Desk, Hall", false, "Install", true},
     };
     for (const Row& row : table) {
         SCOPED_TRACE(row.name);
         makeViewsModel();
         for (const auto& [number, name] : row.entries) model_->book()->put(number, name, "");
         setQueues(row.queues);
+        if (row.cupsDown) std::ofstream(dir_ / "cups" / "down") << "";
+        else fs::remove(dir_ / "cups" / "down");
         Cups::dropCache();
         content_ = nullptr;
         window_.reset();

@@ -41,7 +41,7 @@ TEST(SupportInfo, PrintersNewSerialsAndMissingQueuesEachHaveTheirLine) {
          "printer 1 \"A\": X1, plugged in\nprinter 3 \"C \"q\"\": X3, not plugged in\nmissing in CUPS: \"C \"q\"\"\n"},
         // A failed listing is no list of missing queues.
         {"queues unknown", {{1, "A", "X1", true}}, {}, std::nullopt,
-         "printer 1 \"A\": X1, plugged in\nCUPS queues: could not be listed\n"},
+         "printer 1 \"A\": X1, plugged in\nCUPS queues: unknown (no listing has answered)\n"},
     };
     for (const Row& row : table) {
         SCOPED_TRACE(row.name);
