@@ -248,7 +248,8 @@ void SettingsScreen::refresh() {
     queueHeading_->setText(L10n::t("settings.queue"));
     queueLine_->setText(status);
     TextStyles::setColor(*queueLine_, entries.empty() || !missing.empty() ? Zavren::amberText : Zavren::muted);
-    const bool idle = !busy_;
+    // A set-up started elsewhere, or before this screen was made, would be refused by the model.
+    const bool idle = !busy_ && !m_.setupRunning();
     install_->setText(L10n::t(!entries.empty() && !missing.empty() ? "settings.repair" : "settings.install"));
     install_->setEnabled(idle);
     install_->updateGeometry();

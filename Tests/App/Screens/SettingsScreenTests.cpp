@@ -284,6 +284,28 @@ TEST_F(SettingsTab, InstallAndRemoveAllGoThroughTheAdministratorAndShowWhatCameO
     }
 }
 
+// The screen is made anew each time its tab shows; one made while a set-up still runs offers none,
+// and the set-up still ends in the model.
+TEST_F(SettingsTab, AScreenMadeWhileASetUpRunsOffersNoneUntilItEnds) {
+    makeViewsModel();
+    runner_.hold();
+    click(settings().installButton());
+    ASSERT_TRUE(runUntil([&] { return runner_.runs().size() == 1; }));
+    shell_.setTab(3);
+    settle();
+    SettingsScreen& again = settings();
+    EXPECT_FALSE(again.busy());
+    EXPECT_FALSE(again.installButton()->isEnabled());
+    EXPECT_FALSE(again.removeButton()->isEnabled());
+    runner_.release();
+    ASSERT_TRUE(runUntil([&] { return !model_->setupRunning(); }));
+    settle();
+    EXPECT_TRUE(again.installButton()->isEnabled());
+    EXPECT_EQ(alertOf(again), nullptr) << "the result of a set-up started by another screen is not shown here";
+    EXPECT_EQ(model_->book()->all().size(), 1u) << "install put printer 1 into the empty book";
+    EXPECT_EQ(runner_.runs().size(), 1u);
+}
+
 TEST_F(SettingsTab, RemovingAllIsRefusedWhileATestPrinterPrints) {
     makeViewsModel();
     printer(1, "AB12", "Desk");
