@@ -15,6 +15,7 @@
 #include "App/ContentView/PanelLayer.hpp"
 #include "App/ContentView/SimpleScreen.hpp"
 #include "App/ContentView/WindowActivity.hpp"
+#include "App/PrinterScreen/PrinterScreen.hpp"
 #include "App/L10n/Qt/L10n.hpp"
 #include "App/L10n/Qt/LanguageDirection.hpp"
 #include "App/Overlays/JobGroupsOfModel.hpp"
@@ -141,6 +142,10 @@ void ContentView::refresh() {
 
 void ContentView::showScreen() {
     const int shown = screenOf(shell_.tab());
+    if (showPrinterScreen(shown)) {
+        screenTab_ = shown;
+        return;
+    }
     if (!screen_ || screenTab_ != shown) {
         if (screen_) {
             screen_->hide();
@@ -167,6 +172,30 @@ void ContentView::refreshScreen() {
     if (auto* simple = qobject_cast<SimpleScreen*>(screen_)) simple->refresh();
     if (auto* settings = qobject_cast<SettingsScreen*>(screen_)) settings->refresh();
     if (auto* about = qobject_cast<AboutScreen*>(screen_)) about->refresh();
+}
+
+bool ContentView::showPrinterScreen(int shown) {
+    if (shown != 1) {
+        if (printer_) {
+            printer_->hide();
+            printer_->deleteLater();
+            printer_ = nullptr;
+        }
+        return false;
+    }
+    if (screen_) {
+        screen_->hide();
+        screen_->deleteLater();
+        screen_ = nullptr;
+    }
+    if (printer_) {
+        printer_->refresh();
+    } else {
+        printer_ = new PrinterScreen(m_, screenArea_);
+        screenArea_->layout()->addWidget(printer_);
+        printer_->show();
+    }
+    return true;
 }
 
 void ContentView::showPanel(const std::vector<JobGroup>& groups) {

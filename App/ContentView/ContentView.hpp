@@ -24,6 +24,7 @@ class L10n;
 class Model;
 class PanelFrame;
 class PanelLayer;
+class PrinterScreen;
 class SelfUpdater;
 class Shell;
 class SimpleScreen;
@@ -58,6 +59,7 @@ public:
     // The screen of the selected tab, and which of the four it is (0 status … 3 about).
     QWidget* screen() const { return screen_; }
     int screenTab() const { return screenTab_; }
+    PrinterScreen* printerScreen() const { return printer_; }
     Footer* footer() const { return footer_; }
     PanelLayer* panelLayer() const { return layer_; }
 
@@ -73,6 +75,8 @@ private:
     void showScreen();
     QWidget* makeScreen(int tab);
     void refreshScreen();
+    // Shows the printer tab when `shown` is 1 (true), else lets its screen go (false).
+    bool showPrinterScreen(int shown);
     void showPanel(const std::vector<JobGroup>& groups);
     void watch(std::set<std::string> serials);
     void revised();
@@ -91,6 +95,7 @@ private:
     QWidget* screenArea_;
     QWidget* screen_ = nullptr;
     int screenTab_ = -1;                 // which screen screen_ is
+    PrinterScreen* printer_ = nullptr;   // the printer tab while it shows
     Footer* footer_;
     PanelLayer* layer_;
     Panel shownPanel_ = Panel::none;     // the kind of the panel widget the layer holds

@@ -17,6 +17,7 @@
 #include <algorithm>
 
 #include "App/L10n/Qt/L10n.hpp"
+#include "App/PrinterScreen/PrinterScreen.hpp"
 #include "App/Screens/Rules/MarginText.hpp"
 #include "App/Screens/ScreenScroll.hpp"
 #include "App/Theme/Card.hpp"
@@ -381,11 +382,7 @@ void SettingsScreen::removeAll() {
 void SettingsScreen::setupEnded(const SetupResult& result) {
     busy_ = false;
     refresh();
-    if (result.isDeclined()) {
-        showMessage(L10n::t("setup.declined"));
-    } else if (result.isFailed()) {
-        showMessage(L10n::t("setup.failed") + QLatin1Char('\n') + QString::fromStdString(result.text));
-    }
+    if (const auto text = PrinterScreen::say(result)) showMessage(*text);
 }
 
 void SettingsScreen::ask(Ask which) {

@@ -17,6 +17,7 @@
 #include "App/ContentView/Footer.hpp"
 #include "App/ContentView/PanelLayer.hpp"
 #include "App/ContentView/SimpleScreen.hpp"
+#include "App/PrinterScreen/PrinterScreen.hpp"
 #include "App/Shell/Snapshot.hpp"
 #include "App/Theme/RadioRow.hpp"
 #include "App/Theme/SmallButton.hpp"
@@ -290,8 +291,11 @@ TEST_F(RootView, EachTabShowsAFreshScreenAndOtherValuesShowAbout) {
     click(view.tabStrip()->tab(1));
     EXPECT_EQ(shell_.tab(), 1);
     EXPECT_EQ(view.screenTab(), 1);
+    QPointer<PrinterScreen> printer = view.printerScreen();
+    EXPECT_NE(printer, nullptr);
     EXPECT_TRUE(runUntil([&] { return first.isNull(); })) << "the old screen goes";
     click(view.tabStrip()->tab(0));
+    EXPECT_TRUE(runUntil([&] { return printer.isNull(); })) << "the printer screen goes";
     EXPECT_NE(view.screen(), nullptr);
     EXPECT_EQ(view.screenTab(), 0);
     shell_.setTab(9);

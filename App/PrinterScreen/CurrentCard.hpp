@@ -1,0 +1,66 @@
+// The current-printer card at the top of the printer tab: the printer tile, the name button (caption,
+// the printer's name with the small triangle when the picker is offered, the count line), and the
+// round rename and remove buttons. It shows what it is given and reports clicks; the screen decides.
+#pragma once
+
+#include <functional>
+#include <optional>
+
+#include <QAbstractButton>
+#include <QWidget>
+
+class QLabel;
+
+namespace orlix {
+
+class FilledIcon;
+class OneLineLabel;
+class PrinterTile;
+class RoundIcon;
+
+class CurrentCard : public QWidget {
+    Q_OBJECT
+
+public:
+    struct Actions {
+        std::function<void()> name;    // the name button
+        std::function<void()> rename;
+        std::function<void()> remove;
+    };
+
+    struct Shown {
+        QString caption;                   // "Current printer"
+        QString name;                      // the printer's name, or the no-printer title
+        bool triangle = false;             // the picker is offered
+        std::optional<QString> countLine;  // none without entries
+        bool rename = false;               // the rename button is shown
+        bool remove = false;               // the remove button is shown
+        QString renameHelp;
+        QString removeHelp;
+    };
+
+    CurrentCard(Actions actions, QWidget* parent = nullptr);
+
+    void show(const Shown& shown);
+
+    QAbstractButton* nameButton() const { return nameButton_; }
+    RoundIcon* renameButton() const { return rename_; }
+    RoundIcon* removeButton() const { return remove_; }
+    OneLineLabel* nameLabel() const { return name_; }
+    QLabel* countLabel() const { return count_; }
+    FilledIcon* triangle() const { return triangle_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QAbstractButton* nameButton_;
+    OneLineLabel* caption_;
+    OneLineLabel* name_;
+    FilledIcon* triangle_;
+    QLabel* count_;
+    RoundIcon* rename_;
+    RoundIcon* remove_;
+};
+
+}  // namespace orlix

@@ -1,0 +1,64 @@
+// The faded inner stack is drawn at opacity 0.8 by giving its colours that opacity over the card's white.
+#include "App/PrinterScreen/InstallCard.hpp"
+
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include "App/PrinterScreen/FilledIcon.hpp"
+#include "App/PrinterScreen/Glyphs.hpp"
+#include "App/Theme/Fonts.hpp"
+#include "App/Theme/Painting.hpp"
+#include "App/Theme/TextStyles.hpp"
+#include "App/Theme/Zavren.hpp"
+#include "App/Theme/ZavrenButton.hpp"
+
+namespace orlix {
+
+InstallCard::InstallCard(std::function<void()> action, QWidget* parent) : QWidget(parent) {
+    setMinimumHeight(minHeight);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(0);
+    column->addStretch(1);
+    const double faded = 0.8;
+    column->addWidget(new FilledIcon(Glyphs::printer, withOpacity(hexColor(0xFFC9BCCB), faded), QSize(72, 72), this), 0,
+                      Qt::AlignHCenter);
+    column->addSpacing(14);
+    title_ = new QLabel(this);
+    title_->setFont(Fonts::system(20, QFont::DemiBold));
+    TextStyles::setColor(*title_, withOpacity(hexColor(0xFFA79AA9), faded));
+    title_->setAlignment(Qt::AlignCenter);
+    title_->setWordWrap(true);
+    column->addWidget(title_, 0, Qt::AlignHCenter);
+    column->addSpacing(6);
+    sub_ = new QLabel(this);
+    sub_->setFont(Fonts::system(12.5));
+    TextStyles::setColor(*sub_, withOpacity(hexColor(0xFFA79AA9), faded));
+    sub_->setAlignment(Qt::AlignCenter);
+    sub_->setWordWrap(true);
+    sub_->setMaximumWidth(520);
+    column->addWidget(sub_, 0, Qt::AlignHCenter);
+    column->addSpacing(16);
+    button_ = new ZavrenButton(QString(), true, true, 0, std::move(action), this);
+    column->addWidget(button_, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+}
+
+void InstallCard::show(const QString& title, const QString& sub, const QString& button, bool enabled) {
+    title_->setText(title);
+    sub_->setText(sub);
+    if (button_->text() != button) {
+        button_->setText(button);
+        button_->updateGeometry();
+    }
+    button_->setEnabled(enabled);
+}
+
+void InstallCard::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    Painting::roundedBox(painter, QRectF(rect()), 12, Qt::white, Zavren::cardLine, 1.2);
+}
+
+}  // namespace orlix

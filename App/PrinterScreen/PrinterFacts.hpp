@@ -1,0 +1,31 @@
+// The facts of one printer as the printer tab's two cards show them (the printer card and the cable
+// card), read from the model afresh at each call, and the colours of a printer's state.
+#pragma once
+
+#include <vector>
+
+#include <QColor>
+
+#include "App/PrinterScreen/SpecCard.hpp"
+#include "OrlixCore/Service/PrinterEntry.hpp"
+#include "OrlixCore/Service/PrinterState.hpp"
+
+namespace orlix {
+
+class Model;
+
+namespace PrinterFacts {
+
+// The printer card's rows: model, serial, state, today's jobs and sheets.
+std::vector<SpecCard::Row> printerRows(Model& m, const PrinterEntry& entry);
+// The cable card's rows: name in print dialogs, cable, port, jobs waiting.
+std::vector<SpecCard::Row> cableRows(Model& m, const PrinterEntry& entry);
+
+// The colour of a state's title on the printer card.
+QColor titleColor(HeroKind kind);
+// The colour of a state's dot in the printer picker.
+QColor dotColor(HeroKind kind);
+
+}  // namespace PrinterFacts
+
+}  // namespace orlix

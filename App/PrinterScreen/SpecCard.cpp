@@ -1,0 +1,122 @@
+// The rows paint themselves: label and value share the width with at least 10 points between them,
+// each cut at its end; the rectangles mirror in a right-to-left layout.
+#include "App/PrinterScreen/SpecCard.hpp"
+
+#include <algorithm>
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QStyle>
+#include <QVBoxLayout>
+
+#include "App/PrinterScreen/FilledIcon.hpp"
+#include "App/Theme/Fonts.hpp"
+#include "App/Theme/Painting.hpp"
+#include "App/Theme/Zavren.hpp"
+
+namespace orlix {
+
+namespace {
+
+class SpecRow : public QWidget {
+public:
+    explicit SpecRow(QWidget* parent) : QWidget(parent) {
+        setMinimumHeight(SpecCard::rowHeight);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+
+    void set(const SpecCard::Row& row, bool last) {
+        row_ = row;
+        last_ = last;
+        setToolTip(row.value);
+        setAccessibleName(row.label + ": " + row.value);
+        update();
+    }
+
+    QSize sizeHint() const override { return {200, SpecCard::rowHeight}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setLayoutDirection(layoutDirection());
+        const QFont labelFont = Fonts::system(12.5);
+        const QFont valueFont = Fonts::system(12.5, QFont::DemiBold);
+        const double gap = 10;
+        const double avail = std::max(0.0, width() - gap);
+        double labelW = Painting::textWidth(labelFont, row_.label);
+        double valueW = Painting::textWidth(valueFont, row_.value);
+        if (labelW + valueW > avail) {
+            // Each keeps what it needs up to half; what one leaves goes to the other.
+            const double half = avail / 2;
+            if (labelW <= half) valueW = avail - labelW;
+            else if (valueW <= half) labelW = avail - valueW;
+            else labelW = valueW = half;
+        }
+        const bool rtl = layoutDirection() == Qt::RightToLeft;
+        const QRect labelBox(0, 0, static_cast<int>(labelW), height());
+        const QRect valueBox(static_cast<int>(width() - valueW), 0, static_cast<int>(valueW), height());
+        const auto align = [rtl](bool leading) {
+            return Qt::AlignVCenter | ((leading != rtl) ? Qt::AlignLeft : Qt::AlignRight);
+        };
+        Painting::oneLine(painter, QStyle::visualRect(layoutDirection(), rect(), labelBox), row_.label, labelFont,
+                          Zavren::mutedRow, align(true));
+        Painting::oneLine(painter, QStyle::visualRect(layoutDirection(), rect(), valueBox), row_.value, valueFont,
+                          row_.color.value_or(Zavren::factValue), align(false));
+        if (!last_) painter.fillRect(QRectF(0, height() - 1, width(), 1), Zavren::line);
+    }
+
+private:
+    SpecCard::Row row_;
+    bool last_ = true;
+};
+
+}  // namespace
+
+SpecCard::SpecCard(std::string icon, const QString& title, const std::vector<Row>& rows, QWidget* parent)
+    : QWidget(parent) {
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    column_ = new QVBoxLayout(this);
+    column_->setContentsMargins(16, 10, 16, 8);
+    column_->setSpacing(0);
+    auto* head = new QHBoxLayout();
+    head->setSpacing(8);
+    head->setContentsMargins(0, 0, 0, 4);
+    head->addWidget(new FilledIcon(std::move(icon), Zavren::purple, QSize(16, 16), this));
+    title_ = new QLabel(this);
+    title_->setFont(Fonts::system(13.5, QFont::DemiBold));
+    QPalette p = title_->palette();
+    p.setColor(QPalette::WindowText, Zavren::deep);
+    title_->setPalette(p);
+    head->addWidget(title_, 1);
+    column_->addLayout(head);
+    show(title, rows);
+}
+
+void SpecCard::show(const QString& title, const std::vector<Row>& rows) {
+    title_->setText(title);
+    while (rowWidgets_.size() > rows.size()) {
+        QWidget* gone = rowWidgets_.back();
+        rowWidgets_.pop_back();
+        gone->hide();
+        gone->deleteLater();
+    }
+    while (rowWidgets_.size() < rows.size()) {
+        auto* row = new SpecRow(this);
+        column_->addWidget(row);
+        rowWidgets_.push_back(row);
+    }
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        static_cast<SpecRow*>(rowWidgets_[i])->set(rows[i], i + 1 == rows.size());
+    }
+    rows_ = rows;
+}
+
+QWidget* SpecCard::rowWidget(std::size_t i) const { return i < rowWidgets_.size() ? rowWidgets_[i] : nullptr; }
+
+void SpecCard::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    Painting::roundedBox(painter, QRectF(rect()), 12, Qt::white, Zavren::cardLine, 1.2);
+}
+
+}  // namespace orlix

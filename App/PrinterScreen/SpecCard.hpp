@@ -1,0 +1,51 @@
+// A titled card of label and value rows, the facts of one printer: a 16-point filled icon and the
+// title, then one row per fact at least 70 points high, the label at the leading edge in the row grey
+// and the value at the trailing edge in its colour (the fact-value colour when it has none), each cut
+// to one line, the value's whole text as its tooltip, a hairline under every row but the last.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QColor>
+#include <QWidget>
+
+class QLabel;
+class QVBoxLayout;
+
+namespace orlix {
+
+class FilledIcon;
+
+class SpecCard : public QWidget {
+    Q_OBJECT
+
+public:
+    struct Row {
+        QString label;
+        QString value;
+        std::optional<QColor> color;  // none: the fact-value colour
+    };
+
+    SpecCard(std::string icon, const QString& title, const std::vector<Row>& rows, QWidget* parent = nullptr);
+
+    // Shows these rows under this title (rows are kept by position and updated in place).
+    void show(const QString& title, const std::vector<Row>& rows);
+    const std::vector<Row>& rows() const { return rows_; }
+    // The row widgets, in order.
+    QWidget* rowWidget(std::size_t i) const;
+
+    static constexpr int rowHeight = 70;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QLabel* title_;
+    QVBoxLayout* column_;
+    std::vector<Row> rows_;
+    std::vector<QWidget*> rowWidgets_;
+};
+
+}  // namespace orlix
