@@ -78,12 +78,16 @@ Note run(Model& m, const std::string& version, const WallClock& clock, LogWriter
 void reveal(const QString& path) {
     const QUrl folder = QUrl::fromLocalFile(QFileInfo(path).absolutePath());
     // Without a session bus address there is no file manager to ask (and no bus is started for it).
-    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) {
+    const QString address = qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS");
+    if (address.isEmpty()) {
         QDesktopServices::openUrl(folder);
         return;
     }
-    QDBusConnection bus = QDBusConnection::sessionBus();
+    // A connection of our own to the bus the environment names now (the toolkit may hold another).
+    const QString name = QStringLiteral("orlix-reveal ") + address;
+    QDBusConnection bus = QDBusConnection::connectToBus(address, name);
     if (!bus.isConnected()) {
+        QDBusConnection::disconnectFromBus(name);   // the next save tries again
         QDesktopServices::openUrl(folder);
         return;
     }
