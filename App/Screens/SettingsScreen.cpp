@@ -36,7 +36,7 @@ namespace {
 // The borderless row: the check box and its text, 8 points apart; the whole row answers clicks.
 class CheckRow : public QAbstractButton {
 public:
-    CheckRow(QWidget* parent) : QAbstractButton(parent) {
+    explicit CheckRow(QWidget* parent) : QAbstractButton(parent) {
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(8);

@@ -326,6 +326,7 @@ TEST_F(AboutTab, InstallNowAppearsForAnUpdateWaitingForAnAdministratorAndStartsI
     ASSERT_EQ(up.phase(), SelfUpdater::Phase::needsAdmin);
     EXPECT_EQ(screen_->statusLine()->text(), "Version 1.2.0 is ready to install");
     ASSERT_TRUE(screen_->installNowButton()->isVisible());
+    screenshot(*screen_, "about-install-now-en");
     const QImage picture = grabbed(*screen_);
     const QPoint dot = screen_->statusDot()->mapTo(screen_.get(), screen_->statusDot()->rect().center());
     EXPECT_EQ(colourAt(picture, dot), Zavren::info.rgba()) << std::hex << colourAt(picture, dot) << " at " << dot.x() << "," << dot.y();
