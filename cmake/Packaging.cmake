@@ -161,11 +161,11 @@ set(CPACK_DEBIAN_PACKAGE_SECTION "utils")
 set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${ORLIX_PACKAGE_MAINTAINER}")
 # Libraries from the binaries; then what the programs run or read: CUPS (lpstat, lpadmin, and
-# pdftopdf for the PDF the PPD asks for), pkexec for administrator actions, and the fonts of the nine
-# languages.
+# pdftopdf for the PDF the PPD asks for), pkexec for administrator actions, the fonts of the nine
+# languages, and libzip, which writes the support archive.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-  "cups, cups-client, cups-filters, pkexec, fonts-noto-core, fonts-noto-ui-core, fonts-noto-cjk")
+  "cups, cups-client, cups-filters, pkexec, fonts-noto-core, fonts-noto-ui-core, fonts-noto-cjk, libzip4")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${orlix_maintainer_scripts})
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

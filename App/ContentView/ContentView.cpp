@@ -13,7 +13,6 @@
 #include "App/Chrome/TabStrip.hpp"
 #include "App/ContentView/Footer.hpp"
 #include "App/ContentView/PanelLayer.hpp"
-#include "App/ContentView/SimpleScreen.hpp"
 #include "App/ContentView/WindowActivity.hpp"
 #include "App/PrinterScreen/PrinterScreen.hpp"
 #include "App/StatusScreen/StatusScreen.hpp"
@@ -23,6 +22,8 @@
 #include "App/Overlays/JobsPanel.hpp"
 #include "App/Overlays/LanguagePanel.hpp"
 #include "App/Overlays/NoticePanel.hpp"
+#include "App/Screens/AboutScreen.hpp"
+#include "App/Screens/SettingsScreen.hpp"
 #include "App/Shell/Shell.hpp"
 #include "App/Update/SelfUpdater.hpp"
 #include "OrlixCore/Service/Log.hpp"
@@ -141,39 +142,40 @@ void ContentView::refresh() {
 
 void ContentView::showScreen() {
     const int shown = screenOf(shell_.tab());
-    if (shown != 0 && status_) {
-        status_->hide();
-        status_->deleteLater();
-        status_ = nullptr;
-    }
-    if (showPrinterScreen(shown)) return;
-    // Tab 0 is the status screen, made new each time it comes to be shown.
-    if (shown == 0) {
-        if (screen_) {
-            screen_->hide();
-            screen_->deleteLater();
-            screen_ = nullptr;
-        }
-        if (!status_) {
-            status_ = new StatusScreen(m_, screenArea_);
-            screenArea_->layout()->addWidget(status_);
-            status_->show();
-        } else {
-            status_->refresh();
-        }
+    if (showPrinterScreen(shown)) {
+        screenTab_ = shown;
         return;
     }
-    if (!screen_ || screen_->tab() != shown) {
+    if (!screen_ || screenTab_ != shown) {
         if (screen_) {
             screen_->hide();
             screen_->deleteLater();
         }
-        screen_ = new SimpleScreen(shown, m_, updater_, screenArea_);
+        screen_ = makeScreen(shown);
+        screenTab_ = shown;
         screenArea_->layout()->addWidget(screen_);
         screen_->show();
     } else {
-        screen_->refresh();
+        refreshScreen();
     }
+}
+
+QWidget* ContentView::makeScreen(int tab) {
+    switch (tab) {
+    case 0: return new StatusScreen(m_, screenArea_);
+    case 2: return new SettingsScreen(m_, screenArea_);
+    default: return new AboutScreen(m_, updater_, {}, screenArea_);  // 3: every other tab value is the about tab's
+    }
+}
+
+StatusScreen* ContentView::statusScreen() const {
+    return screenTab_ == 0 ? dynamic_cast<StatusScreen*>(screen_) : nullptr;
+}
+
+void ContentView::refreshScreen() {
+    if (auto* status = dynamic_cast<StatusScreen*>(screen_)) status->refresh();
+    if (auto* settings = qobject_cast<SettingsScreen*>(screen_)) settings->refresh();
+    if (auto* about = qobject_cast<AboutScreen*>(screen_)) about->refresh();
 }
 
 bool ContentView::showPrinterScreen(int shown) {

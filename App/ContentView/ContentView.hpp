@@ -26,7 +26,6 @@ class PanelLayer;
 class PrinterScreen;
 class SelfUpdater;
 class Shell;
-class SimpleScreen;
 class StatusScreen;
 class TabStrip;
 struct JobGroup;
@@ -56,8 +55,10 @@ public:
 
     HeaderBand* header() const { return header_; }
     TabStrip* tabStrip() const { return tabs_; }
-    SimpleScreen* screen() const { return screen_; }
-    StatusScreen* statusScreen() const { return status_; }
+    // The screen of the selected tab, and which of the four it is (0 status … 3 about).
+    QWidget* screen() const { return screen_; }
+    int screenTab() const { return screenTab_; }
+    StatusScreen* statusScreen() const;
     PrinterScreen* printerScreen() const { return printer_; }
     Footer* footer() const { return footer_; }
     PanelLayer* panelLayer() const { return layer_; }
@@ -72,6 +73,8 @@ protected:
 
 private:
     void showScreen();
+    QWidget* makeScreen(int tab);
+    void refreshScreen();
     // Shows the printer tab when `shown` is 1 (true), else lets its screen go (false).
     bool showPrinterScreen(int shown);
     void showPanel(const std::vector<JobGroup>& groups);
@@ -90,8 +93,8 @@ private:
     HeaderBand* header_;
     TabStrip* tabs_;
     QWidget* screenArea_;
-    SimpleScreen* screen_ = nullptr;
-    StatusScreen* status_ = nullptr;     // tab 0, in place of screen_
+    QWidget* screen_ = nullptr;
+    int screenTab_ = -1;                 // which screen screen_ is
     PrinterScreen* printer_ = nullptr;   // the printer tab while it shows
     Footer* footer_;
     PanelLayer* layer_;

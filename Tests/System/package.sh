@@ -59,7 +59,7 @@ version=$(sed -n 's/^set(CPACK_PACKAGE_VERSION "\(.*\)")$/\1/p' "$build/CPackCon
 [ "$(dpkg-deb -f "$deb" Package)" = "$pkg" ] || fail "the package is not named $pkg"
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "the package version is not the project's $version"
 depends=$(dpkg-deb -f "$deb" Depends)
-for dep in cups cups-client cups-filters pkexec fonts-noto-core fonts-noto-ui-core fonts-noto-cjk libc6; do
+for dep in cups cups-client cups-filters pkexec fonts-noto-core fonts-noto-ui-core fonts-noto-cjk libzip4 libc6; do
   echo ", $depends," | grep -Eq ", $dep( \([^)]*\))?," || fail "Depends lacks $dep: $depends"
 done
 

@@ -18,7 +18,6 @@
 #include "App/Chrome/TabStrip.hpp"
 #include "App/ContentView/Footer.hpp"
 #include "App/ContentView/PanelLayer.hpp"
-#include "App/ContentView/SimpleScreen.hpp"
 #include "App/PrinterScreen/PrinterScreen.hpp"
 #include "App/Shell/Snapshot.hpp"
 #include "App/Chrome/LanguageButton.hpp"
@@ -299,9 +298,10 @@ TEST_F(RootView, EachTabShowsAFreshScreenAndOtherValuesShowAbout) {
     ContentView& view = deskWindow();
     QPointer<StatusScreen> first = view.statusScreen();
     ASSERT_NE(first, nullptr) << "tab 0 is the status screen";
-    EXPECT_EQ(view.screen(), nullptr);
+    EXPECT_EQ(view.screenTab(), 0);
     click(view.tabStrip()->tab(1));
     EXPECT_EQ(shell_.tab(), 1);
+    EXPECT_EQ(view.screenTab(), 1);
     QPointer<PrinterScreen> printer = view.printerScreen();
     EXPECT_NE(printer, nullptr);
     EXPECT_EQ(view.statusScreen(), nullptr);
@@ -309,10 +309,10 @@ TEST_F(RootView, EachTabShowsAFreshScreenAndOtherValuesShowAbout) {
     click(view.tabStrip()->tab(0));
     EXPECT_TRUE(runUntil([&] { return printer.isNull(); })) << "the printer screen goes";
     EXPECT_NE(view.statusScreen(), nullptr) << "a fresh status screen";
-    EXPECT_EQ(view.screen(), nullptr);
+    EXPECT_EQ(view.screenTab(), 0);
     shell_.setTab(9);
     settle();
-    EXPECT_EQ(view.screen()->tab(), 3);
+    EXPECT_EQ(view.screenTab(), 3);
     for (int i = 0; i < 4; ++i) EXPECT_FALSE(view.tabStrip()->tab(i)->selected()) << i;
     // A change of the tab made elsewhere moves the highlight.
     shell_.setTab(2);

@@ -1,0 +1,225 @@
+// Built once per showing; refresh() sets texts and the updater's row again (the language may have
+// changed), and the support card's state changes only through its own buttons.
+#include "App/Model/Model.hpp"
+
+#include "App/Screens/AboutScreen.hpp"
+
+#include <QDesktopServices>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QScrollArea>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "App/L10n/Qt/L10n.hpp"
+#include "App/Screens/LogViewer.hpp"
+#include "App/Screens/ScreenScroll.hpp"
+#include "App/Theme/Card.hpp"
+#include "App/Theme/Fonts.hpp"
+#include "App/Theme/SmallButton.hpp"
+#include "App/Theme/TextStyles.hpp"
+#include "App/Theme/Zavren.hpp"
+#include "App/Theme/ZavrenButton.hpp"
+#include "App/Update/SelfUpdater.hpp"
+#include "OrlixCore/Service/Log.hpp"
+
+namespace orlix {
+
+namespace {
+
+// The success colour of a note (a dark green outside the palette).
+const QColor savedGreen = hexColor(0xFF1F7A34);
+
+// A 9-point circle in the updater's colour, centred on the row.
+class Dot : public QWidget {
+public:
+    explicit Dot(QWidget* parent) : QWidget(parent) { setFixedSize(9, 9); }
+    void setColor(const QColor& color) {
+        if (color_ == color) return;
+        color_ = color;
+        update();
+    }
+    QColor color() const { return color_; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(color_);
+        painter.drawEllipse(QRectF(rect()));
+    }
+
+private:
+    QColor color_;
+};
+
+QLabel* styled(double points, QFont::Weight weight, const QColor& color, QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setFont(Fonts::system(points, weight));
+    TextStyles::setColor(*label, color);
+    return label;
+}
+
+QWidget* gap(int points, QWidget* parent) {
+    auto* space = new QWidget(parent);
+    space->setFixedHeight(points);
+    return space;
+}
+
+} // namespace
+
+AboutScreen::AboutScreen(Model& m, SelfUpdater& up, Sources sources, QWidget* parent)
+    : QWidget(parent),
+      m_(m),
+      up_(up),
+      clock_(sources.clock ? std::move(sources.clock) : WallClock::system()),
+      log_(sources.log ? *sources.log : Log::shared()) {
+    setObjectName(QStringLiteral("aboutScreen"));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* column = new QWidget;
+    scroll_ = ScreenScroll::make(column, this);
+    outer->addWidget(scroll_);
+
+    // The leading and trailing paddings are spacings of a row, so they change sides in Arabic.
+    auto* sides = new QHBoxLayout(column);
+    sides->setContentsMargins(0, 16, 0, 12);
+    sides->setSpacing(0);
+    auto* stack = new QVBoxLayout;
+    stack->setSpacing(0);
+    sides->addSpacing(21);
+    sides->addLayout(stack, 1);
+    sides->addSpacing(25);
+    version_ = styled(14.5, QFont::Bold, Zavren::ink2, column);
+    version_->setWordWrap(true);
+    product_ = TextStyles::body(QString(), column);
+    product_->setWordWrap(true);
+    warranty_ = TextStyles::body(QString(), column);
+    warranty_->setWordWrap(true);
+    stack->addWidget(version_);
+    stack->addSpacing(10);
+    stack->addWidget(product_);
+    stack->addSpacing(22);
+    stack->addWidget(warranty_);
+    stack->addSpacing(24);
+
+    // The update card: dot, the updater's line (wrapping), a flexible gap, install now.
+    auto* updateCard = new Card(column);
+    auto* row = new QWidget(updateCard);
+    auto* rowBox = new QHBoxLayout(row);
+    rowBox->setContentsMargins(0, 0, 0, 0);
+    rowBox->setSpacing(10);
+    dot_ = new Dot(row);
+    statusLine_ = styled(14, QFont::Normal, Zavren::ink, row);
+    statusLine_->setWordWrap(true);
+    statusLine_->setObjectName(QStringLiteral("updateLine"));
+    installNow_ = new SmallButton(QString(), true, [this] { up_.installNow(); }, row);
+    installNow_->setObjectName(QStringLiteral("installNow"));
+    rowBox->addWidget(dot_, 0, Qt::AlignVCenter);
+    rowBox->addWidget(statusLine_, 1, Qt::AlignVCenter);
+    rowBox->addWidget(installNow_, 0, Qt::AlignVCenter);
+    updateCard->column()->addWidget(row);
+    stack->addWidget(updateCard);
+    stack->addSpacing(6);
+
+    // The support card.
+    auto* supportCard = new Card(column);
+    supportTitle_ = styled(14, QFont::Bold, Zavren::ink2, supportCard);
+    supportText_ = TextStyles::muted(QString(), supportCard, 12);
+    supportText_->setWordWrap(true);
+    supportCard->column()->addWidget(supportTitle_);
+    supportCard->column()->addSpacing(4);
+    supportCard->column()->addWidget(supportText_);
+    supportCard->column()->addSpacing(10);
+    auto* buttons = new QWidget(supportCard);
+    auto* buttonBox = new QHBoxLayout(buttons);
+    buttonBox->setContentsMargins(0, 0, 0, 0);
+    buttonBox->setSpacing(10);
+    save_ = new ZavrenButton(QString(), true, true, 200, [this] { saveLog(); }, buttons);
+    save_->setObjectName(QStringLiteral("saveLog"));
+    viewer_ = new SmallButton(QString(), true, [this] { flipLog(); }, buttons);
+    viewer_->setObjectName(QStringLiteral("showLog"));
+    folder_ = new SmallButton(QString(), true, [this] { openFolder(); }, buttons);
+    folder_->setObjectName(QStringLiteral("openLogFolder"));
+    buttonBox->addWidget(save_, 0, Qt::AlignVCenter);
+    buttonBox->addWidget(viewer_, 0, Qt::AlignVCenter);
+    buttonBox->addWidget(folder_, 0, Qt::AlignVCenter);
+    buttonBox->addStretch(1);
+    supportCard->column()->addWidget(buttons);
+    noteGap_ = gap(6, supportCard);
+    noteLine_ = styled(12, QFont::Normal, Zavren::bad, supportCard);
+    noteLine_->setWordWrap(true);
+    noteLine_->setObjectName(QStringLiteral("logNote"));
+    noteLine_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    supportCard->column()->addWidget(noteGap_);
+    supportCard->column()->addWidget(noteLine_);
+    viewerGap_ = gap(8, supportCard);
+    logViewer_ = new LogViewer(supportCard);
+    supportCard->column()->addWidget(viewerGap_);
+    supportCard->column()->addWidget(logViewer_);
+    stack->addWidget(supportCard);
+    stack->addStretch(1);
+
+    // The support archive says which queues CUPS lacks: ask for the list now, so that it has been read
+    // (off the main thread) by the time the person saves.
+    m_.missingInSystem();
+    showNote();
+    viewerGap_->hide();
+    logViewer_->hide();
+    refresh();
+}
+
+void AboutScreen::refresh() {
+    version_->setText(L10n::t("about.app", {QString::fromStdString(up_.currentVersion())}));
+    product_->setText(L10n::t("about.product"));
+    warranty_->setText(L10n::t("about.warranty"));
+    static_cast<Dot*>(dot_)->setColor(up_.dot());
+    statusLine_->setText(QString::fromStdString(up_.line()));
+    installNow_->setText(L10n::t("update.installnow"));
+    installNow_->setVisible(up_.phase() == SelfUpdater::Phase::needsAdmin && !up_.busy());
+    installNow_->updateGeometry();
+    supportTitle_->setText(L10n::t("about.support.title"));
+    supportText_->setText(L10n::t("about.support.text"));
+    save_->setText(L10n::t("about.log.save"));
+    save_->updateGeometry();
+    viewer_->setText(L10n::t(showLog_ ? "about.log.hide" : "about.log.show"));
+    viewer_->updateGeometry();
+    folder_->setText(L10n::t("log.openfolder"));
+    folder_->updateGeometry();
+}
+
+void AboutScreen::saveLog() {
+    note_ = SaveLog::run(m_, up_.currentVersion(), *clock_, log_);
+    showNote();
+}
+
+void AboutScreen::showNote() {
+    noteGap_->setVisible(note_.has_value());
+    noteLine_->setVisible(note_.has_value());
+    if (!note_) return;
+    noteLine_->setText(note_->text);
+    TextStyles::setColor(*noteLine_, note_->saved ? savedGreen : Zavren::bad);
+}
+
+void AboutScreen::flipLog() {
+    showLog_ = !showLog_;
+    QStringList lines;
+    if (showLog_) {
+        for (const std::string& line : log_.tail(500)) lines << QString::fromStdString(line);
+    }
+    logViewer_->setText(lines.join(QLatin1Char('\n')));
+    viewerGap_->setVisible(showLog_);
+    logViewer_->setVisible(showLog_);
+    viewer_->setText(L10n::t(showLog_ ? "about.log.hide" : "about.log.show"));
+    viewer_->updateGeometry();
+}
+
+void AboutScreen::openFolder() {
+    const auto folder = log_.folder();
+    if (!folder) return;
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(*folder)));
+}
+
+} // namespace orlix

@@ -1,0 +1,88 @@
+// The window's fourth tab: which version runs and what it is for, the self-update's state with its
+// install-now button, and the support card (save the log for support, show the last lines of the log,
+// open the log folder). Made new each time its tab comes to be shown, so the viewer starts closed and
+// no note is shown; refresh() reads the updater again.
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include <QWidget>
+
+#include "App/Screens/SaveLog.hpp"
+#include "OrlixCore/Service/WallClock.hpp"
+
+class QLabel;
+class QScrollArea;
+
+namespace orlix {
+
+class LogViewer;
+class LogWriter;
+class Model;
+class SelfUpdater;
+class SmallButton;
+class ZavrenButton;
+
+// Where the about screen takes the time and the log lines from: the system clock and the process's
+// log, unless a test gives its own.
+struct AboutSources {
+    std::shared_ptr<WallClock> clock;   // none: the system clock
+    LogWriter* log = nullptr;           // none: the process's log
+};
+
+class AboutScreen : public QWidget {
+    Q_OBJECT
+
+public:
+    using Sources = AboutSources;
+
+    AboutScreen(Model& m, SelfUpdater& up, Sources sources = {}, QWidget* parent = nullptr);
+
+    void refresh();
+
+    // The parts, for the tests.
+    const std::optional<SaveLog::Note>& note() const { return note_; }
+    bool showLog() const { return showLog_; }
+    SmallButton* installNowButton() const { return installNow_; }
+    ZavrenButton* saveButton() const { return save_; }
+    SmallButton* viewerButton() const { return viewer_; }
+    SmallButton* folderButton() const { return folder_; }
+    QLabel* noteLine() const { return noteLine_; }
+    QLabel* statusLine() const { return statusLine_; }
+    QWidget* statusDot() const { return dot_; }
+    LogViewer* logViewer() const { return logViewer_; }
+    QScrollArea* scrollArea() const { return scroll_; }
+
+private:
+    void saveLog();
+    void flipLog();
+    void openFolder();
+    void showNote();
+
+    Model& m_;
+    SelfUpdater& up_;
+    std::shared_ptr<WallClock> clock_;     // dates the support archive
+    LogWriter& log_;                       // the log shown, saved and written to
+    bool showLog_ = false;                 // the log viewer is open
+    std::optional<SaveLog::Note> note_;    // the outcome of the last save here
+
+    QScrollArea* scroll_;
+    QLabel* version_;
+    QLabel* product_;
+    QLabel* warranty_;
+    QWidget* dot_;
+    QLabel* statusLine_;
+    SmallButton* installNow_;
+    QLabel* supportTitle_;
+    QLabel* supportText_;
+    ZavrenButton* save_;
+    SmallButton* viewer_;
+    SmallButton* folder_;
+    QWidget* noteGap_;
+    QLabel* noteLine_;
+    QWidget* viewerGap_;
+    LogViewer* logViewer_;
+};
+
+} // namespace orlix

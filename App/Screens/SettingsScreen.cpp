@@ -1,0 +1,436 @@
+// Three cards built once per showing; refresh() sets the texts (the language may have changed), the
+// queue card and the radio rows from the model. The print card's controls hold what the person is
+// editing and change only through load(), their own actions and Restore.
+#include "App/Model/Model.hpp"
+
+#include "App/Screens/SettingsScreen.hpp"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSlider>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+#include "App/L10n/Qt/L10n.hpp"
+#include "App/PrinterScreen/PrinterScreen.hpp"
+#include "App/Screens/Rules/MarginText.hpp"
+#include "App/Screens/ScreenScroll.hpp"
+#include "App/Theme/Card.hpp"
+#include "App/Theme/CheckBox.hpp"
+#include "App/Theme/Fonts.hpp"
+#include "App/Theme/RadioRow.hpp"
+#include "App/Theme/TextStyles.hpp"
+#include "App/Theme/Zavren.hpp"
+#include "App/Theme/ZavrenButton.hpp"
+#include "OrlixCore/Service/Log.hpp"
+
+namespace orlix {
+
+namespace {
+
+// The borderless row: the check box and its text, 8 points apart; the whole row answers clicks.
+class CheckRow : public QAbstractButton {
+public:
+    explicit CheckRow(QWidget* parent) : QAbstractButton(parent) {
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(8);
+        box = new CheckBox(true, this);
+        box->setAttribute(Qt::WA_TransparentForMouseEvents);
+        label = TextStyles::body(QString(), this);
+        label->setAttribute(Qt::WA_TransparentForMouseEvents);
+        row->addWidget(box, 0, Qt::AlignVCenter);
+        row->addWidget(label, 0, Qt::AlignVCenter);
+        setCursor(Qt::PointingHandCursor);
+    }
+    QSize sizeHint() const override { return layout()->sizeHint(); }
+    QSize minimumSizeHint() const override { return layout()->minimumSize(); }
+    CheckBox* box;
+    QLabel* label;
+
+protected:
+    void paintEvent(QPaintEvent*) override {}
+};
+
+QWidget* row(QWidget* parent, int spacing, QHBoxLayout** layout) {
+    auto* widget = new QWidget(parent);
+    auto* box = new QHBoxLayout(widget);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->setSpacing(spacing);
+    *layout = box;
+    return widget;
+}
+
+QLabel* label(double points, QFont::Weight weight, const QColor& color, QWidget* parent) {
+    auto* made = new QLabel(parent);
+    made->setFont(Fonts::system(points, weight));
+    TextStyles::setColor(*made, color);
+    return made;
+}
+
+// A radio row with 18 points free on its leading side.
+QWidget* indented(RadioRow* radio, QWidget* parent) {
+    QHBoxLayout* box = nullptr;
+    QWidget* holder = row(parent, 0, &box);
+    box->addSpacing(18);
+    box->addWidget(radio, 1);
+    return holder;
+}
+
+} // namespace
+
+SettingsScreen::SettingsScreen(Model& m, QWidget* parent) : QWidget(parent), m_(m) {
+    setObjectName(QStringLiteral("settingsScreen"));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* column = new QWidget;
+    outer->addWidget(ScreenScroll::make(column, this));
+    auto* sides = new QHBoxLayout(column);
+    sides->setContentsMargins(0, 12, 0, 0);
+    sides->setSpacing(0);
+    auto* stack = new QVBoxLayout;
+    stack->setSpacing(0);
+    sides->addSpacing(15);
+    sides->addLayout(stack, 1);
+    sides->addSpacing(15);
+
+    // The queue card.
+    auto* queueCard = new Card(column);
+    queueHeading_ = TextStyles::h1(QString(), queueCard);
+    queueLine_ = label(12.5, QFont::Normal, Zavren::muted, queueCard);
+    queueLine_->setWordWrap(true);
+    QHBoxLayout* queueButtons = nullptr;
+    QWidget* queueRow = row(queueCard, 14, &queueButtons);
+    install_ = new ZavrenButton(QString(), true, true, 240, [this] { install(); }, queueRow);
+    install_->setObjectName(QStringLiteral("installQueues"));
+    remove_ = new ZavrenButton(QString(), false, true, 200, [this] { removeCheck(); }, queueRow);
+    remove_->setObjectName(QStringLiteral("removeQueues"));
+    queueButtons->addWidget(install_, 0, Qt::AlignVCenter);
+    queueButtons->addWidget(remove_, 0, Qt::AlignVCenter);
+    queueButtons->addStretch(1);
+    queueCard->column()->addWidget(queueHeading_);
+    queueCard->column()->addSpacing(2);
+    queueCard->column()->addWidget(queueLine_);
+    queueCard->column()->addSpacing(6);
+    queueCard->column()->addWidget(queueRow);
+    stack->addWidget(queueCard);
+
+    // The application card.
+    auto* appCard = new Card(column);
+    appHeading_ = TextStyles::h1(QString(), appCard);
+    question_ = TextStyles::body(QString(), appCard);
+    question_->setWordWrap(true);
+    onPrint_ = new RadioRow(QString(), true, [this] { setOpenWhen(true); }, appCard);
+    onPrint_->setObjectName(QStringLiteral("opensOnPrint"));
+    onError_ = new RadioRow(QString(), false, [this] { setOpenWhen(false); }, appCard);
+    onError_->setObjectName(QStringLiteral("opensOnError"));
+    appCard->column()->addWidget(appHeading_);
+    appCard->column()->addSpacing(4);
+    appCard->column()->addWidget(question_);
+    appCard->column()->addSpacing(2);
+    appCard->column()->addWidget(indented(onPrint_, appCard));
+    appCard->column()->addWidget(indented(onError_, appCard));
+    stack->addWidget(appCard);
+
+    // The print card.
+    auto* printCard = new Card(column);
+    printHeading_ = TextStyles::h1(QString(), printCard);
+    QHBoxLayout* darknessBox = nullptr;
+    QWidget* darknessRow = row(printCard, 12, &darknessBox);
+    darknessLabel_ = TextStyles::body(QString(), darknessRow);
+    slider_ = new QSlider(Qt::Horizontal, darknessRow);
+    slider_->setObjectName(QStringLiteral("darkness"));
+    slider_->setRange(-5, 5);
+    slider_->setSingleStep(1);
+    slider_->setPageStep(1);
+    slider_->setTickPosition(QSlider::NoTicks);
+    QPalette tinted = slider_->palette();
+    tinted.setColor(QPalette::Highlight, Zavren::purple);
+    slider_->setPalette(tinted);
+    connect(slider_, &QSlider::valueChanged, this, [this](int value) {
+        if (value == darkness_) return;
+        darkness_ = value;
+        value_->setText(QString::fromStdString(MarginText::darkness(darkness_)));
+        if (!loading_) setNote(QString(), false);
+    });
+    value_ = label(14, QFont::DemiBold, Zavren::ink, darknessRow);
+    value_->setFixedWidth(34);
+    value_->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
+    darknessBox->addWidget(darknessLabel_, 0, Qt::AlignVCenter);
+    darknessBox->addWidget(slider_, 1, Qt::AlignVCenter);
+    darknessBox->addWidget(value_, 0, Qt::AlignVCenter);
+    darknessHint_ = label(11.5, QFont::Normal, Zavren::muted, printCard);
+    darknessHint_->setWordWrap(true);
+
+    QHBoxLayout* bleedBox = nullptr;
+    QWidget* bleedRow = row(printCard, 12, &bleedBox);
+    auto* check = new CheckRow(bleedRow);
+    check->setObjectName(QStringLiteral("fullBleed"));
+    fullBleedRow_ = check;
+    connect(check, &QAbstractButton::clicked, this, [this] {
+        fullBleed_ = !fullBleed_;
+        setNote(QString(), false);
+        showPrintCard();
+    });
+    marginLabel_ = TextStyles::body(QString(), bleedRow);
+    margin_ = new QLineEdit(bleedRow);
+    margin_->setObjectName(QStringLiteral("margin"));
+    margin_->setFixedWidth(70);
+    margin_->setFont(Fonts::system(13));
+    bleedBox->addWidget(check, 0, Qt::AlignVCenter);
+    bleedBox->addStretch(1);
+    bleedBox->addWidget(marginLabel_, 0, Qt::AlignVCenter);
+    bleedBox->addWidget(margin_, 0, Qt::AlignVCenter);
+    fullBleedHint_ = label(11.5, QFont::Normal, Zavren::muted, printCard);
+    fullBleedHint_->setWordWrap(true);
+
+    QHBoxLayout* saveBox = nullptr;
+    QWidget* saveRow = row(printCard, 12, &saveBox);
+    save_ = new ZavrenButton(QString(), true, true, 0, [this] { save(); }, saveRow);
+    save_->setObjectName(QStringLiteral("saveSettings"));
+    reset_ = new ZavrenButton(QString(), false, true, 0, [this] { ask(Ask::reset); }, saveRow);
+    reset_->setObjectName(QStringLiteral("restoreSettings"));
+    note_ = label(12.5, QFont::Normal, Zavren::muted, saveRow);
+    note_->setObjectName(QStringLiteral("settingsNote"));
+    note_->setWordWrap(true);
+    saveBox->addWidget(save_, 0, Qt::AlignVCenter);
+    saveBox->addWidget(reset_, 0, Qt::AlignVCenter);
+    saveBox->addWidget(note_, 1, Qt::AlignVCenter);
+
+    printCard->column()->addWidget(printHeading_);
+    printCard->column()->addSpacing(6);
+    printCard->column()->addWidget(darknessRow);
+    printCard->column()->addSpacing(1);
+    printCard->column()->addWidget(darknessHint_);
+    printCard->column()->addSpacing(10);
+    printCard->column()->addWidget(bleedRow);
+    printCard->column()->addSpacing(2);
+    printCard->column()->addWidget(fullBleedHint_);
+    printCard->column()->addSpacing(10);
+    printCard->column()->addWidget(saveRow);
+    for (QWidget* stretched : {darknessRow, bleedRow, saveRow, queueRow}) {
+        stretched->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    }
+    printCard->column()->setAlignment(darknessRow, Qt::Alignment());
+    printCard->column()->setAlignment(bleedRow, Qt::Alignment());
+    printCard->column()->setAlignment(saveRow, Qt::Alignment());
+    stack->addWidget(printCard);
+    stack->addStretch(1);
+
+    load();
+    refresh();
+}
+
+QMessageBox* SettingsScreen::alert() const { return alert_.data(); }
+
+void SettingsScreen::refresh() {
+    const std::vector<PrinterEntry> entries = m_.book()->all();
+    const std::vector<std::string> missing = m_.missingInSystem();
+
+    QString status;
+    if (entries.empty()) {
+        status = L10n::t("settings.queue.none");
+    } else if (!missing.empty()) {
+        QStringList names;
+        for (const auto& name : missing) names << QString::fromStdString(name);
+        status = L10n::t("settings.queue.missing", {names.join(QStringLiteral(", "))});
+    } else if (entries.size() == 1) {
+        status = L10n::t("settings.queue.ok.one", {QString::fromStdString(entries.front().queueName)});
+    } else {
+        QStringList names;
+        for (const auto& e : entries) names << QString::fromStdString(e.queueName);
+        status = L10n::t("settings.queue.ok.n", {names.join(QStringLiteral(", "))});
+    }
+    queueHeading_->setText(L10n::t("settings.queue"));
+    queueLine_->setText(status);
+    TextStyles::setColor(*queueLine_, entries.empty() || !missing.empty() ? Zavren::amberText : Zavren::muted);
+    // A set-up started elsewhere, or before this screen was made, would be refused by the model.
+    const bool idle = !busy_ && !m_.setupRunning();
+    install_->setText(L10n::t(!entries.empty() && !missing.empty() ? "settings.repair" : "settings.install"));
+    install_->setEnabled(idle);
+    install_->updateGeometry();
+    remove_->setText(L10n::t("settings.uninstall"));
+    remove_->setEnabled(idle && missing.size() < entries.size());
+    remove_->updateGeometry();
+
+    appHeading_->setText(L10n::t("settings.app"));
+    question_->setText(L10n::t("settings.openwhen"));
+    onPrint_->setRowText(L10n::t("settings.showonprint"));
+    onError_->setRowText(L10n::t("settings.showonerror"));
+    onPrint_->setOn(m_.config().showWindowOnPrint);
+    onError_->setOn(!m_.config().showWindowOnPrint);
+
+    printHeading_->setText(L10n::t("settings.print"));
+    darknessLabel_->setText(L10n::t("settings.darkness"));
+    darknessHint_->setText(L10n::t("settings.darkness.hint"));
+    static_cast<CheckRow*>(fullBleedRow_)->label->setText(L10n::t("settings.fullbleed"));
+    fullBleedRow_->updateGeometry();
+    marginLabel_->setText(L10n::t("settings.fullbleed.margin"));
+    fullBleedHint_->setText(L10n::t("settings.fullbleed.hint"));
+    save_->setText(L10n::t("settings.save"));
+    save_->updateGeometry();
+    reset_->setText(L10n::t("settings.reset"));
+    reset_->updateGeometry();
+    showPrintCard();
+}
+
+void SettingsScreen::showPrintCard() {
+    value_->setText(QString::fromStdString(MarginText::darkness(darkness_)));
+    static_cast<CheckRow*>(fullBleedRow_)->box->setOn(fullBleed_);
+    margin_->setEnabled(fullBleed_);
+    note_->setText(saved_);
+    TextStyles::setColor(*note_, savedBad_ ? Zavren::bad : Zavren::muted);
+}
+
+void SettingsScreen::setNote(const QString& text, bool bad) {
+    saved_ = text;
+    savedBad_ = bad;
+    showPrintCard();
+}
+
+void SettingsScreen::load() {
+    const AppConfig& config = m_.config();
+    darkness_ = static_cast<int>(std::clamp<std::int64_t>(config.darkness, -5, 5));
+    fullBleed_ = config.fullBleedFit;
+    loading_ = true;
+    slider_->setValue(darkness_);
+    loading_ = false;
+    margin_->setText(QString::fromStdString(MarginText::field(config.fullBleedMarginMm)));
+    showPrintCard();
+}
+
+void SettingsScreen::save() {
+    const auto margin = MarginText::read(margin_->text().toStdString());
+    if (!margin) {
+        setNote(L10n::t("settings.margin.bad"), true);
+        return;
+    }
+    AppConfig config = m_.config();
+    config.darkness = darkness_;
+    config.fullBleedFit = fullBleed_;
+    config.fullBleedMarginMm = *margin;
+    m_.setConfig(config);
+    m_.saveConfig();
+    Log::info("settings: darkness=" + std::to_string(darkness_) + " fullbleed=" + (fullBleed_ ? "true" : "false") +
+              "/" + MarginText::logged(*margin) + "mm");
+    setNote(L10n::t("settings.saved"), false);
+}
+
+void SettingsScreen::setOpenWhen(bool onPrint) {
+    AppConfig config = m_.config();
+    config.showWindowOnPrint = onPrint;
+    config.showWindowOnError = !onPrint;
+    m_.setConfig(config);
+    m_.saveConfig();
+    Log::info(std::string("settings: window opens ") +
+              (onPrint ? "when this computer prints" : "only when a job needs the person"));
+    refresh();
+}
+
+void SettingsScreen::restoreFactory() {
+    AppConfig config = m_.config();
+    config.darkness = 0;
+    config.fullBleedFit = true;
+    config.fullBleedMarginMm = 5.0;
+    m_.setConfig(config);
+    m_.saveConfig();
+    load();
+    Log::info("settings: print settings reset to factory values");
+    setNote(L10n::t("settings.reset.done"), false);
+}
+
+void SettingsScreen::install() {
+    busy_ = true;
+    refresh();
+    QPointer<SettingsScreen> self(this);
+    m_.install([self](SetupResult result) {
+        if (self) self->setupEnded(result);
+    });
+}
+
+void SettingsScreen::removeCheck() {
+    for (const PrinterEntry& e : m_.book()->all()) {
+        if (m_.isPrinting(e.number)) {
+            showMessage(L10n::t("settings.uninstall.printing"));
+            return;
+        }
+    }
+    ask(Ask::remove);
+}
+
+void SettingsScreen::removeAll() {
+    // A job may have started while the confirmation was open.
+    for (const PrinterEntry& e : m_.book()->all()) {
+        if (m_.isPrinting(e.number)) {
+            showMessage(L10n::t("settings.uninstall.printing"));
+            return;
+        }
+    }
+    busy_ = true;
+    refresh();
+    QPointer<SettingsScreen> self(this);
+    m_.removeAll([self](SetupResult result) {
+        if (self) self->setupEnded(result);
+    });
+}
+
+void SettingsScreen::setupEnded(const SetupResult& result) {
+    busy_ = false;
+    refresh();
+    if (const auto text = PrinterScreen::say(result)) showMessage(*text);
+}
+
+void SettingsScreen::ask(Ask which) {
+    if (alert_) return;
+    auto* box = new QMessageBox(this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setIcon(QMessageBox::Warning);
+    QPushButton* yes = nullptr;
+    if (which == Ask::remove) {
+        box->setText(L10n::t("settings.uninstall"));
+        box->setInformativeText(L10n::t("settings.uninstall.ask"));
+        yes = box->addButton(L10n::t("settings.uninstall.yes"), QMessageBox::DestructiveRole);
+    } else {
+        box->setText(L10n::t("settings.reset"));
+        box->setInformativeText(L10n::t("settings.reset.confirm"));
+        yes = box->addButton(L10n::t("settings.reset"), QMessageBox::AcceptRole);
+    }
+    QPushButton* cancel = box->addButton(L10n::t("dialog.cancel"), QMessageBox::RejectRole);
+    box->setDefaultButton(cancel);
+    box->setEscapeButton(cancel);
+    yes->setObjectName(QStringLiteral("confirm"));
+    cancel->setObjectName(QStringLiteral("cancel"));
+    QPointer<QPushButton> chosen(yes);
+    connect(box, &QMessageBox::finished, this, [this, box, chosen, which] {
+        if (alert_ == box) alert_ = nullptr;
+        if (!chosen || box->clickedButton() != chosen) return;
+        // Runs after the alert is gone, so a message it leads to can show.
+        QMetaObject::invokeMethod(
+            this, [this, which] { which == Ask::remove ? removeAll() : restoreFactory(); }, Qt::QueuedConnection);
+    });
+    alert_ = box;
+    box->open();
+}
+
+void SettingsScreen::showMessage(const QString& text) {
+    if (alert_) alert_->close();
+    auto* box = new QMessageBox(this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setIcon(QMessageBox::Information);
+    box->setText(text);
+    QPushButton* ok = box->addButton(L10n::t("dialog.ok"), QMessageBox::AcceptRole);
+    ok->setObjectName(QStringLiteral("ok"));
+    box->setEscapeButton(ok);
+    connect(box, &QMessageBox::finished, this, [this, box] {
+        if (alert_ == box) alert_ = nullptr;
+    });
+    alert_ = box;
+    box->open();
+}
+
+} // namespace orlix
