@@ -4,7 +4,7 @@
 #include <QVBoxLayout>
 
 #include "App/L10n/Qt/L10n.hpp"
-#include "App/StatusScreen/LineText.hpp"
+#include "App/StatusScreen/ShrinkingText.hpp"
 #include "App/Theme/Fonts.hpp"
 #include "App/Theme/Zavren.hpp"
 
@@ -12,8 +12,8 @@ namespace orlix {
 
 FactView::FactView(bool right, QWidget* parent) : QWidget(parent) {
     const Qt::Alignment edge = right ? Qt::AlignTrailing : Qt::AlignLeading;
-    label_ = new LineText(Fonts::system(10, QFont::DemiBold), Zavren::factLabel, edge, this);
-    value_ = new LineText(Fonts::system(12.5, QFont::DemiBold), Zavren::factValue, edge, this);
+    label_ = new ShrinkingText(Fonts::system(10, QFont::DemiBold), Zavren::factLabel, edge, this);
+    value_ = new ShrinkingText(Fonts::system(12.5, QFont::DemiBold), Zavren::factValue, edge, this);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 9);
     column->setSpacing(1);

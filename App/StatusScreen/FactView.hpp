@@ -14,7 +14,7 @@ class QVBoxLayout;
 
 namespace orlix {
 
-class LineText;
+class ShrinkingText;
 
 class FactView : public QWidget {
     Q_OBJECT
@@ -23,14 +23,14 @@ public:
     FactView(bool right, QWidget* parent = nullptr);
 
     void setFact(const Fact& fact);
-    LineText* label() const { return label_; }
-    LineText* value() const { return value_; }
+    ShrinkingText* label() const { return label_; }
+    ShrinkingText* value() const { return value_; }
 
     static constexpr int maxWidth = 210;
 
 private:
-    LineText* label_;
-    LineText* value_;
+    ShrinkingText* label_;
+    ShrinkingText* value_;
 };
 
 class FactColumn : public QWidget {

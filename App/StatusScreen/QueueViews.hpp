@@ -18,7 +18,7 @@ class QVBoxLayout;
 
 namespace orlix {
 
-class LineText;
+class ShrinkingText;
 class Model;
 class Pill;
 class SmallButton;
@@ -30,11 +30,11 @@ public:
     explicit QueueHeader(QWidget* parent = nullptr);
 
     void setCount(std::size_t count);
-    LineText* title() const { return title_; }
+    ShrinkingText* title() const { return title_; }
     QLabel* badge() const { return badge_; }
 
 private:
-    LineText* title_;
+    ShrinkingText* title_;
     QLabel* badge_;
 };
 
@@ -49,8 +49,8 @@ public:
     const std::string& jobId() const { return id_; }
     bool printing() const { return printing_; }
     int position() const { return n_; }
-    LineText* name() const { return name_; }
-    LineText* details() const { return details_; }
+    ShrinkingText* name() const { return name_; }
+    ShrinkingText* details() const { return details_; }
     Pill* pill() const { return pill_; }
     SmallButton* cancel() const { return cancel_; }
 
@@ -68,8 +68,8 @@ private:
     int n_ = 0;
     bool printing_ = false;
     QWidget* badgeSlot_;
-    LineText* name_;
-    LineText* details_;
+    ShrinkingText* name_;
+    ShrinkingText* details_;
     Pill* pill_;
     SmallButton* cancel_;
 };

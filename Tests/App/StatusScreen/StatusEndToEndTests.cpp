@@ -10,7 +10,7 @@
 
 #include "App/PrinterHero/PrinterHero.hpp"
 #include "App/StatusScreen/HeroCard.hpp"
-#include "App/StatusScreen/LineText.hpp"
+#include "App/StatusScreen/ShrinkingText.hpp"
 #include "App/StatusScreen/ProgressRow.hpp"
 #include "App/StatusScreen/StatusScreen.hpp"
 #include "App/Theme/SmallButton.hpp"

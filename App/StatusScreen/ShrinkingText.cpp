@@ -1,5 +1,5 @@
 // Shrinks in steps of the font size, never below the minimum, then elides.
-#include "App/StatusScreen/LineText.hpp"
+#include "App/StatusScreen/ShrinkingText.hpp"
 
 #include <cmath>
 
@@ -9,12 +9,12 @@
 
 namespace orlix {
 
-LineText::LineText(QFont font, QColor color, Qt::Alignment alignment, QWidget* parent)
+ShrinkingText::ShrinkingText(QFont font, QColor color, Qt::Alignment alignment, QWidget* parent)
     : QWidget(parent), font_(std::move(font)), color_(std::move(color)), alignment_(alignment) {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
-void LineText::setText(const QString& text) {
+void ShrinkingText::setText(const QString& text) {
     setToolTip(text);
     if (text == text_) return;
     text_ = text;
@@ -22,18 +22,18 @@ void LineText::setText(const QString& text) {
     update();
 }
 
-void LineText::setColor(const QColor& color) {
+void ShrinkingText::setColor(const QColor& color) {
     if (color == color_) return;
     color_ = color;
     update();
 }
 
-void LineText::setMinimumScale(double scale) {
+void ShrinkingText::setMinimumScale(double scale) {
     minimumScale_ = scale;
     update();
 }
 
-QFont LineText::shownFont() const {
+QFont ShrinkingText::shownFont() const {
     QFont font = font_;
     const double full = QFontMetricsF(font_).horizontalAdvance(text_);
     if (full <= width() || full <= 0) return font;
@@ -47,18 +47,18 @@ QFont LineText::shownFont() const {
     return font;
 }
 
-QString LineText::shownText() const {
+QString ShrinkingText::shownText() const {
     return QFontMetricsF(shownFont()).elidedText(text_, Qt::ElideRight, width());
 }
 
-QSize LineText::sizeHint() const {
+QSize ShrinkingText::sizeHint() const {
     const QFontMetricsF metrics(font_);
     return {static_cast<int>(std::ceil(metrics.horizontalAdvance(text_))), static_cast<int>(std::ceil(metrics.height()))};
 }
 
-QSize LineText::minimumSizeHint() const { return {0, sizeHint().height()}; }
+QSize ShrinkingText::minimumSizeHint() const { return {0, sizeHint().height()}; }
 
-void LineText::paintEvent(QPaintEvent*) {
+void ShrinkingText::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
     painter.setFont(shownFont());

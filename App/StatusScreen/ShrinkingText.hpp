@@ -9,11 +9,11 @@
 
 namespace orlix {
 
-class LineText : public QWidget {
+class ShrinkingText : public QWidget {
     Q_OBJECT
 
 public:
-    LineText(QFont font, QColor color, Qt::Alignment alignment, QWidget* parent = nullptr);
+    ShrinkingText(QFont font, QColor color, Qt::Alignment alignment, QWidget* parent = nullptr);
 
     void setText(const QString& text);
     const QString& text() const { return text_; }
