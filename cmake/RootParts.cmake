@@ -2,13 +2,16 @@
 # package's root-owned parts, into the support folder.
 #
 # Root-owned parts: every file this install has put in place so far except the program
-# (ORLIX_ROOTPARTS_EXCLUDE), plus the maintainer scripts. The digested text has one line per part,
+# (ORLIX_ROOTPARTS_EXCLUDE) and the documentation (under the folders ORLIX_ROOTPARTS_EXCLUDE_UNDER,
+# each ending with "/"), plus the maintainer scripts. The digested text has one line per part,
 # sorted by path, in sha256sum's format: "<sha256 of the file>  <installed path>", with the maintainer
 # scripts named "DEBIAN/<name>". So the digest changes when any such file's content, name or presence
-# changes, and not when only the program does; `sha256sum` reproduces it from an installed system.
+# changes, and not when only the program or the documentation does; `sha256sum` reproduces it from an
+# installed system.
 #
-# In: ORLIX_ROOTPARTS_EXCLUDE, ORLIX_ROOTPARTS_SCRIPTS, ORLIX_ROOTPARTS_DIR, ORLIX_ROOTPARTS_WORK, and
-# CMAKE_INSTALL_MANIFEST_FILES (the installed paths of the files installed so far, DESTDIR not in them).
+# In: ORLIX_ROOTPARTS_EXCLUDE, ORLIX_ROOTPARTS_EXCLUDE_UNDER, ORLIX_ROOTPARTS_SCRIPTS, ORLIX_ROOTPARTS_DIR,
+# ORLIX_ROOTPARTS_WORK, and CMAKE_INSTALL_MANIFEST_FILES (the installed paths of the files installed so
+# far, DESTDIR not in them).
 
 set(orlix_destdir "$ENV{DESTDIR}")
 set(orlix_lines "")
@@ -18,6 +21,16 @@ foreach(entry IN LISTS CMAKE_INSTALL_MANIFEST_FILES)
   string(REGEX REPLACE "//+" "/" path "${entry}")
   set(installed "${orlix_destdir}${path}")
   if(path STREQUAL ORLIX_ROOTPARTS_EXCLUDE OR path STREQUAL orlix_digest_name)
+    continue()
+  endif()
+  set(orlix_documentation FALSE)
+  foreach(folder IN LISTS ORLIX_ROOTPARTS_EXCLUDE_UNDER)
+    string(FIND "${path}" "${folder}" at)
+    if(at EQUAL 0)
+      set(orlix_documentation TRUE)
+    endif()
+  endforeach()
+  if(orlix_documentation)
     continue()
   endif()
   if(IS_SYMLINK "${installed}" OR IS_DIRECTORY "${installed}")

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The Debian package as a user gets it: built with cpack from the build folder, installed with apt on
-# this machine, every file checked with its owner and mode, the root-parts digest recomputed from the
+# The Debian package as a user gets it: built with cpack from the build folder, passed by lintian
+# without an error or a warning, installed with apt on this machine, every file checked with its owner and mode, the root-parts digest recomputed from the
 # installed files, the root helpers and their polkit actions checked, the backend listed by a private
 # cupsd, the application started offscreen and ended by SIGTERM, then the package removed and purged,
 # leaving nothing behind.
@@ -17,7 +17,7 @@ need_root "to install a package"
 need_build_and_source
 pkg=zavren-orlix
 
-for tool in cpack apt-get dpkg dpkg-deb sha256sum /usr/sbin/cupsd /usr/sbin/lpinfo /usr/sbin/lpadmin /usr/bin/lpstat; do
+for tool in cpack apt-get dpkg dpkg-deb dpkg-parsechangelog sha256sum /usr/sbin/cupsd /usr/sbin/lpinfo /usr/sbin/lpadmin /usr/bin/lpstat; do
   command -v "$tool" >/dev/null || skip "$tool is not installed"
 done
 [ -f "$build/CPackConfig.cmake" ] || fail "no CPackConfig.cmake in $build (configure the build first)"
@@ -79,6 +79,8 @@ expected=(
   "644 /usr/lib/udev/rules.d/60-zavren-orlix.rules"
   "644 /usr/share/zavren-orlix/rootparts.sha256"
   "644 /usr/share/doc/zavren-orlix/copyright"
+  "644 /usr/share/doc/zavren-orlix/changelog.gz"
+  "644 /usr/share/man/man8/zavrenorlix.8.gz"
 )
 dpkg-deb -c "$deb" > "$T/contents.txt"
 if grep -q " \./usr/bin/zavren-orlix$" "$T/contents.txt"; then
@@ -89,6 +91,7 @@ if grep -q " \./usr/bin/zavren-orlix$" "$T/contents.txt"; then
     "755 $helper"
     "755 $setup_helper"
     "644 $policy"
+    "644 /usr/share/man/man1/zavren-orlix.1.gz"
   )
 else
   with_app=""
@@ -103,6 +106,18 @@ awk '{print $2}' "$T/contents.txt" | grep -qv '^root/root$' && fail "a package e
 grep -Eiq 'Tests/|spool-test-listener|simulat|gtest|gmock' "$T/contents.txt" && fail "the package holds test code"
 dpkg-deb --ctrl-tarfile "$deb" | tar -t | sed 's|^\./||' | grep -E '^(pre|post)(inst|rm)$' | sort | tr '\n' ' ' |
   grep -qx 'postinst postrm ' || fail "the package's maintainer scripts are not exactly postinst and postrm"
+
+# The changelog's newest entry is this version's, and Debian's own checker finds no error and no
+# warning in the package (its informational notes are left to it).
+dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/$pkg/changelog.gz | gzip -dc > "$T/changelog" ||
+  fail "the package's changelog cannot be read"
+newest=$(dpkg-parsechangelog -l "$T/changelog" -S Version 2>"$T/changelog.err") ||
+  fail "the package's changelog does not parse: $(cat "$T/changelog.err")"
+[ "$newest" = "$version" ] || fail "the newest changelog entry is $newest, the package is $version"
+command -v lintian >/dev/null || fail "lintian is missing (scripts/install-deps installs it)"
+lintian --fail-on error,warning --no-tag-display-limit "$deb" >"$T/lintian.log" 2>&1 ||
+  fail "lintian finds faults in the package: $(grep -E '^[EW]: ' "$T/lintian.log" || cat "$T/lintian.log")"
+note "changelog and lintian: ok"
 
 # ---- installing ------------------------------------------------------------------------------------
 installed=yes
@@ -138,12 +153,14 @@ grep -q "idVendor=$vendor" "/var/lib/dpkg/info/$pkg.postinst" && grep -q "idProd
 discovery=$(/usr/lib/cups/backend/zavrenorlix 2>"$T/backend.err") || fail "the installed backend failed: $(cat "$T/backend.err")"
 [ "$discovery" = 'direct zavrenorlix:/1 "Zavren Orlix" "Zavren Orlix"' ] || fail "backend discovery line: $discovery"
 
-# rootparts.sha256 recomputed from the installed system: every installed file but the program and
-# the digest itself, and the maintainer scripts, one sha256sum line each, sorted by path.
+# rootparts.sha256 recomputed from the installed system: every installed file but the program, the
+# digest itself and the documentation, and the maintainer scripts, one sha256sum line each, sorted by
+# path.
 digest=$(tr -d ' \n\t' < /usr/share/zavren-orlix/rootparts.sha256)
 echo "$digest" | grep -Eqx '[0-9a-f]{64}' || fail "rootparts.sha256 does not hold 64 hexadecimal digits: $digest"
 {
   grep -vx -e "$app" -e /usr/share/zavren-orlix/rootparts.sha256 "$T/installed-files.txt" |
+    grep -v -e "^/usr/share/doc/$pkg/" -e '^/usr/share/man/' |
     while read -r path; do printf '%s\t%s\n' "$path" "$(sha256sum "$path" | cut -c1-64)"; done
   for script in postinst postrm; do
     printf 'DEBIAN/%s\t%s\n' "$script" "$(sha256sum "/var/lib/dpkg/info/$pkg.$script" | cut -c1-64)"

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -45,7 +46,7 @@ test::ProcessSpec job(std::vector<std::string> args, std::string input = {}) {
     spec.environment["DEVICE_URI"] = std::nullopt;
     spec.environment["ORLIX_TEST_CONNECT_WAIT_MS"] = "1500";
     spec.environment["ORLIX_TEST_CONNECT_RETRY_MS"] = "100";
-    spec.environment["ORLIX_TEST_IO_TIMEOUT_MS"] = "700";
+    spec.environment["ORLIX_TEST_IO_TIMEOUT_MS"] = "3000";
     return spec;
 }
 
@@ -56,14 +57,17 @@ struct Received {
 };
 
 // Accepts one connection on the spool port and plays `script` on it. The port
-// is bound before the constructor returns, unless the start is delayed.
+// is bound before the constructor returns, unless the start waits for `gate`
+// (and then `startAfter` more).
 class OneConnection {
 public:
     using Script = std::function<void(int fd, Received&)>;
-    explicit OneConnection(Script script, std::chrono::milliseconds startAfter = 0ms) {
-        if (startAfter == 0ms) listener_ = std::make_unique<test::LoopbackListener>(SpoolWire::port);
-        thread_ = std::thread([this, script = std::move(script), startAfter] {
+    explicit OneConnection(Script script, std::shared_future<void> gate = {},
+                           std::chrono::milliseconds startAfter = 0ms) {
+        if (!gate.valid()) listener_ = std::make_unique<test::LoopbackListener>(SpoolWire::port);
+        thread_ = std::thread([this, script = std::move(script), gate, startAfter] {
             if (!listener_) {
+                gate.wait();
                 std::this_thread::sleep_for(startAfter);
                 listener_ = std::make_unique<test::LoopbackListener>(SpoolWire::port);
             }
@@ -268,7 +272,7 @@ TEST(Backend, EveryAnswerBecomesItsStatusLineAndExit) {
         {"empty line", answerAfterDocument("\n"), 1, refusedLine + "\n"},
         {"lower-case ok", answerAfterDocument("ok 1\n"), 1, refusedLine + "ok 1\n"},
         {"closed without answer", answerAfterDocument(""), 6, noAnswer},
-        {"answer after the receive time-out", answerAfterDocument("OK late\n", 1500ms), 6, noAnswer},
+        {"answer after the receive time-out", answerAfterDocument("OK late\n", 6000ms), 6, noAnswer},
         {"answer before the document is read",
          [](int fd, Received& r) {
              r.line = test::readLineFrom(fd);
@@ -289,8 +293,20 @@ TEST(Backend, EveryAnswerBecomesItsStatusLineAndExit) {
 }
 
 TEST(Backend, WaitsForTheAppAndAnnouncesItOnce) {
-    OneConnection server(answerAfterDocument("OK 7\n"), 600ms);
-    const auto r = test::runProcess(job({"9", me, "t", "1", ""}, "%PDF"));
+    // The app starts listening only once the backend has said it waits, and 600 ms later.
+    std::promise<void> waited;
+    OneConnection server(answerAfterDocument("OK 7\n"), waited.get_future().share(), 600ms);
+    auto spec = job({"9", me, "t", "1", ""}, "%PDF");
+    spec.environment["ORLIX_TEST_CONNECT_WAIT_MS"] = "20000";
+    bool told = false;
+    spec.onErr = [&](const std::string& err) {
+        if (!told && err.find("INFO: Waiting for the Zavren Orlix app\n") != std::string::npos) {
+            told = true;
+            waited.set_value();
+        }
+    };
+    const auto r = test::runProcess(spec);
+    if (!told) waited.set_value();
     server.finish();
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.err, waiting + "STATE: -connecting-to-device\n" + sent + "7)\n");

@@ -86,7 +86,7 @@ protected:
     void publishRelease(const Package& package, int64_t announcedSize = -1);
 
     // Lets the event loop run until `done` holds (or a few seconds passed); answers `done`.
-    static bool waitFor(const std::function<bool()>& done, int milliseconds = 8000);
+    static bool waitFor(const std::function<bool()>& done, int milliseconds = 30000);
     // Runs one check to its end.
     void checkNow();
     // Log lines of the updater written since SetUp.

@@ -54,10 +54,13 @@ struct PdfRig : ServiceRig {
 #endif
     std::atomic<int> begun{0};
 
-    explicit PdfRig(const PageLimits& limits = {}) {
+    // `heavyLimits` hold for documents named "heavy.pdf"; every other document has the usual limits, so
+    // a plain page on a slow machine is never the one that runs out of time.
+    explicit PdfRig(const PageLimits& heavyLimits = {}) {
         service->renderOverride = nullptr;
-        service->openDocument = [this, limits](const std::string& path) {
-            return std::make_shared<WatchedPdf>(path, limits, begun);
+        service->openDocument = [this, heavyLimits](const std::string& path) {
+            const bool heavy = path.size() >= 10 && path.compare(path.size() - 10, 10, "/heavy.pdf") == 0;
+            return std::make_shared<WatchedPdf>(path, heavy ? heavyLimits : PageLimits{}, begun);
         };
         printer(1, "SER1");
         start();
@@ -108,7 +111,7 @@ TEST(PrintServicePdfStop, CancelAndQuitEndAPageThatWouldDrawForMinutes) {
 TEST(PrintServicePdfStop, APageBeyondTheLimitsFailsItsJobAndTheNextJobPrints) {
     struct Case {
         const char* name;
-        PageLimits limits;  // for every document of the run
+        PageLimits limits;  // for the heavy document
     };
     const Case cases[] = {
         {"time", {2s, int64_t(1) << 30}},

@@ -123,6 +123,7 @@ ProcessResult runProcess(const ProcessSpec& spec) {
             const ssize_t r = ::read(fds[i].fd, buffer, sizeof buffer);
             if (r > 0) {
                 (fds[i].fd == outFd ? result.out : result.err).append(buffer, static_cast<std::size_t>(r));
+                if (fds[i].fd == errFd && spec.onErr) spec.onErr(result.err);
             } else if (r == 0 || (errno != EINTR && errno != EAGAIN)) {
                 ::close(fds[i].fd);
                 (fds[i].fd == outFd ? outFd : errFd) = -1;

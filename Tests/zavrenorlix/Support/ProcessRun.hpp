@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -27,6 +28,7 @@ struct ProcessSpec {
     std::string input;                                           // standard input, then end of file
     std::string inputFile;                                       // or, when set, this file as standard input
     std::chrono::milliseconds limit{30'000};
+    std::function<void(const std::string& errSoFar)> onErr;     // called each time standard error grows
 };
 
 ProcessResult runProcess(const ProcessSpec& spec);
