@@ -11,6 +11,8 @@
 // The queue name, the device URI and the PPD are never taken from the caller: the helper derives them.
 #pragma once
 
+#include "SpoolWire/SpoolWire.hpp"
+
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -32,8 +34,8 @@ struct Action {
     friend bool operator==(const Action&, const Action&) = default;
 };
 
-inline constexpr std::int64_t firstNumber = 1;
-inline constexpr std::int64_t lastNumber = 99;
+inline constexpr std::int64_t firstNumber = SpoolWire::firstPrinter;
+inline constexpr std::int64_t lastNumber = SpoolWire::lastPrinter;
 // Longer descriptions are no display name a person typed; CUPS keeps far less.
 inline constexpr std::size_t maxDisplayName = 1024;
 

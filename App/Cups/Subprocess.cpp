@@ -3,6 +3,7 @@
 #include "App/Cups/Subprocess.hpp"
 
 #include <cerrno>
+#include <optional>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
@@ -73,21 +74,12 @@ bool reap(pid_t pid, int& status) {
     }
 }
 
-}  // namespace
+using Clock = std::chrono::steady_clock;
 
-Outcome run(const Request& request) {
-    Outcome outcome;
-    if (request.argv.empty()) {
-        outcome.startError = EINVAL;
-        return outcome;
-    }
-    Pipe outPipe;
-    Pipe errPipe;
-    if ((request.captureStdout && !outPipe.open()) || (request.captureStderr && !errPipe.open())) {
-        outcome.startError = errno;
-        return outcome;
-    }
-
+// Starts the program with standard input from /dev/null and its output into the pipes asked for (or
+// /dev/null), with default signal handling whatever the application set for itself. Returns 0 or the
+// error number of the start.
+int spawn(const Request& request, Pipe& outPipe, Pipe& errPipe, pid_t& pid) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -96,7 +88,6 @@ Outcome run(const Request& request) {
     if (request.captureStderr) posix_spawn_file_actions_adddup2(&actions, errPipe.write, 2);
     else posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
 
-    // The child starts with default signal handling, whatever the application set for itself.
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     sigset_t defaults;
@@ -113,21 +104,18 @@ Outcome run(const Request& request) {
     std::vector<std::string> env = environmentWith(request.setEnv);
     auto argp = pointers(args);
     auto envp = pointers(env);
-    pid_t pid = -1;
     const int rc = ::posix_spawn(&pid, args[0].c_str(), &actions, &attributes, argp.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     outPipe.closeWrite();
     errPipe.closeWrite();
-    if (rc != 0) {
-        outcome.startError = rc;
-        return outcome;
-    }
-    outcome.started = true;
+    return rc;
+}
 
-    using Clock = std::chrono::steady_clock;
-    const bool limited = request.timeLimit.has_value();
-    const Clock::time_point deadline = Clock::now() + request.timeLimit.value_or(std::chrono::milliseconds(0));
+// Reads both pipes until the program closes them, keeping at most maxCapture bytes of each. False
+// when the deadline (if any) passed first.
+bool collect(const Request& request, Pipe& outPipe, Pipe& errPipe, Outcome& outcome,
+             std::optional<Clock::time_point> deadline) {
     struct Stream {
         Pipe* pipe;
         std::string* into;
@@ -143,20 +131,17 @@ Outcome run(const Request& request) {
             fds[count] = {s.pipe->read, POLLIN, 0};
             owners[count++] = &s;
         }
-        if (count == 0) break;
+        if (count == 0) return true;
         int waitMs = -1;
-        if (limited) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-            if (left <= 0) {
-                outcome.timedOut = true;
-                break;
-            }
+        if (deadline) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - Clock::now()).count();
+            if (left <= 0) return false;
             waitMs = static_cast<int>(std::min<long long>(left, 60'000));
         }
         const int ready = ::poll(fds, static_cast<nfds_t>(count), waitMs);
         if (ready < 0) {
             if (errno == EINTR) continue;
-            break;
+            return true;
         }
         for (int i = 0; i < count; ++i) {
             if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
@@ -170,17 +155,17 @@ Outcome run(const Request& request) {
             owners[i]->into->append(buffer, std::min(room, static_cast<std::size_t>(n)));
         }
     }
+}
 
+// Waits for the program to exit, within what is left of its time when it has a limit; one that
+// overstays is killed. Fills the exit code (-1 when it cannot be known) and the time-out flag.
+void finish(pid_t pid, std::optional<Clock::time_point> deadline, Outcome& outcome) {
     int status = 0;
     bool reaped = false;
     if (outcome.timedOut) {
         ::kill(pid, SIGKILL);
         reaped = reap(pid, status);
-        outcome.exitCode = reaped ? exitCodeOf(status) : -1;
-        return outcome;
-    }
-    if (limited) {
-        // The streams are closed; give the program what is left of its time to exit.
+    } else if (deadline) {
         for (;;) {
             const pid_t done = ::waitpid(pid, &status, WNOHANG);
             if (done == pid) {
@@ -188,7 +173,7 @@ Outcome run(const Request& request) {
                 break;
             }
             if (done < 0 && errno != EINTR) break;
-            if (Clock::now() >= deadline) {
+            if (Clock::now() >= *deadline) {
                 outcome.timedOut = true;
                 ::kill(pid, SIGKILL);
                 reaped = reap(pid, status);
@@ -200,6 +185,32 @@ Outcome run(const Request& request) {
         reaped = reap(pid, status);
     }
     outcome.exitCode = reaped ? exitCodeOf(status) : -1;
+}
+
+}  // namespace
+
+Outcome run(const Request& request) {
+    Outcome outcome;
+    if (request.argv.empty()) {
+        outcome.startError = EINVAL;
+        return outcome;
+    }
+    Pipe outPipe;
+    Pipe errPipe;
+    if ((request.captureStdout && !outPipe.open()) || (request.captureStderr && !errPipe.open())) {
+        outcome.startError = errno;
+        return outcome;
+    }
+    pid_t pid = -1;
+    if (const int rc = spawn(request, outPipe, errPipe, pid); rc != 0) {
+        outcome.startError = rc;
+        return outcome;
+    }
+    outcome.started = true;
+    std::optional<Clock::time_point> deadline;
+    if (request.timeLimit) deadline = Clock::now() + *request.timeLimit;
+    outcome.timedOut = !collect(request, outPipe, errPipe, outcome, deadline);
+    finish(pid, deadline, outcome);
     return outcome;
 }
 

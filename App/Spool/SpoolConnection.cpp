@@ -5,6 +5,7 @@
 #include "App/Spool/IdBox.hpp"
 #include "App/Spool/SpoolShared.hpp"
 #include "App/Spool/StoredDocument.hpp"
+#include "SpoolWire/SpoolWire.hpp"
 
 #include "OrlixCore/Service/Log.hpp"
 
@@ -65,14 +66,14 @@ std::optional<SpoolWire::Header> readHeader(int connection, std::chrono::millise
         if (n != 1) return std::nullopt;
         if (byte == '\n') break;
         if (line.size() >= SpoolWire::maxHeader) {
-            answer(connection, "ERR header too long\n");
+            answer(connection, SpoolWire::Answer::error("header too long"));
             return std::nullopt;
         }
         line.push_back(byte);
     }
     auto header = SpoolWire::decode(line);
     if (!header) {
-        answer(connection, "ERR not a job header\n");
+        answer(connection, SpoolWire::Answer::error("not a job header"));
         Log::warn("spool: refused a connection that is not a job");
     }
     return header;
@@ -126,7 +127,7 @@ bool promiseRoom(SpoolServer::Shared& shared, int connection, std::int64_t size)
     if (free && size > *free - shared.bounds.freeSpaceReserve - shared.promised) {
         const std::int64_t room = std::max<std::int64_t>(0, *free - shared.bounds.freeSpaceReserve - shared.promised);
         lock.unlock();
-        answer(connection, "ERR not enough disk space for the document\n");
+        answer(connection, SpoolWire::Answer::error("not enough disk space for the document"));
         Log::warn("spool: refused a document of " + std::to_string(size) + " B - room for " + std::to_string(room) +
                   " B on the disk");
         return false;
@@ -152,7 +153,7 @@ void serve(SpoolServer::Shared& shared, int connection) {
     const int file = StoredDocument::create(path);
     if (file < 0) {
         releaseRoom(shared, header->size);
-        answer(connection, "ERR cannot store the document\n");
+        answer(connection, SpoolWire::Answer::error("cannot store the document"));
         return;
     }
     std::int64_t received = 0;
@@ -161,7 +162,7 @@ void serve(SpoolServer::Shared& shared, int connection) {
     releaseRoom(shared, header->size);  // on disk now, or deleted below
     if (stored == Stored::writeFailed) {
         ::unlink(path.c_str());
-        answer(connection, "ERR cannot store the document\n");
+        answer(connection, SpoolWire::Answer::error("cannot store the document"));
         return;
     }
     if (stored == Stored::shortOfBytes) {
@@ -174,11 +175,11 @@ void serve(SpoolServer::Shared& shared, int connection) {
     std::optional<std::string> id;
     switch (handOff(shared, *header, path, id)) {
     case IdBox::Outcome::taken:
-        answer(connection, "OK " + *id + "\n");
+        answer(connection, SpoolWire::Answer::ok(*id));
         return;
     case IdBox::Outcome::refused:
         ::unlink(path.c_str());
-        answer(connection, "ERR refused\n");
+        answer(connection, SpoolWire::Answer::error("refused"));
         return;
     case IdBox::Outcome::dropped:
         // The main thread never saw the job: no answer, so CUPS sends it again.

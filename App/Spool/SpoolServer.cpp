@@ -10,6 +10,7 @@
 
 #include "OrlixCore/Service/Log.hpp"
 #include "OrlixCore/Service/PrivateFiles.hpp"
+#include "SpoolWire/SpoolWire.hpp"
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -77,7 +78,7 @@ void startConnection(const std::shared_ptr<SpoolServer::Shared>& shared, int con
         }
         if (shared->connections.size() >= shared->bounds.connectionsAtOnce) {
             // Never waits: the backend reads the answer, or meets the closed connection, and tries again later.
-            static constexpr std::string_view busy = "ERR busy\n";
+            static const std::string busy = SpoolWire::Answer::error(SpoolWire::Answer::busy);
             (void)::send(connection, busy.data(), busy.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
             ::close(connection);
             return;

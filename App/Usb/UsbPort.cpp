@@ -24,7 +24,7 @@ void UsbPort::send(const Bytes& packet) {
     assert(packet.size() <= std::numeric_limits<uint32_t>::max());
     const int r = olu_write(dev_, packet.data(), uint32_t(packet.size()), kWriteTimeoutMs);
     if (r == 0) return;
-    if (r == -2) throw CaptLinkError("USB write timed out");
+    if (r == OLU_ERR_TIMEOUT) throw CaptLinkError("USB write timed out");
     throw CaptLinkError("USB write failed");
 }
 
@@ -35,7 +35,7 @@ std::optional<Bytes> UsbPort::receive(int max, double timeout) {
     assert(ms < 4294967296.0);
     Bytes buf(static_cast<size_t>(size));
     const int n = olu_read(dev_, buf.data(), uint32_t(size), uint32_t(ms));
-    if (n == -2) return std::nullopt;
+    if (n == OLU_ERR_TIMEOUT) return std::nullopt;
     if (n < 0) throw CaptLinkError("USB read failed");
     buf.resize(size_t(n));
     return buf;

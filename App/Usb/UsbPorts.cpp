@@ -27,11 +27,11 @@ std::shared_ptr<PrinterPort> UsbPorts::open(const std::string& serial) {
     const int n = olu_list(list, kRoom);
     for (int i = 0; i < n; ++i) {
         if (!UsbSerial::sameIgnoringCase(UsbSerial::decode(list[i].serial), serial)) continue;
-        int err = -1;
+        int err = OLU_ERR_FAILED;
         olu_dev_t* dev = olu_open(list[i].id, &err);
         if (dev != nullptr) return std::make_shared<UsbPort>(dev);
-        if (err == -4) throw UsbGone();
-        if (err == -3) throw UsbPortBusy();
+        if (err == OLU_ERR_NOT_FOUND) throw UsbGone();
+        if (err == OLU_ERR_BUSY) throw UsbPortBusy();
         throw CaptLinkError("the printer's USB interface did not open (" + std::to_string(err) + ")");
     }
     throw UsbGone();

@@ -35,7 +35,7 @@ int printer(std::optional<std::string_view> ofDeviceUri) {
     const auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), value);
     if (error != std::errc() || end != rest.data() + rest.size()) return 1;
     if (negative) value = -value;
-    if (value < 1 || value > 99) return 1;
+    if (value < firstPrinter || value > lastPrinter) return 1;
     return static_cast<int>(value);
 }
 

@@ -107,7 +107,7 @@ std::optional<Header> decode(std::string_view line) {
 
     if (numberOf(object, "v") != 1) return std::nullopt;
     const auto printer = numberOf(object, "printer");
-    if (!printer || *printer < 1 || *printer > 99) return std::nullopt;
+    if (!printer || *printer < firstPrinter || *printer > lastPrinter) return std::nullopt;
     const auto size = numberOf(object, "size");
     if (!size || *size < 1 || *size > maxSize) return std::nullopt;
 
@@ -115,7 +115,7 @@ std::optional<Header> decode(std::string_view line) {
     header.printer = *printer;
     header.size = *size;
     const auto copies = numberOf(object, "copies");
-    header.copies = !copies || *copies < 2 ? 1 : *copies > 99 ? 99 : *copies;
+    header.copies = !copies || *copies < 2 ? 1 : *copies > maxCopies ? maxCopies : *copies;
     header.title = textOf(object, "title");
     header.user = textOf(object, "user");
     header.cupsJob = textOf(object, "job");

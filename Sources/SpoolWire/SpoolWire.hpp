@@ -19,10 +19,14 @@ inline constexpr std::size_t maxHeader = 8192;
 inline constexpr std::int64_t maxSize = 2147483648LL;
 // Device-URI scheme; also the backend executable's file name.
 inline constexpr std::string_view scheme = "zavrenorlix";
+// Printer numbers that a queue, the printer book and the device URI can carry; the copies a job can ask.
+inline constexpr std::int64_t firstPrinter = 1;
+inline constexpr std::int64_t lastPrinter = 99;
+inline constexpr std::int64_t maxCopies = 99;
 
 // One job header as it travels on the wire.
 struct Header {
-    std::int64_t printer = 1;  // printer number, 1 to 99
+    std::int64_t printer = 1;  // printer number, 1 to lastPrinter
     std::string title;         // job name, already cleaned with cleanTitle by the writer
     std::string user;          // the CUPS user-name argument
     std::int64_t copies = 1;   // copies requested
@@ -49,5 +53,20 @@ std::optional<Header> decode(const std::vector<std::uint8_t>& line);
 
 // The job name to put into Header::title.
 std::string cleanTitle(std::string_view title);
+
+// The application's answer after the document, one line: "OK " and the job id when the job is
+// taken, "ERR " and a reason when it is not. "ERR busy" asks the backend to send the job again.
+namespace Answer {
+inline constexpr std::string_view busy = "busy";
+std::string ok(std::string_view jobId);      // line feed included
+std::string error(std::string_view reason);  // line feed included
+
+// An answer line as the backend reads it (line feed removed).
+struct Read {
+    enum class Kind { ok, busy, refused } kind;
+    std::string text;  // the job id after "OK "; the whole line otherwise
+};
+Read read(std::string_view line);
+}  // namespace Answer
 
 }  // namespace orlix::SpoolWire

@@ -74,7 +74,7 @@ void readerMain(olu_dev_t* dev) {
 }  // namespace
 
 olu_dev_t* oluOpenOn(std::unique_ptr<OluTransport> transport, int* err) {
-    *err = -1;
+    *err = OLU_ERR_FAILED;
     if (!transport) return nullptr;
     auto dev = std::make_unique<olu_dev>();
     dev->transport = std::move(transport);
@@ -90,32 +90,32 @@ olu_dev_t* oluOpenOn(std::unique_ptr<OluTransport> transport, int* err) {
 }
 
 int olu_read(olu_dev_t* dev, void* buf, uint32_t len, uint32_t ms) {
-    if (dev == nullptr || !dev->running) return -1;
+    if (dev == nullptr || !dev->running) return OLU_ERR_FAILED;
     // A steady deadline: a change of the time of day neither cuts the wait short nor stretches it.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     std::unique_lock<std::mutex> g(dev->lock);
     while (dev->ring.empty()) {
-        if (dev->dead) return -1;
+        if (dev->dead) return OLU_ERR_FAILED;
         if (dev->changed.wait_until(g, deadline) == std::cv_status::timeout && dev->ring.empty()) {
-            return dev->dead ? -1 : -2;
+            return dev->dead ? OLU_ERR_FAILED : OLU_ERR_TIMEOUT;
         }
     }
     return static_cast<int>(dev->ring.take(static_cast<uint8_t*>(buf), len));
 }
 
 int olu_write(olu_dev_t* dev, const void* bytes, uint32_t len, uint32_t ms) {
-    if (dev == nullptr || !dev->transport) return -1;
+    if (dev == nullptr || !dev->transport) return OLU_ERR_FAILED;
     const OluTransfer r = dev->transport->writeOut(static_cast<const uint8_t*>(bytes), len, ms);
     switch (r.status) {
     case OluStatus::ok:
-        return r.count == len ? 0 : -1;
+        return r.count == len ? 0 : OLU_ERR_FAILED;
     case OluStatus::timedOut:
-        return -2;
+        return OLU_ERR_TIMEOUT;
     case OluStatus::stalled:
         dev->transport->clearStall(OluPipe::out);
-        return -1;
+        return OLU_ERR_FAILED;
     default:
-        return -1;
+        return OLU_ERR_FAILED;
     }
 }
 

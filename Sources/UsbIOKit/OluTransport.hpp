@@ -41,7 +41,7 @@ public:
 };
 
 // Wraps an open transport into a handle and starts its reader thread. On failure the transport is
-// released, null is returned and err is -1; on success err is 0.
+// released, null is returned and err is OLU_ERR_FAILED; on success err is 0.
 olu_dev_t* oluOpenOn(std::unique_ptr<OluTransport> transport, int* err);
 
 } // namespace orlix

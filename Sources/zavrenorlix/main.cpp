@@ -184,16 +184,6 @@ std::optional<std::string> readLine(int s) {
     return Utf8::repaired(line);
 }
 
-// The text after its first `count` characters (code points of valid UTF-8).
-std::string dropCharacters(std::string_view text, int count) {
-    std::size_t i = 0;
-    for (int k = 0; k < count && i < text.size(); ++k) {
-        ++i;
-        while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) ++i;
-    }
-    return std::string(text.substr(i));
-}
-
 enum class Sent { whole, sendFailed, readFailed };
 
 // The held document, in chunks, exactly its size in bytes.
@@ -297,15 +287,18 @@ int forward(Run& run) {
         say("ERROR: No answer from the Zavren Orlix app");
         return RETRY;
     }
-    if (*answer == "ERR busy") {
+    const SpoolWire::Answer::Read read = SpoolWire::Answer::read(*answer);
+    switch (read.kind) {
+    case SpoolWire::Answer::Read::Kind::busy:
         say("ERROR: The Zavren Orlix app is busy - the job will be sent again");
         return RETRY;
-    }
-    if (answer->compare(0, 2, "OK") == 0) {
-        say("INFO: Sent to the Zavren Orlix app (" + dropCharacters(*answer, 3) + ")");
+    case SpoolWire::Answer::Read::Kind::ok:
+        say("INFO: Sent to the Zavren Orlix app (" + read.text + ")");
         return OK;
+    case SpoolWire::Answer::Read::Kind::refused:
+        break;
     }
-    say("ERROR: The Zavren Orlix app refused the job: " + *answer);
+    say("ERROR: The Zavren Orlix app refused the job: " + read.text);
     return FAILED;
 }
 

@@ -60,13 +60,6 @@ pick_port 30000 39999
 cupsd_configure "$T" info "$T/lib" <<'CONF'
 MaxJobs 0
 PreserveJobHistory Yes
-<Policy default>
-  JobPrivateAccess all
-  JobPrivateValues none
-  <Limit All>
-    Order deny,allow
-  </Limit>
-</Policy>
 CONF
 start_cupsd "$T"
 note "private cupsd $cupsd_pid on 127.0.0.1:$port"

@@ -50,15 +50,6 @@ cupsd_configure "$T" debug "$T/lib" <<'CONF'
 MaxJobs 0
 PreserveJobHistory Yes
 JobRetryInterval 1
-<Policy default>
-  JobPrivateAccess all
-  JobPrivateValues none
-  SubscriptionPrivateAccess all
-  SubscriptionPrivateValues none
-  <Limit All>
-    Order deny,allow
-  </Limit>
-</Policy>
 CONF
 start_cupsd "$T"
 note "private cupsd $cupsd_pid on 127.0.0.1:$port"

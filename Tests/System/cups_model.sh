@@ -39,11 +39,6 @@ pick_port 30000 39999
 cupsd_configure "$T" info "$T/lib" <<'CONF'
 # printers.conf is written at once, so the test can read the error policy there.
 DirtyCleanInterval 0
-<Policy default>
-  <Limit All>
-    Order deny,allow
-  </Limit>
-</Policy>
 CONF
 start_cupsd "$T"
 note "private cupsd $cupsd_pid on 127.0.0.1:$port"

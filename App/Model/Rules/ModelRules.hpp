@@ -3,6 +3,7 @@
 #pragma once
 
 #include "App/Cups/SetupResult.hpp"
+#include "SpoolWire/SpoolWire.hpp"
 
 #include <cstdint>
 #include <optional>
@@ -12,8 +13,8 @@
 namespace orlix::ModelRules {
 
 // Printer numbers a queue, the book and the device URI can carry.
-inline constexpr std::int64_t firstNumber = 1;
-inline constexpr std::int64_t lastNumber = 99;
+inline constexpr std::int64_t firstNumber = SpoolWire::firstPrinter;
+inline constexpr std::int64_t lastNumber = SpoolWire::lastPrinter;
 
 // The printer number of one of the driver's queue names: "Zavren_Orlix" is 1, "Zavren_Orlix_" and a
 // decimal number from 2 to 99 (optional sign, digits only) is that number; none for every other name.

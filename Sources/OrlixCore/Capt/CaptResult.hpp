@@ -34,12 +34,15 @@ struct CaptProgress {
     friend bool operator==(const CaptProgress&, const CaptProgress&) = default;
 };
 
+// The failing unit of a result that is no service error.
+inline constexpr uint8_t noServiceUnit = 0xFF;
+
 struct CaptResult {
     CaptOutcome outcome = CaptOutcome::failed;
     CaptFailure failure = CaptFailure::none;  // none unless the outcome is failed
     int pagesDone = 0;
     int pagesFired = 0;
-    uint8_t serviceUnit = 0xFF;  // the failing unit after a service error, 0xFF otherwise
+    uint8_t serviceUnit = noServiceUnit;  // the failing unit after a service error
     int64_t bytes = 0;
     std::string detail;          // an English sentence for the log and the job record
 };

@@ -51,7 +51,7 @@ std::optional<CaptResult> CaptSession::waitForReady(Run& r) {
         const CaptStatus& s = *st;
         const CaptCondition condition = s.condition(a0a1);
         if (condition == CaptCondition::serviceError) return service(r.progress);
-        if (s.s4() == 0x57 && s.jobCounter() != 0 && r.staleCancels < 3) {
+        if (s.jobActive() && s.jobCounter() != 0 && r.staleCancels < 3) {
             log("capt: a job is still open on the printer (" + s.description() + ") - canceling it");
             const uint16_t counter = s.jobCounter();
             const uint8_t inJob = s.pagesInJob();
@@ -59,15 +59,15 @@ std::optional<CaptResult> CaptSession::waitForReady(Run& r) {
             send(P::E1A1(inJob, P::phaseCancel, 1, link.date()));
             r.staleCancels += 1;
             send(P::E0A9(counter));
-        } else if ((s.gate() & 0x02) || s.s4() == 0x5D || s.s4() == 0x5F || s.s3() != 0) {
+        } else if ((s.gate() & 0x02) || s.engineJamOrBusy() || s.s3() != 0) {
             report(r.progress, CaptPhase::waiting,
                    condition == CaptCondition::ready ? CaptCondition::warming : condition);
             if (link.now() - r.start > holdLimit) {
                 return result(CaptOutcome::failed, CaptFailure::neverReady, "the printer did not become ready");
             }
-        } else if (s.s4() == 0x56) {
+        } else if (s.isIdle()) {
             if (s.s1() != 0x0004) return std::nullopt;
-        } else if (s.s4() == 0x57 && r.staleCancels >= 3) {
+        } else if (s.jobActive() && r.staleCancels >= 3) {
             report(r.progress, CaptPhase::waiting, condition);
             if (link.now() - r.start > holdLimit) {
                 return result(CaptOutcome::failed, CaptFailure::neverReady, "the printer kept a job open");
@@ -112,7 +112,7 @@ CaptResult CaptSession::mainLoop(Run& r) {
 
         const std::optional<Bytes> poll = cmd(P::E0A0, true);
         const bool changed = poll && poll->size() >= 6 && ((*poll)[5] & 0x01);
-        const double interval = finalized && (st->s4() == 0x56 || r.closing) ? 0.3 : statusInterval;
+        const double interval = finalized && (st->isIdle() || r.closing) ? 0.3 : statusInterval;
         if (changed || link.now() - lastStatus >= interval) statusAndShort();
 
         const CaptCondition condition = st->condition(a0a1);
@@ -128,67 +128,75 @@ CaptResult CaptSession::mainLoop(Run& r) {
         if (flow == Flow::end) return ended;
 
         if (flow == Flow::next) {
-            const CaptStatus& s = *st;
-            countCompleted(s);
-            // Movement.
-            if (s.decoding() != r.lastDecoding || s.printingCount() != r.lastPrinting ||
-                s.completed() != r.lastCompleted) {
-                r.lastMove = link.now();
-                r.lastDecoding = s.decoding();
-                r.lastPrinting = s.printingCount();
-                r.lastCompleted = s.completed();
-            }
-            // Firing. The printer's decoding counter is 16 bits wide and may wrap during a scope,
-            // so the pages decoded since the scope opened are counted modulo 2^16.
-            if (!finalized) {
-                const int decodedInScope = static_cast<uint16_t>(s.decoding() - decBase);
-                if (fired < decodedInScope && fired < sentInScope && s.gate() != 0x10) {
-                    fired += 1;
-                    send(P::fire(fired));
-                    log("capt: FIRE page " + std::to_string(scopeFirst + fired) + " (scope #" +
-                        std::to_string(fired) + ")");
-                    r.lastMove = link.now();
-                    if (scopeFirst + fired >= pages) {
-                        const uint16_t counter = st->jobCounter();
-                        send(P::E1A1(pages, P::phaseFinalize, seq, link.date()));
-                        send(P::E0A9(counter == 0 ? 1 : counter));
-                        finalized = true;
-                    }
-                }
-            }
-            // Closing.
-            if (finalized && done >= pages && st->s4() == 0x56 && st->pagesInJob() == 0) {
-                if (st->s1() == 0x0004) {
-                    r.closing = true;
-                } else if (st->s1() == 0) {
-                    for (int i = 0; i < 8; ++i) {
-                        if (statusRead("A0A8 reply too short").gate() == 0x10) break;
-                        link.wait(0.2);
-                    }
-                    report(r.progress, CaptPhase::printing, std::nullopt);
-                    log("capt: job closed, " + std::to_string(done) + " page(s)");
-                    return result(CaptOutcome::printed, CaptFailure::none, std::to_string(done) + " page(s) printed");
-                }
-            }
-            // Limits.
-            const double now = link.now();
-            if (fired > 0 || done > 0) {
-                if (now - r.lastMove > stallLimit) {
-                    return result(CaptOutcome::failed, CaptFailure::stoppedMoving,
-                                  "the printer stopped moving (" + std::to_string(done) + " of " +
-                                      std::to_string(pages) + " out)");
-                }
-            } else if (now - r.openedAt > holdLimit) {
-                return result(CaptOutcome::failed, CaptFailure::neverReady, "the printer never started the job");
-            } else {
-                r.lastMove = now;
-            }
-            report(r.progress, sendingPhase(),
-                   st->held() == 1 ? CaptCondition::paused : st->condition(a0a1));
+            countCompleted(*st);
+            noteMovement(r, *st);
+            if (!finalized) fireDecodedPage(r, *st);
+            if (auto closed = closeWhenAllOut(r)) return *closed;
+            if (auto stopped = checkLimits(r)) return *stopped;
+            report(r.progress, sendingPhase(), st->held() == 1 ? CaptCondition::paused : st->condition(a0a1));
             link.wait(pollInterval);
         }
         if (r.cancel.isCanceled()) return cancelJob(r.progress);
     }
+}
+
+void CaptSession::noteMovement(Run& r, const CaptStatus& s) {
+    if (s.decoding() != r.lastDecoding || s.printingCount() != r.lastPrinting || s.completed() != r.lastCompleted) {
+        r.lastMove = link.now();
+        r.lastDecoding = s.decoding();
+        r.lastPrinting = s.printingCount();
+        r.lastCompleted = s.completed();
+    }
+}
+
+// The printer's decoding counter is 16 bits wide and may wrap during a scope, so the pages decoded
+// since the scope opened are counted modulo 2^16. The last page fired finalizes the job.
+void CaptSession::fireDecodedPage(Run& r, const CaptStatus& s) {
+    const int decodedInScope = static_cast<uint16_t>(s.decoding() - decBase);
+    if (fired >= decodedInScope || fired >= sentInScope || s.gate() == 0x10) return;
+    fired += 1;
+    send(P::fire(fired));
+    log("capt: FIRE page " + std::to_string(scopeFirst + fired) + " (scope #" + std::to_string(fired) + ")");
+    r.lastMove = link.now();
+    if (scopeFirst + fired >= pages) {
+        const uint16_t counter = st->jobCounter();
+        send(P::E1A1(pages, P::phaseFinalize, seq, link.date()));
+        send(P::E0A9(counter == 0 ? 1 : counter));
+        finalized = true;
+    }
+}
+
+std::optional<CaptResult> CaptSession::closeWhenAllOut(Run& r) {
+    if (!finalized || done < pages || !st->isIdle() || st->pagesInJob() != 0) return std::nullopt;
+    if (st->s1() == 0x0004) {
+        r.closing = true;
+    } else if (st->s1() == 0) {
+        for (int i = 0; i < 8; ++i) {
+            if (statusRead("A0A8 reply too short").gate() == 0x10) break;
+            link.wait(0.2);
+        }
+        report(r.progress, CaptPhase::printing, std::nullopt);
+        log("capt: job closed, " + std::to_string(done) + " page(s)");
+        return result(CaptOutcome::printed, CaptFailure::none, std::to_string(done) + " page(s) printed");
+    }
+    return std::nullopt;
+}
+
+// A job that has begun must keep moving; one that has not must begin within the hold limit.
+std::optional<CaptResult> CaptSession::checkLimits(Run& r) {
+    const double now = link.now();
+    if (fired > 0 || done > 0) {
+        if (now - r.lastMove > stallLimit) {
+            return result(CaptOutcome::failed, CaptFailure::stoppedMoving,
+                          "the printer stopped moving (" + std::to_string(done) + " of " + std::to_string(pages) +
+                              " out)");
+        }
+    } else if (now - r.openedAt > holdLimit) {
+        return result(CaptOutcome::failed, CaptFailure::neverReady, "the printer never started the job");
+    } else {
+        r.lastMove = now;
+    }
+    return std::nullopt;
 }
 
 } // namespace orlix

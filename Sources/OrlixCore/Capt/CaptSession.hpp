@@ -76,6 +76,11 @@ private:
     std::optional<CaptResult> waitForReady(Run& r);
     std::optional<CaptResult> declare(Run& r);
     CaptResult mainLoop(Run& r);
+    // The steps of one turn of the main loop while nothing holds the job.
+    void noteMovement(Run& r, const CaptStatus& s);
+    void fireDecodedPage(Run& r, const CaptStatus& s);
+    std::optional<CaptResult> closeWhenAllOut(Run& r);
+    std::optional<CaptResult> checkLimits(Run& r);
     bool startScope(const ProgressFn& progress, const CancelFlag& cancel);
     void sendPages(Run& r);
     void report(const ProgressFn& progress, CaptPhase phase, std::optional<CaptCondition> condition);
@@ -120,7 +125,7 @@ private:
     bool jamAsked = false;               // the jam packet was sent in this scope
     bool jamRedeclared = false;          // the job was declared again after a jam in this scope
     bool settleArmed = true;             // a new fault onset may be settled
-    uint8_t serviceUnit = 0xFF;          // unit reported by the printer after a service error
+    uint8_t serviceUnit = noServiceUnit;         // unit reported by the printer after a service error
 };
 
 } // namespace orlix

@@ -185,7 +185,7 @@ void CaptSession::cancelOnBoard(const ProgressFn* progress) {
     send(P::E0A9(counterOrOne()));
     for (int i = 0; i < 12; ++i) {
         const CaptStatus& s = statusRead("A0A8 reply too short");
-        if (s.gate() == 0x10 || (s.s4() == 0x56 && s.s1() == 0)) break;
+        if (s.gate() == 0x10 || (s.isIdle() && s.s1() == 0)) break;
         link.wait(0.3);
     }
 }

@@ -26,7 +26,7 @@ bool CaptSession::startScope(const ProgressFn& progress, const CancelFlag& cance
         statusAndShort();
         const CaptStatus& s = *st;
         if (s.isService()) return false;
-        if (s.gate() == 0x00 && s.s4() == 0x57) {
+        if (s.gate() == 0x00 && s.jobActive()) {
             decBase = s.decoding();
             log("capt: scope open at page " + std::to_string(scopeFirst + 1) + " (decoding base " +
                 std::to_string(decBase) + ")");

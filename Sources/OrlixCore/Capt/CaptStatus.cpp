@@ -17,9 +17,9 @@ bool shortReplyReportsNoPaper(const std::optional<Bytes>& shortReply) {
 CaptCondition CaptStatus::condition(const std::optional<Bytes>& shortReply) const {
     const uint8_t flags = raw_[17];
     if (raw_[6] == 8) return CaptCondition::serviceError;
-    if (s4() == 0x59 && s3() == 0x0002) return CaptCondition::serviceError;
-    if (s4() == 0x5F && (flags & 0x01)) return CaptCondition::jam;
-    if (s4() == 0x5D && (flags & 0x01) && gate() == 0x13) return CaptCondition::jam;
+    if (s4() == engine::service && s3() == 0x0002) return CaptCondition::serviceError;
+    if (s4() == engine::jamOrBusyHeld && (flags & 0x01)) return CaptCondition::jam;
+    if (s4() == engine::jamOrBusy && (flags & 0x01) && gate() == 0x13) return CaptCondition::jam;
     if (s3() == 0x1080) return CaptCondition::warming;
     if ((flags & 0x40) && s5() == 0x0080) return CaptCondition::coverOpen;
     if (flags & 0x20) return CaptCondition::noCartridge;
@@ -29,12 +29,12 @@ CaptCondition CaptStatus::condition(const std::optional<Bytes>& shortReply) cons
     if (paperOutWait()) return CaptCondition::paperOut;
     if (gate() == 0x02 && s1() == 0x4004) return CaptCondition::paperOut;
     if (held() == 1) return CaptCondition::paused;
-    if (s4() == 0x57 && s3() == 0x1000) return CaptCondition::warming;
-    if (s4() == 0x57 && gate() == 0x12 && s3() == 0x0004) return CaptCondition::cleaning;
-    if (s4() == 0x57 && (s1() == 0x0004 || s1() == 0x0080 || s1() == 0x0084)) return CaptCondition::printing;
-    if (s4() == 0x57 && gate() == 0x10 && s1() == 0x0000) return CaptCondition::waitingInit;
-    if (s4() == 0x56 && s1() == 0x0004) return CaptCondition::finishing;
-    if (s4() == 0x57) return CaptCondition::printing;
+    if (jobActive() && s3() == 0x1000) return CaptCondition::warming;
+    if (jobActive() && gate() == 0x12 && s3() == 0x0004) return CaptCondition::cleaning;
+    if (jobActive() && (s1() == 0x0004 || s1() == 0x0080 || s1() == 0x0084)) return CaptCondition::printing;
+    if (jobActive() && gate() == 0x10 && s1() == 0x0000) return CaptCondition::waitingInit;
+    if (isIdle() && s1() == 0x0004) return CaptCondition::finishing;
+    if (jobActive()) return CaptCondition::printing;
     return CaptCondition::ready;
 }
 

@@ -11,6 +11,15 @@
 
 namespace orlix {
 
+// The engine states the printer reports in `s4`.
+namespace engine {
+inline constexpr uint16_t idle = 0x56;
+inline constexpr uint16_t jobActive = 0x57;
+inline constexpr uint16_t service = 0x59;
+inline constexpr uint16_t jamOrBusy = 0x5D;
+inline constexpr uint16_t jamOrBusyHeld = 0x5F;
+} // namespace engine
+
 class CaptStatus {
 public:
     // A status from an A0A8 reply of at least 50 bytes; none for anything shorter. Extra bytes are
@@ -38,14 +47,15 @@ public:
     uint8_t pagesInJob() const { return raw_[44]; }
     uint16_t perPageDone() const { return u16(48); }
 
-    bool jobActive() const { return s4() == 0x57; }
-    bool isIdle() const { return s4() == 0x56; }
-    bool isService() const { return serviceMarker() || (s4() == 0x59 && s3() == 0x0002); }
+    bool jobActive() const { return s4() == engine::jobActive; }
+    bool isIdle() const { return s4() == engine::idle; }
+    bool engineJamOrBusy() const { return s4() == engine::jamOrBusy || s4() == engine::jamOrBusyHeld; }
+    bool isService() const { return serviceMarker() || (s4() == engine::service && s3() == 0x0002); }
     bool needsSettle() const { return (gate() == 0x12 && s1() == 0x4000) || (gate() == 0x02 && s1() == 0x4004); }
-    bool isJam() const { return s4() == 0x5F && (raw_[17] & 0x01) != 0; }
+    bool isJam() const { return s4() == engine::jamOrBusyHeld && (raw_[17] & 0x01) != 0; }
     bool jamMid() const { return isJam() && s2() == 0x0180; }
     bool resumeFrame() const {
-        return gate() == 0x10 && held() == 0 && s4() == 0x57 && jobCounter() != 0 && (s3() == 0 || s1() == 0x0020);
+        return gate() == 0x10 && held() == 0 && jobActive() && jobCounter() != 0 && (s3() == 0 || s1() == 0x0020);
     }
     bool paperOutWait() const { return paperMark34() == 2 && paperMark42() == 1 && s1() != 0x0020; }
 

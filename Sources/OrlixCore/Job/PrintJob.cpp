@@ -40,7 +40,7 @@ JobResult PrintJob::print(PageDocument& document, int64_t startAt, const Progres
     const int64_t n = document.pageCount();
     // A negative count can only come from a broken source; it has no pages either.
     if (n <= 0) {
-        return JobResult{CaptOutcome::failed, CaptFailure::none, 0, 0, 0xFF, false, "the document has no pages", true};
+        return JobResult{CaptOutcome::failed, CaptFailure::none, 0, 0, noServiceUnit, false, "the document has no pages", true};
     }
     // A cancel stops the page being drawn as well as the session.
     struct CancelWatch {
@@ -65,14 +65,14 @@ JobResult PrintJob::print(PageDocument& document, int64_t startAt, const Progres
             c, [&](int i) { return page(document, first + i, n, otherSize); }, chunkProgress, cancel);
         const int64_t done = s + r.pagesDone;
         if (r.failure == CaptFailure::pageUnavailable) {
-            return JobResult{CaptOutcome::failed, CaptFailure::pageUnavailable, n, done, 0xFF, otherSize, r.detail, true};
+            return JobResult{CaptOutcome::failed, CaptFailure::pageUnavailable, n, done, noServiceUnit, otherSize, r.detail, true};
         }
         if (r.outcome != CaptOutcome::printed) {
             return JobResult{r.outcome, r.failure, n, done, r.serviceUnit, otherSize, r.detail, false};
         }
         s = done;
     }
-    return JobResult{CaptOutcome::printed, CaptFailure::none, n, n, 0xFF, otherSize,
+    return JobResult{CaptOutcome::printed, CaptFailure::none, n, n, noServiceUnit, otherSize,
                      std::to_string(n) + " page(s) printed", false};
 }
 

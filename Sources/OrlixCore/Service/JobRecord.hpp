@@ -31,7 +31,7 @@ struct JobRecord {
     int64_t startAt = 0;              // first page of the current run, from 0
     bool otherSize = false;           // a page matched no supported paper
     int64_t attempts = 0;             // times continued or printed again
-    int64_t copies = 1;               // 1..99
+    int64_t copies = 1;               // 1..SpoolWire::maxCopies
     std::string stateKey;             // "state." key of why it waits; memory only, never stored
 
     bool isTerminal() const { return orlix::isTerminal(state); }

@@ -5,6 +5,7 @@
 #include "OrlixCore/Service/Log.hpp"
 #include "OrlixCore/Service/PrivateFiles.hpp"
 #include "OrlixCore/Service/SpoolFolder.hpp"
+#include "SpoolWire/SpoolWire.hpp"
 
 #include <algorithm>
 #include <cstdint>
@@ -65,7 +66,7 @@ int64_t addPages(int64_t a, int64_t b) {
 // ever stores (copies as submit clamps them), and a document outside the spool folder not its document
 // at all, so it is never printed, moved or deleted. True when the document was let go.
 bool takeFromFile(JobRecord& r, const std::string& spool) {
-    r.copies = std::clamp<int64_t>(r.copies, 1, 99);
+    r.copies = std::clamp<int64_t>(r.copies, 1, SpoolWire::maxCopies);
     for (int64_t* count : {&r.pages, &r.pagesPrinted, &r.pagesSent, &r.startAt, &r.attempts})
         *count = std::clamp<int64_t>(*count, 0, JobRecord::countLimit);
     if (r.file.empty() || SpoolFolder::holds(spool, r.file)) return false;
@@ -243,7 +244,7 @@ JobRecord JobStore::create(const std::string& name, const std::string& file, int
     r.file = file;
     r.printer = printer;
     r.state = JobState::queued;
-    r.copies = std::clamp<int64_t>(copies, 1, 99);
+    r.copies = std::clamp<int64_t>(copies, 1, SpoolWire::maxCopies);
     update(r);
     return r;
 }

@@ -5,6 +5,7 @@
 #include "OrlixCore/Service/Log.hpp"
 #include "OrlixCore/Service/PrintService.hpp"
 #include "OrlixCore/Service/PrintWorker.hpp"
+#include "SpoolWire/SpoolWire.hpp"
 
 namespace orlix {
 
@@ -17,7 +18,7 @@ JobRecord PrintService::submit(const std::string& path, const std::string& name,
     record.created = now;
     record.state = JobState::queued;
     record.printer = printer;
-    record.copies = std::clamp<int64_t>(copies, 1, 99);
+    record.copies = std::clamp<int64_t>(copies, 1, SpoolWire::maxCopies);
     jobs->update(record);
 
     const auto entry = book->byNumber(printer);

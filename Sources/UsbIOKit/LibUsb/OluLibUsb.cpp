@@ -1,5 +1,5 @@
 // The product's transport: printer interfaces found and claimed through libusb. A machine without a
-// usable USB subsystem simply has no printers: listing gives 0 and opening gives -4.
+// usable USB subsystem simply has no printers: listing gives 0 and opening gives OLU_ERR_NOT_FOUND.
 #include <libusb.h>
 
 #include <algorithm>
@@ -165,9 +165,9 @@ private:
 int openError(int rc) {
     switch (rc) {
     case LIBUSB_ERROR_NO_DEVICE:
-    case LIBUSB_ERROR_NOT_FOUND: return -4;
-    case LIBUSB_ERROR_BUSY: return -3;
-    default: return -1;
+    case LIBUSB_ERROR_NOT_FOUND: return OLU_ERR_NOT_FOUND;
+    case LIBUSB_ERROR_BUSY: return OLU_ERR_BUSY;
+    default: return OLU_ERR_FAILED;
     }
 }
 
@@ -194,7 +194,7 @@ int olu_list(olu_info_t* list, int max) {
 }
 
 olu_dev_t* olu_open(uint64_t id, int* err) {
-    *err = -4;
+    *err = OLU_ERR_NOT_FOUND;
     libusb_context* ctx = session();
     if (ctx == nullptr) return nullptr;
     DeviceList devices(ctx);
@@ -207,7 +207,7 @@ olu_dev_t* olu_open(uint64_t id, int* err) {
         if (itf.number >= 0) dev = devices.devs[i];
     }
     if (dev == nullptr) return nullptr;
-    *err = -1;
+    *err = OLU_ERR_FAILED;
     if (itf.in == 0 || itf.out == 0) return nullptr;
 
     libusb_device_handle* h = nullptr;

@@ -53,6 +53,7 @@ struct Scenario {
     std::vector<std::string> lines;            // log lines that must appear
     Out out;
     int minDone = 0;
+    uint8_t unit = noServiceUnit;              // the failing unit the result names
 };
 
 const std::string anyDetail;
@@ -98,10 +99,10 @@ TEST(CaptSessionFaults, Scenarios) {
          {{"A2A0", 1}}, {}, Out::all},
         {"service error, fuser", 3, {at(PF::serviceError, 2, std::numeric_limits<double>::infinity(), 0)}, {}, nullptr,
          CaptOutcome::serviceError, CaptFailure::none, "fuser unit", {{CaptPhase::held, C::serviceError}},
-         {{"A2A2", 1}}, {"capt: service error (unit 00)"}, Out::all_out, 1},
+         {{"A2A2", 1}}, {"capt: service error (unit 00)"}, Out::all_out, 1, 0},
         {"service error, laser", 3, {at(PF::serviceError, 1, std::numeric_limits<double>::infinity(), 1)}, {}, nullptr,
          CaptOutcome::serviceError, CaptFailure::none, "laser/scanner unit", {{CaptPhase::held, C::serviceError}},
-         {{"A2A2", 1}}, {"capt: service error (unit 01)"}, Out::all_out},
+         {{"A2A2", 1}}, {"capt: service error (unit 01)"}, Out::all_out, 0, 1},
         {"service error, no unit", 3, {at(PF::serviceError, 3)}, {}, nullptr,
          CaptOutcome::serviceError, CaptFailure::none, "unknown unit", {{CaptPhase::held, C::serviceError}},
          {{"A2A2", 1}}, {"capt: service error (unit FF)"}, Out::all_out, 2},
@@ -189,6 +190,7 @@ TEST(CaptSessionFaults, Scenarios) {
                                                  : "canceled");
         }
         EXPECT_GE(r.pagesDone, s.minDone);
+        EXPECT_EQ(r.serviceUnit, s.unit);
         EXPECT_EQ(r.bytes, b.bytesSent());
         EXPECT_TRUE(keptTooLong.empty()) << keptTooLong.front();
         EXPECT_TRUE(b.printer.violations().empty()) << b.printer.violations().front();
@@ -220,7 +222,6 @@ TEST(CaptSessionFaults, Scenarios) {
             EXPECT_EQ(b.headers().back(), std::make_pair(4, 42));
         }
         if (s.outcome == CaptOutcome::serviceError) {
-            EXPECT_EQ(r.serviceUnit, s.detail == "fuser unit" ? 0 : s.detail == "laser/scanner unit" ? 1 : 0xFF);
             for (auto header : b.headers()) EXPECT_NE(header.first, 4);  // the job is not cancelled on the printer
         }
     }

@@ -34,7 +34,7 @@ TEST(CaptSession, PrintsWholeJobsOnSeveralPapers) {
         EXPECT_EQ(r.detail, std::to_string(c.pages) + " page(s) printed");
         EXPECT_EQ(r.pagesDone, c.pages);
         EXPECT_EQ(r.pagesFired, c.pages);
-        EXPECT_EQ(r.serviceUnit, 0xFF);
+        EXPECT_EQ(r.serviceUnit, noServiceUnit);
         EXPECT_EQ(r.bytes, b.bytesSent());
         EXPECT_TRUE(b.printer.violations().empty()) << b.printer.violations().front();
         EXPECT_TRUE(b.printedExactly());

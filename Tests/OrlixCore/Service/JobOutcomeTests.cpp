@@ -46,24 +46,24 @@ TEST(JobOutcome, OutcomeTable) {
         Standing expected;
     };
     const Case cases[] = {
-        {CaptOutcome::printed, CaptFailure::none, 0xFF, false, {JobState::printed, "job.printed"}},
-        {CaptOutcome::canceled, CaptFailure::none, 0xFF, false, {JobState::canceled, "job.canceled"}},
-        {CaptOutcome::failed, CaptFailure::pageUnavailable, 0xFF, true, {JobState::failed, "job.render"}},
-        {CaptOutcome::failed, CaptFailure::none, 0xFF, true, {JobState::failed, "job.render"}},
-        {CaptOutcome::failed, CaptFailure::neverReady, 0xFF, false, {JobState::failed, "job.notready"}},
-        {CaptOutcome::failed, CaptFailure::stoppedMoving, 0xFF, false, {JobState::failed, "job.stalled"}},
-        {CaptOutcome::failed, CaptFailure::heldTooLong, 0xFF, false, {JobState::failed, "job.heldtoolong"}},
-        {CaptOutcome::failed, CaptFailure::pageTooLarge, 0xFF, false, {JobState::failed, "job.toolarge"}},
-        {CaptOutcome::failed, CaptFailure::none, 0xFF, false, {JobState::failed, "job.failed"}},
-        {CaptOutcome::failed, CaptFailure::notUnlocked, 0xFF, false, {JobState::failed, "job.failed"}},
-        {CaptOutcome::failed, CaptFailure::pageUnavailable, 0xFF, false, {JobState::failed, "job.failed"}},
+        {CaptOutcome::printed, CaptFailure::none, noServiceUnit, false, {JobState::printed, "job.printed"}},
+        {CaptOutcome::canceled, CaptFailure::none, noServiceUnit, false, {JobState::canceled, "job.canceled"}},
+        {CaptOutcome::failed, CaptFailure::pageUnavailable, noServiceUnit, true, {JobState::failed, "job.render"}},
+        {CaptOutcome::failed, CaptFailure::none, noServiceUnit, true, {JobState::failed, "job.render"}},
+        {CaptOutcome::failed, CaptFailure::neverReady, noServiceUnit, false, {JobState::failed, "job.notready"}},
+        {CaptOutcome::failed, CaptFailure::stoppedMoving, noServiceUnit, false, {JobState::failed, "job.stalled"}},
+        {CaptOutcome::failed, CaptFailure::heldTooLong, noServiceUnit, false, {JobState::failed, "job.heldtoolong"}},
+        {CaptOutcome::failed, CaptFailure::pageTooLarge, noServiceUnit, false, {JobState::failed, "job.toolarge"}},
+        {CaptOutcome::failed, CaptFailure::none, noServiceUnit, false, {JobState::failed, "job.failed"}},
+        {CaptOutcome::failed, CaptFailure::notUnlocked, noServiceUnit, false, {JobState::failed, "job.failed"}},
+        {CaptOutcome::failed, CaptFailure::pageUnavailable, noServiceUnit, false, {JobState::failed, "job.failed"}},
         {CaptOutcome::serviceError, CaptFailure::none, 0, false, {JobState::failed, "job.service.fuser"}},
         {CaptOutcome::serviceError, CaptFailure::none, 1, false, {JobState::failed, "job.service.laser"}},
         {CaptOutcome::serviceError, CaptFailure::none, 5, false, {JobState::failed, "job.service"}},
-        {CaptOutcome::serviceError, CaptFailure::none, 0xFF, false, {JobState::failed, "job.service"}},
-        {CaptOutcome::linkLost, CaptFailure::none, 0xFF, false, {JobState::failed, "job.linklost"}},
+        {CaptOutcome::serviceError, CaptFailure::none, noServiceUnit, false, {JobState::failed, "job.service"}},
+        {CaptOutcome::linkLost, CaptFailure::none, noServiceUnit, false, {JobState::failed, "job.linklost"}},
         // The render flag only matters for a failed run.
-        {CaptOutcome::canceled, CaptFailure::none, 0xFF, true, {JobState::canceled, "job.canceled"}},
+        {CaptOutcome::canceled, CaptFailure::none, noServiceUnit, true, {JobState::canceled, "job.canceled"}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(JobOutcome::ofResult(c.outcome, c.failure, c.unit, c.renderFailed), c.expected)

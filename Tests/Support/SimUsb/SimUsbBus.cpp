@@ -96,13 +96,13 @@ int olu_list(olu_info_t* list, int max) {
 }
 
 olu_dev_t* olu_open(uint64_t id, int* err) {
-    *err = -4;
+    *err = OLU_ERR_NOT_FOUND;
     if (id != kPrinterId) return nullptr;
     std::shared_ptr<SimUsb::RealTimePrinter> p;
     {
         std::lock_guard<std::mutex> g(bus().lock);
         if (bus().portOpen) {
-            *err = -3;
+            *err = OLU_ERR_BUSY;
             return nullptr;
         }
         bus().portOpen = true;

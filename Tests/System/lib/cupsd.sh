@@ -35,7 +35,7 @@ pick_port() {  # lowest, highest: sets `port` to a free TCP port between them
   [ -n "$port" ] || fail "no free port for the private cupsd"
 }
 
-# cups-files.conf and cupsd.conf for the folder; the test's own cupsd.conf lines (job limits, policy)
+# cups-files.conf and cupsd.conf for the folder, with a policy open to the test; its own cupsd.conf lines (job limits)
 # come on standard input. Without SERVERBIN the machine's backends and filters are used.
 cupsd_configure() {  # folder, log level, [program folder]
   local dir=$1
@@ -60,6 +60,16 @@ DefaultAuthType None
   Allow 127.0.0.1
   Allow @LOCAL
 </Location>
+# The scheduler serves this test alone: every job, value and subscription is open to it.
+<Policy default>
+  JobPrivateAccess all
+  JobPrivateValues none
+  SubscriptionPrivateAccess all
+  SubscriptionPrivateValues none
+  <Limit All>
+    Order deny,allow
+  </Limit>
+</Policy>
 CONF
     cat
   } > "$dir/etc/cupsd.conf"

@@ -1,0 +1,41 @@
+// The answer line the application sends back after a job, written and read here so both ends agree.
+#include "SpoolWire/SpoolWire.hpp"
+
+namespace orlix::SpoolWire::Answer {
+
+namespace {
+
+// `text` without its first `count` characters (UTF-8 sequences count as one).
+std::string dropCharacters(std::string_view text, int count) {
+    std::size_t i = 0;
+    for (int k = 0; k < count && i < text.size(); ++k) {
+        ++i;
+        while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) ++i;
+    }
+    return std::string(text.substr(i));
+}
+
+}  // namespace
+
+std::string ok(std::string_view jobId) {
+    std::string line = "OK ";
+    line += jobId;
+    line += '\n';
+    return line;
+}
+
+std::string error(std::string_view reason) {
+    std::string line = "ERR ";
+    line += reason;
+    line += '\n';
+    return line;
+}
+
+Read read(std::string_view line) {
+    if (line.size() == 4 + busy.size() && line.substr(0, 4) == "ERR " && line.substr(4) == busy)
+        return {Read::Kind::busy, std::string(line)};
+    if (line.substr(0, 2) == "OK") return {Read::Kind::ok, dropCharacters(line, 3)};
+    return {Read::Kind::refused, std::string(line)};
+}
+
+}  // namespace orlix::SpoolWire::Answer

@@ -1,0 +1,37 @@
+// libFuzzer target for the status decoder: the bytes come from the printer, and a printer on a bad
+// cable or in an odd state can send anything. No reply may crash the reader, and what it reads must
+// be a status of at least 50 bytes with a condition and a log line.
+#include "OrlixCore/Capt/CaptStatus.hpp"
+
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+void require(bool condition) {
+    if (!condition) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace orlix;
+    // The first byte picks whether a short reply comes along and how long it is.
+    std::optional<Bytes> shortReply;
+    if (size > 0 && (data[0] & 0x80) != 0) {
+        const std::size_t n = std::min<std::size_t>(data[0] & 0x0F, size - 1);
+        shortReply = Bytes(data + 1, data + 1 + n);
+    }
+    const auto status = CaptStatus::make(Bytes(data, data + size));
+    require(status.has_value() == (size >= 50));
+    if (!status) return 0;
+    require(status->raw().size() == size);
+    (void)status->condition(shortReply);
+    (void)status->condition(std::nullopt);
+    require(!status->description().empty());
+    (void)status->resumeFrame();
+    (void)status->paperOutWait();
+    (void)status->jamMid();
+    (void)shortReplyReportsNoPaper(shortReply);
+    return 0;
+}
