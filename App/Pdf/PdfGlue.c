@@ -716,6 +716,11 @@ int orlix_pdf_load_page(orlix_pdf *pdf, int index, orlix_pdf_page **out, int *ne
 
     fz_try(ctx) {
         pdf_page_transform(ctx, page, &bounds, &page_ctm);
+        /* A page that uses transparency is drawn by MuPDF inside an isolated page group, opaque
+           and normally blended, over the white page: the same as drawing straight onto it, but
+           through a pixmap as large as the band, cleared, colour-converted and blended back for
+           every band. The page's own groups and soft masks are kept. */
+        page->transparency = 0;
         list = fz_new_display_list(ctx, fz_infinite_rect);
         dev = fz_new_list_device(ctx, list);
         pdf_run_page_with_usage(ctx, page, dev, fz_identity, "Print", &stop.cookie);
