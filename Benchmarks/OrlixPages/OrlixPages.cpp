@@ -2,9 +2,13 @@
 // printer's page data the way the application does, from opening the document to the last
 // compressed stream, and writes nothing but one summary line. Run as a whole process beside a
 // reference renderer on the same pages, so start-up, opening and every page count on both sides.
-// The summary's digest of the streams shows that two runs made the same pages.
+// The summary's digest of the streams shows that two runs made the same pages. Pages are drawn as a
+// print job draws them; ORLIX_PAGE_WORKERS=N sets the pages drawn at once (0: all on one thread).
 #include "App/Pdf/PdfDocument.hpp"
 #include "OrlixCore/Job/PageRenderer.hpp"
+#include "OrlixCore/Job/PagesAhead.hpp"
+
+#include <optional>
 
 #include <cstdint>
 #include <cstdio>
@@ -44,11 +48,20 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "orlix-pages: the document has %lld pages\n", (long long)document.pageCount());
             return 2;
         }
+        int workers = orlix::PagesAhead::defaultWorkers();
+        long asked = 0;
+        if (const char* w = std::getenv("ORLIX_PAGE_WORKERS"); w && number(w, asked) && asked >= 0) workers = int(asked);
         orlix::PageRenderer renderer;
+        orlix::CancelFlag cancel;
+        std::optional<orlix::PagesAhead> ahead;
+        if (workers > 0) {
+            ahead.emplace(document, renderer.options, workers, 2 * workers, cancel, first - 1, last);
+            if (!ahead->running()) ahead.reset();
+        }
         uint64_t h = 1469598103934665603ull;
         int64_t bytes = 0;
         for (long p = first - 1; p < last; ++p) {
-            const orlix::RenderedPage page = renderer.render(document, p);
+            const orlix::RenderedPage page = ahead ? ahead->take(p) : renderer.render(document, p);
             digest(h, page.data.compressed);
             bytes += int64_t(page.data.compressed.size());
         }
