@@ -12,8 +12,10 @@
 #include <math.h>
 #include <string.h>
 
-/* Decoded images and fonts that MuPDF keeps between pages; bounded so a long job stays small. */
-#define ORLIX_PDF_STORE_BYTES (64u << 20)
+/* Decoded images and fonts that MuPDF keeps between pages; bounded so a long job stays small.
+   Each copy of a document drawing pages side by side has a store of its own, and a job's pages
+   seldom share an image: at 64 MB a long job of photographs grew by that much for each copy. */
+#define ORLIX_PDF_STORE_BYTES (16u << 20)
 
 /* A page is stopped through the cookies of the MuPDF calls that run it: each call has a cookie
    of its own (MuPDF writes its progress there), listed in the document while the call runs so

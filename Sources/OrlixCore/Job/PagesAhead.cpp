@@ -12,8 +12,10 @@
 namespace orlix {
 
 int PagesAhead::defaultWorkers() {
+    // Two pages at once gave the shortest jobs on six cores, pinned to two or not; a third worker's
+    // page-sized buffers (about 45 MB) and its cold caches cost more than its page brought.
     const unsigned cores = std::thread::hardware_concurrency();
-    return std::clamp(int(cores), 1, 4);
+    return std::clamp(int(cores), 1, 2);
 }
 
 PagesAhead::PagesAhead(PageDocument& document, RenderOptions options, int workers, int lookAhead,

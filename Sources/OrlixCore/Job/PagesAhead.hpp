@@ -26,7 +26,7 @@ namespace orlix {
 class PagesAhead {
 public:
     // Workers a job uses by default on this computer: page-sized buffers of their own make each one
-    // cost memory, so not one for every core.
+    // cost memory, so not one for every core. Halftoning and compressing still use every core.
     static int defaultWorkers();
 
     // `document` must outlive the object; its copies are drawn from, never it. A raised `cancel`
