@@ -127,6 +127,35 @@ TEST(PdfPrint, EveryPageOfAPdfComesOutOfThePrinterAsDrawn) {
     }
 }
 
+TEST(PdfPrint, PagesDrawnAheadKeepTheJobsPageBudget) {
+    // A budget no page fits: every page ends at the last, coarsest step, however it was drawn.
+    const std::string path = test::writeTempFile(
+        "print-budget.pdf", test::tinyPdf({{"0 0 595.28 841.89", {}, {}, square(100, 100, 300, 841.89), {}},
+                                           {"0 0 595.28 841.89", {}, {}, "0.5 g 50 50 400 600 re f", {}},
+                                           {"0 0 595.28 841.89", {}, {}, square(200, 300, 100, 841.89), {}}}));
+    const int last = static_cast<int>(Coarseness::ladder.size()) - 1;
+    for (const int workers : kWorkerCounts) {
+        SCOPED_TRACE("workers " + std::to_string(workers));
+        PdfDocument pdf(path);
+        TestPrinter printer;
+        TestPrinterLink link(printer);
+        RenderOptions options;
+        options.pageBudget = 1;
+        std::vector<std::string> logs;
+        PrintJob job(link, PageRenderer(options), [&](const std::string& line) { logs.push_back(line); });
+        job.pageWorkers = workers;
+        CancelFlag cancel;
+        job.print(pdf, 0, {}, cancel);
+        int pages = 0;
+        for (const std::string& line : logs) {
+            if (line.rfind("job: page ", 0) != 0) continue;
+            ++pages;
+            EXPECT_NE(line.find(" step " + std::to_string(last) + " "), std::string::npos) << line;
+        }
+        EXPECT_GE(pages, 1);
+    }
+}
+
 TEST(PdfPrint, APdfPageThatCannotBeDrawnFailsTheJobWithItsText) {
     // Page 2 is too large to draw at 600 dpi.
     const std::string path = test::writeTempFile(
