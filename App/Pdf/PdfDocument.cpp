@@ -231,7 +231,10 @@ void PdfDocument::renderGrayInto(int64_t index, double dpi, GrayImage& out) {
         uint8_t* rgbRows = nullptr;
         if (rgb) {
             const size_t bytes = size_t(3) * size_t(width) * size_t(y1 - y0);
-            std::vector<uint8_t>& buffer = bytes <= std::max(smallRgb, scratch.size()) ? scratch : large;
+            // Bands drawn one at a time keep even a large band's rows for the next page: there is
+            // one such buffer a drawing thread, and a fresh one costs its size in page faults.
+            const bool keep = !banding_.parallel || bytes <= std::max(smallRgb, scratch.size());
+            std::vector<uint8_t>& buffer = keep ? scratch : large;
             if (buffer.size() < bytes) {
                 buffer.resize(bytes);
             }
