@@ -23,6 +23,8 @@ PagesAhead::PagesAhead(PageDocument& document, RenderOptions options, int worker
     : document_(document), options_(options),
       end_(to < 0 ? document.pageCount() : std::min(to, document.pageCount())), lookAhead_(std::max(lookAhead, 1)),
       first_(std::max<int64_t>(from, 0)) {
+    // A single page is drawn fastest by the caller, whose document spreads one page over every core.
+    if (end_ - first_ < 2) return;
     // The first copy tells whether the document can be copied at all.
     std::unique_ptr<PageDocument> copy = document_.openCopy();
     if (!copy) return;

@@ -40,7 +40,8 @@ public:
     PagesAhead(const PagesAhead&) = delete;
     PagesAhead& operator=(const PagesAhead&) = delete;
 
-    // False when the document cannot be copied: then nothing is drawn ahead and the caller draws.
+    // False when the document cannot be copied, or the range holds one page at most: then nothing
+    // is drawn ahead and the caller draws.
     bool running() const { return !workers_.empty(); }
 
     // Page `index` (from 0), drawn, or the error its drawing ended with. Asking a page outside the
