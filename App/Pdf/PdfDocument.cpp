@@ -47,6 +47,8 @@ constexpr double kMaxSide = 20000;
 // An RGB band stays under about 1 MB at 600 dpi.
 constexpr int kRgbBandRows = 64;
 constexpr int kMinBandRows = 128;
+// A band drawn on its own thread: its largest pixmap (an RGB group with alpha) stays near 20 MB.
+constexpr int kSerialBandRows = 1024;
 // A text page may have a few rules and boxes; this many glyphs for each path still counts as text.
 constexpr int kGlyphsPerPath = 8;
 
@@ -86,6 +88,11 @@ int drawingThreads(bool parallel) {
 }
 
 int defaultBandRows(const orlix_pdf_page* page, int height, bool rgb, bool parallel) {
+    // On one thread a gray page is drawn in few bands, as every band replays the whole display
+    // list; but not in one, since a transparency group takes a pixmap as large as its band.
+    if (!parallel) {
+        return rgb ? kRgbBandRows : std::min(height, kSerialBandRows);
+    }
     if (!rgb && mostlyText(page)) {
         const int threads = drawingThreads(parallel);
         return std::max((height + threads - 1) / threads, kMinBandRows);
@@ -99,8 +106,14 @@ int defaultBandRows(const orlix_pdf_page* page, int height, bool rgb, bool paral
 
 } // namespace
 
-PdfDocument::PdfDocument(const std::string& path, LogFn log) : sink_(std::make_unique<LogSink>()) {
-    sink_->log = std::move(log);
+PdfDocument::PdfDocument(const std::string& path, LogFn log)
+    : PdfDocument(path, [&log] {
+          auto sink = std::make_shared<LogSink>();
+          sink->log = std::move(log);
+          return sink;
+      }()) {}
+
+PdfDocument::PdfDocument(const std::string& path, std::shared_ptr<LogSink> sink) : path_(path), sink_(std::move(sink)) {
     switch (orlix_pdf_open(path.c_str(), &LogSink::receive, sink_.get(), &doc_)) {
     case ORLIX_PDF_OK: break;
     case ORLIX_PDF_LOCKED: throw PdfError("the document is locked");
@@ -113,6 +126,15 @@ PdfDocument::PdfDocument(const std::string& path, LogFn log) : sink_(std::make_u
 void PdfDocument::setLimits(const PageLimits& limits) {
     limits_ = limits;
     orlix_pdf_set_memory_limit(doc_, size_t(std::max<int64_t>(limits.memoryBytes, 1)));
+}
+
+std::unique_ptr<PageDocument> PdfDocument::openCopy() const {
+    std::unique_ptr<PdfDocument> copy(new PdfDocument(path_, sink_));
+    copy->setLimits(limits_);
+    Banding banding = banding_;
+    banding.parallel = false;
+    copy->setBanding(banding);
+    return copy;
 }
 
 PdfDocument::~PdfDocument() {
@@ -209,7 +231,10 @@ void PdfDocument::renderGrayInto(int64_t index, double dpi, GrayImage& out) {
         uint8_t* rgbRows = nullptr;
         if (rgb) {
             const size_t bytes = size_t(3) * size_t(width) * size_t(y1 - y0);
-            std::vector<uint8_t>& buffer = bytes <= std::max(smallRgb, scratch.size()) ? scratch : large;
+            // Bands drawn one at a time keep even a large band's rows for the next page: there is
+            // one such buffer a drawing thread, and a fresh one costs its size in page faults.
+            const bool keep = !banding_.parallel || bytes <= std::max(smallRgb, scratch.size());
+            std::vector<uint8_t>& buffer = keep ? scratch : large;
             if (buffer.size() < bytes) {
                 buffer.resize(bytes);
             }

@@ -38,6 +38,9 @@ public:
     GrayImage renderGray(int64_t index, double dpi) override;
     void renderGrayInto(int64_t index, double dpi, GrayImage& out) override;
     void watchCancel(const CancelFlag* cancel) override { cancel_ = cancel; }
+    // The same file opened again, with a MuPDF context of its own, the same limits, and one band a
+    // page (drawn on the calling thread, as pages are drawn side by side); messages go to the same log.
+    std::unique_ptr<PageDocument> openCopy() const override;
 
     void setBanding(const Banding& banding) { banding_ = banding; }
     // The memory limit counts everything MuPDF holds for the document while a page is drawn.
@@ -46,7 +49,10 @@ public:
 private:
     struct LogSink;
 
-    std::unique_ptr<LogSink> sink_; // outlives `doc_`, which reports into it
+    PdfDocument(const std::string& path, std::shared_ptr<LogSink> sink);
+
+    std::string path_;               // the file, for copies
+    std::shared_ptr<LogSink> sink_;  // outlives `doc_`, which reports into it; shared with copies
     orlix_pdf* doc_ = nullptr;       // the MuPDF document, held for the object's life
     int64_t pages_ = 0;
     Banding banding_;

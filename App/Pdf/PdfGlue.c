@@ -12,8 +12,10 @@
 #include <math.h>
 #include <string.h>
 
-/* Decoded images and fonts that MuPDF keeps between pages; bounded so a long job stays small. */
-#define ORLIX_PDF_STORE_BYTES (64u << 20)
+/* Decoded images and fonts that MuPDF keeps between pages; bounded so a long job stays small.
+   Each copy of a document drawing pages side by side has a store of its own, and a job's pages
+   seldom share an image: at 64 MB a long job of photographs grew by that much for each copy. */
+#define ORLIX_PDF_STORE_BYTES (16u << 20)
 
 /* A page is stopped through the cookies of the MuPDF calls that run it: each call has a cookie
    of its own (MuPDF writes its progress there), listed in the document while the call runs so
@@ -716,6 +718,11 @@ int orlix_pdf_load_page(orlix_pdf *pdf, int index, orlix_pdf_page **out, int *ne
 
     fz_try(ctx) {
         pdf_page_transform(ctx, page, &bounds, &page_ctm);
+        /* A page that uses transparency is drawn by MuPDF inside an isolated page group, opaque
+           and normally blended, over the white page: the same as drawing straight onto it, but
+           through a pixmap as large as the band, cleared, colour-converted and blended back for
+           every band. The page's own groups and soft masks are kept. */
+        page->transparency = 0;
         list = fz_new_display_list(ctx, fz_infinite_rect);
         dev = fz_new_list_device(ctx, list);
         pdf_run_page_with_usage(ctx, page, dev, fz_identity, "Print", &stop.cookie);

@@ -30,4 +30,10 @@ void CopiesDocument::renderGrayInto(int64_t index, double dpi, GrayImage& out) {
 
 void CopiesDocument::watchCancel(const CancelFlag* cancel) { inner->watchCancel(cancel); }
 
+std::unique_ptr<PageDocument> CopiesDocument::openCopy() const {
+    std::unique_ptr<PageDocument> copy = inner->openCopy();
+    if (!copy) return nullptr;
+    return std::make_unique<CopiesDocument>(std::shared_ptr<PageDocument>(std::move(copy)), copies);
+}
+
 } // namespace orlix

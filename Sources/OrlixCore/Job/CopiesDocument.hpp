@@ -19,6 +19,7 @@ public:
     GrayImage renderGray(int64_t index, double dpi) override;
     void renderGrayInto(int64_t index, double dpi, GrayImage& out) override;
     void watchCancel(const CancelFlag* cancel) override;
+    std::unique_ptr<PageDocument> openCopy() const override;
 
     const std::shared_ptr<PageDocument> inner; // held for the object's life
     const int64_t copies;

@@ -5,6 +5,7 @@
 #include "OrlixCore/Raster/GrayImage.hpp"
 
 #include <cstdint>
+#include <memory>
 
 namespace orlix {
 
@@ -28,6 +29,10 @@ public:
     // (PageLimits.hpp); nullptr lets pages run to their end again. The flag must outlive its use here.
     // A document drawn too quickly to need stopping keeps the default, which ignores the flag.
     virtual void watchCancel(const CancelFlag* cancel) { (void)cancel; }
+    // Another handle on the same document, with its own drawing state, so that another thread can
+    // draw pages of it at the same time as this one; each page comes out as this handle draws it.
+    // None (the default) when the document cannot be shared that way. May be called from any thread.
+    virtual std::unique_ptr<PageDocument> openCopy() const { return nullptr; }
 };
 
 } // namespace orlix

@@ -16,10 +16,10 @@ PrintJob::PrintJob(CaptLink& link, PageRenderer renderer, LogFn log)
     : link(link), renderer(std::move(renderer)), log(log ? std::move(log) : LogFn([](const std::string&) {})),
       sessionFactory([](CaptLink& l, const LogFn& f) { return std::make_unique<CaptSession>(l, f); }) {}
 
-CaptPageData PrintJob::page(PageDocument& document, int64_t p, int64_t n, bool& otherSize) {
+CaptPageData PrintJob::page(PageDocument& document, PagesAhead* ahead, int64_t p, int64_t n, bool& otherSize) {
     std::optional<RenderedPage> rendered;
     try {
-        rendered.emplace(render ? render(document, p) : renderer.render(document, p));
+        rendered.emplace(render ? render(document, p) : ahead ? ahead->take(p) : renderer.render(document, p));
     } catch (const PageTooComplex&) {
         // A page beyond the drawing limits is not broken, only too much to print: it has a text of its own.
         throw CaptPageUnavailable(PageTooComplex(p).what());
@@ -51,6 +51,12 @@ JobResult PrintJob::print(PageDocument& document, int64_t startAt, const Progres
 
     bool otherSize = false;
     int64_t s = std::max<int64_t>(startAt, 0);
+    // Ahead of the session by twice the workers: one page each being drawn, one each waiting.
+    std::optional<PagesAhead> ahead;
+    if (!render && pageWorkers > 0 && s < n) {
+        ahead.emplace(document, renderer.options, pageWorkers, 2 * pageWorkers, cancel, s);
+        if (!ahead->running()) ahead.reset();
+    }
     while (s < n) {
         const int c = static_cast<int>(std::min<int64_t>(n - s, maxPagesPerCaptJob));
         std::unique_ptr<CaptSession> session = sessionFactory(link, log);
@@ -62,7 +68,7 @@ JobResult PrintJob::print(PageDocument& document, int64_t startAt, const Progres
         }
         const int64_t first = s;
         const CaptResult r = session->print(
-            c, [&](int i) { return page(document, first + i, n, otherSize); }, chunkProgress, cancel);
+            c, [&](int i) { return page(document, ahead ? &*ahead : nullptr, first + i, n, otherSize); }, chunkProgress, cancel);
         const int64_t done = s + r.pagesDone;
         if (r.failure == CaptFailure::pageUnavailable) {
             return JobResult{CaptOutcome::failed, CaptFailure::pageUnavailable, n, done, noServiceUnit, otherSize, r.detail, true};

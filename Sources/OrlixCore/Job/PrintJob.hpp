@@ -9,6 +9,7 @@
 #include "OrlixCore/Job/JobResult.hpp"
 #include "OrlixCore/Job/PageDocument.hpp"
 #include "OrlixCore/Job/PageRenderer.hpp"
+#include "OrlixCore/Job/PagesAhead.hpp"
 #include "OrlixCore/Job/RenderedPage.hpp"
 
 #include <cstdint>
@@ -35,8 +36,11 @@ public:
     LogFn log;
     // Makes each printer job's session; by default a plain CaptSession on the link and the log.
     SessionFactory sessionFactory;
-    // When set, renders pages in place of the renderer.
+    // When set, renders pages in place of the renderer, one at a time on the calling thread.
     RenderFn render;
+    // Pages the renderer draws at once, each on a thread of its own ahead of the session, when the
+    // document can be copied (PageDocument::openCopy); 0 draws every page on the calling thread.
+    int pageWorkers = PagesAhead::defaultWorkers();
 
     // Prints the document from page startAt (from 0; a negative start is 0) on the calling thread,
     // which also receives every progress report and log line. Never throws: every failure is in
@@ -45,7 +49,7 @@ public:
 
 private:
     // The session's page callback for document page p of n.
-    CaptPageData page(PageDocument& document, int64_t p, int64_t n, bool& otherSize);
+    CaptPageData page(PageDocument& document, PagesAhead* ahead, int64_t p, int64_t n, bool& otherSize);
 };
 
 } // namespace orlix

@@ -12,9 +12,8 @@
 namespace orlix::test {
 
 // `levels` forms deep: /Fm0 draws `items`, every later form draws the one before it ten times, each
-// time shifted a little, and the first page draws the last form once. `pageAfter`, when given, is
-// the content of a second page.
-inline std::string nestedFormsPdf(const std::string& items, int levels, const std::string& pageAfter = "") {
+// time shifted a little; a page draws the last, /Fm(levels - 1), once.
+inline std::vector<std::string> nestedForms(const std::string& items, int levels) {
     std::vector<std::string> forms{items};
     for (int level = 1; level < levels; ++level) {
         std::string form;
@@ -23,18 +22,28 @@ inline std::string nestedFormsPdf(const std::string& items, int levels, const st
                     std::to_string(level - 1) + " Do Q\n";
         forms.push_back(form);
     }
-    std::vector<TinyPage> pages{{"0 0 595.28 841.89", {}, {}, "/Fm" + std::to_string(levels - 1) + " Do", {}}};
-    if (!pageAfter.empty()) pages.push_back({"0 0 595.28 841.89", {}, {}, pageAfter, {}});
-    return tinyPdf(pages, forms);
+    return forms;
 }
 
-// Ten million short strokes all over the page.
-inline std::string manyStrokesPdf(const std::string& pageAfter = "") {
+// The first page draws the nested forms; `pageAfter`, when given, is the content of a second page.
+inline std::string nestedFormsPdf(const std::string& items, int levels, const std::string& pageAfter = "") {
+    std::vector<TinyPage> pages{{"0 0 595.28 841.89", {}, {}, "/Fm" + std::to_string(levels - 1) + " Do", {}}};
+    if (!pageAfter.empty()) pages.push_back({"0 0 595.28 841.89", {}, {}, pageAfter, {}});
+    return tinyPdf(pages, nestedForms(items, levels));
+}
+
+// Ten short strokes; seven levels of forms make them ten million.
+inline std::string tenStrokes() {
     std::string strokes = "0 G 0.5 w\n";
     for (int i = 0; i < 10; ++i)
         strokes += std::to_string(40 + 50 * i) + " " + std::to_string(60 + 70 * i) + " m " +
                    std::to_string(90 + 50 * i) + " " + std::to_string(100 + 70 * i) + " l S\n";
-    return nestedFormsPdf(strokes, 7, pageAfter);
+    return strokes;
+}
+
+// Ten million short strokes all over the page.
+inline std::string manyStrokesPdf(const std::string& pageAfter = "") {
+    return nestedFormsPdf(tenStrokes(), 7, pageAfter);
 }
 
 // Ten thousand fills that each cover the whole page.

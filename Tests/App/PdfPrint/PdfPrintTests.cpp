@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "App/Pdf/PdfDocument.hpp"
@@ -13,6 +15,7 @@
 #include "OrlixCore/Job/PrintJob.hpp"
 #include "OrlixCore/Raster/Coarseness.hpp"
 #include "OrlixCore/Raster/PageHalftone.hpp"
+#include "Tests/App/Pdf/HeavyPdf.hpp"
 #include "Tests/App/Pdf/TinyPdf.hpp"
 #include "Tests/Support/TestPrinter.hpp"
 #include "Tests/Support/TestPrinterLink.hpp"
@@ -40,7 +43,11 @@ std::string square(double x, double y, double side, double h) {
            std::to_string(side) + " re f ";
 }
 
-TEST(PdfPrint, EveryPageOfAPdfComesOutOfThePrinterAsDrawn) {
+// Pages drawn one at a time on the job's thread (0), or ahead of the session by that many workers,
+// each with its own copy of the document: the printed pages are the same whatever the count.
+constexpr int kWorkerCounts[] = {0, 1, 2, 8};
+
+void printsEveryPageAsDrawn(int workers) {
     const std::string text = "BT /F1 28 Tf 90 500 Td (Zavren test page) Tj ET ";
     const std::vector<TinyPage> pages{
         {"0 0 595.28 841.89", {}, {}, square(100, 100, 100, 841.89) + text + "0.5 g 300 100 150 200 re f", {}},
@@ -57,6 +64,7 @@ TEST(PdfPrint, EveryPageOfAPdfComesOutOfThePrinterAsDrawn) {
     TestPrinterLink link(printer);
     std::vector<std::string> logs;
     PrintJob job(link, PageRenderer(), [&](const std::string& line) { logs.push_back(line); });
+    job.pageWorkers = workers;
     CancelFlag cancel;
     const JobResult r = job.print(doc, 0, {}, cancel);
     ASSERT_EQ(r.outcome, CaptOutcome::printed) << r.detail;
@@ -111,23 +119,108 @@ TEST(PdfPrint, EveryPageOfAPdfComesOutOfThePrinterAsDrawn) {
     }
 }
 
+TEST(PdfPrint, EveryPageOfAPdfComesOutOfThePrinterAsDrawn) {
+    for (const int workers : kWorkerCounts) {
+        SCOPED_TRACE("workers " + std::to_string(workers));
+        printsEveryPageAsDrawn(workers);
+        if (::testing::Test::HasFatalFailure()) return;
+    }
+}
+
+TEST(PdfPrint, PagesDrawnAheadKeepTheJobsPageBudget) {
+    // A budget no page fits: every page ends at the last, coarsest step, however it was drawn.
+    const std::string path = test::writeTempFile(
+        "print-budget.pdf", test::tinyPdf({{"0 0 595.28 841.89", {}, {}, square(100, 100, 300, 841.89), {}},
+                                           {"0 0 595.28 841.89", {}, {}, "0.5 g 50 50 400 600 re f", {}},
+                                           {"0 0 595.28 841.89", {}, {}, square(200, 300, 100, 841.89), {}}}));
+    const int last = static_cast<int>(Coarseness::ladder.size()) - 1;
+    for (const int workers : kWorkerCounts) {
+        SCOPED_TRACE("workers " + std::to_string(workers));
+        PdfDocument pdf(path);
+        TestPrinter printer;
+        TestPrinterLink link(printer);
+        RenderOptions options;
+        options.pageBudget = 1;
+        std::vector<std::string> logs;
+        PrintJob job(link, PageRenderer(options), [&](const std::string& line) { logs.push_back(line); });
+        job.pageWorkers = workers;
+        CancelFlag cancel;
+        job.print(pdf, 0, {}, cancel);
+        int pages = 0;
+        for (const std::string& line : logs) {
+            if (line.rfind("job: page ", 0) != 0) continue;
+            ++pages;
+            EXPECT_NE(line.find(" step " + std::to_string(last) + " "), std::string::npos) << line;
+        }
+        EXPECT_GE(pages, 1);
+    }
+}
+
 TEST(PdfPrint, APdfPageThatCannotBeDrawnFailsTheJobWithItsText) {
     // Page 2 is too large to draw at 600 dpi.
     const std::string path = test::writeTempFile(
         "print-too-large.pdf", test::tinyPdf({{"0 0 595.28 841.89", {}, {}, "0 g 100 100 50 50 re f", {}},
                                               {"0 0 2500 2500", {}, {}, "0 g 10 10 50 50 re f", {}}}));
-    PdfDocument pdf(path);
-    TestPrinter printer;
-    TestPrinterLink link(printer);
-    PrintJob job(link, PageRenderer());
-    CancelFlag cancel;
-    const JobResult r = job.print(pdf, 0, {}, cancel);
-    EXPECT_EQ(r.outcome, CaptOutcome::failed);
-    EXPECT_EQ(r.failure, CaptFailure::pageUnavailable);
-    EXPECT_EQ(r.detail, "page 2 cannot be rendered: page 2 cannot be drawn (20833 x 20833 px)");
-    EXPECT_TRUE(r.renderFailed);
-    EXPECT_LE(r.pagesDone, 1);
-    EXPECT_LE(printer.printed().size(), 1u);
+    for (const int workers : kWorkerCounts) {
+        SCOPED_TRACE("workers " + std::to_string(workers));
+        PdfDocument pdf(path);
+        TestPrinter printer;
+        TestPrinterLink link(printer);
+        PrintJob job(link, PageRenderer());
+        job.pageWorkers = workers;
+        CancelFlag cancel;
+        const JobResult r = job.print(pdf, 0, {}, cancel);
+        EXPECT_EQ(r.outcome, CaptOutcome::failed);
+        EXPECT_EQ(r.failure, CaptFailure::pageUnavailable);
+        EXPECT_EQ(r.detail, "page 2 cannot be rendered: page 2 cannot be drawn (20833 x 20833 px)");
+        EXPECT_TRUE(r.renderFailed);
+        EXPECT_LE(r.pagesDone, 1);
+        EXPECT_LE(printer.printed().size(), 1u);
+    }
+}
+
+TEST(PdfPrint, ACancelEndsAJobWhosePagesAreBeingDrawnAhead) {
+    // Page 2 would take minutes to read; pages 3 and 4 are plain, drawn ahead beside it.
+    const std::string plain = square(100, 100, 100, 841.89);
+    const std::string path = test::writeTempFile(
+        "print-cancel-ahead.pdf",
+        test::tinyPdf({{"0 0 595.28 841.89", {}, {}, plain, {}},
+                       {"0 0 595.28 841.89", {}, {}, "/Fm6 Do", {}},
+                       {"0 0 595.28 841.89", {}, {}, plain, {}},
+                       {"0 0 595.28 841.89", {}, {}, plain, {}}},
+                      test::nestedForms(test::tenStrokes(), 7)));
+    for (const int workers : {1, 2, 8}) {
+        SCOPED_TRACE("workers " + std::to_string(workers));
+        PdfDocument pdf(path);
+        TestPrinter printer;
+        TestPrinterLink link(printer);
+        PrintJob job(link, PageRenderer());
+        job.pageWorkers = workers;
+        CancelFlag cancel;
+        // The person cancels from another thread once the first page is on its way, while the
+        // job waits for page 2.
+        std::promise<void> firstSent;
+        bool told = false;
+        std::thread person([&, sent = firstSent.get_future()]() mutable {
+            sent.wait();
+            cancel.cancel();
+        });
+        const JobResult r = job.print(pdf, 0,
+                                      [&](const JobProgress& p) {
+                                          if (p.pagesSent >= 1 && !told) {
+                                              told = true;
+                                              firstSent.set_value();
+                                          }
+                                      },
+                                      cancel);
+        if (!told) firstSent.set_value();
+        person.join();
+        EXPECT_EQ(r.outcome, CaptOutcome::canceled) << r.detail;
+        EXPECT_FALSE(r.renderFailed);
+        EXPECT_LE(r.pagesDone, 1);
+        EXPECT_LE(printer.printed().size(), 1u);
+        EXPECT_TRUE(printer.violations().empty()) << printer.violations().front();
+    }
 }
 
 } // namespace

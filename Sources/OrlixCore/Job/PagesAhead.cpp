@@ -1,0 +1,120 @@
+#include "OrlixCore/Job/PagesAhead.hpp"
+
+#include "OrlixCore/Job/PageLimits.hpp"
+#include "OrlixCore/Job/PageRenderer.hpp"
+
+#include <pthread.h>
+
+#include <algorithm>
+#include <stdexcept>
+#include <utility>
+
+namespace orlix {
+
+int PagesAhead::defaultWorkers() {
+    // Two pages at once gave the shortest jobs on six cores, pinned to two or not; a third worker's
+    // page-sized buffers (about 45 MB) and its cold caches cost more than its page brought.
+    const unsigned cores = std::thread::hardware_concurrency();
+    return std::clamp(int(cores), 1, 2);
+}
+
+PagesAhead::PagesAhead(PageDocument& document, RenderOptions options, int workers, int lookAhead,
+                       const CancelFlag& cancel, int64_t from, int64_t to)
+    : document_(document), options_(options),
+      end_(to < 0 ? document.pageCount() : std::min(to, document.pageCount())), lookAhead_(std::max(lookAhead, 1)),
+      first_(std::max<int64_t>(from, 0)) {
+    // A single page is drawn fastest by the caller, whose document spreads one page over every core.
+    if (end_ - first_ < 2) return;
+    // The first copy tells whether the document can be copied at all.
+    std::unique_ptr<PageDocument> copy = document_.openCopy();
+    if (!copy) return;
+    jobCancel_ = cancel.watch([this] {
+        {
+            std::lock_guard guard(lock_);
+            stopped_ = true;
+        }
+        changed_.notify_all();
+        stop_.cancel();
+    });
+    const int count = std::clamp(workers, 1, lookAhead_);
+    workers_.reserve(size_t(count));
+    for (int w = 0; w < count; ++w) {
+        workers_.emplace_back([this, c = w == 0 ? std::move(copy) : nullptr]() mutable { work(std::move(c)); });
+    }
+}
+
+PagesAhead::~PagesAhead() {
+    jobCancel_ = CancelFlag::Watch();
+    {
+        std::lock_guard guard(lock_);
+        ending_ = true;
+    }
+    changed_.notify_all();
+    stop_.cancel();
+    for (std::thread& t : workers_) t.join();
+}
+
+int64_t PagesAhead::nextToDraw() const {
+    const int64_t end = std::min(first_ + lookAhead_, end_);
+    for (int64_t p = first_; p < end; ++p) {
+        if (!slots_.contains(p)) return p;
+    }
+    return -1;
+}
+
+void PagesAhead::work(std::unique_ptr<PageDocument> copy) {
+    pthread_setname_np(pthread_self(), "orlix-page");
+    PageRenderer renderer(options_);
+    if (copy) copy->watchCancel(&stop_);
+    std::unique_lock lock(lock_);
+    for (;;) {
+        changed_.wait(lock, [this] { return ending_ || (!stopped_ && nextToDraw() >= 0); });
+        if (ending_) return;
+        const int64_t p = nextToDraw();
+        slots_[p];
+        lock.unlock();
+        std::optional<RenderedPage> page;
+        std::exception_ptr error;
+        try {
+            if (!copy) {
+                copy = document_.openCopy();
+                if (!copy) throw std::runtime_error("the document cannot be opened again");
+                copy->watchCancel(&stop_);
+            }
+            page.emplace(renderer.render(*copy, p));
+        } catch (...) {
+            error = std::current_exception();
+        }
+        lock.lock();
+        Slot& slot = slots_[p];
+        slot.done = true;
+        slot.page = std::move(page);
+        slot.error = error;
+        if (p < first_ || p >= first_ + lookAhead_) slots_.erase(p);
+        changed_.notify_all();
+    }
+}
+
+RenderedPage PagesAhead::take(int64_t index) {
+    // A page outside the range: drawn on the calling thread (a missing one fails there).
+    if (index < 0 || index >= end_) return PageRenderer(options_).render(document_, index);
+    std::unique_lock lock(lock_);
+    first_ = index;
+    std::erase_if(slots_, [&](const auto& s) { return s.second.done && (s.first < first_ || s.first >= first_ + lookAhead_); });
+    changed_.notify_all();
+    changed_.wait(lock, [&] {
+        const auto it = slots_.find(index);
+        return (it != slots_.end() && it->second.done) || (it == slots_.end() && stopped_);
+    });
+    const auto it = slots_.find(index);
+    if (it == slots_.end()) throw PageCanceled(index);
+    Slot slot = std::move(it->second);
+    slots_.erase(it);
+    first_ = index + 1;
+    changed_.notify_all();
+    lock.unlock();
+    if (slot.error) std::rethrow_exception(slot.error);
+    return std::move(*slot.page);
+}
+
+} // namespace orlix

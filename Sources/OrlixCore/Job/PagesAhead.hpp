@@ -1,0 +1,77 @@
+// Pages drawn ahead of the session, several at once: each worker thread draws whole pages with a
+// copy of the document of its own (no lock shared with another page's drawing) and its own page
+// renderer (its page-sized buffers reused from one page to the next). Pages are still handed over
+// one at a time, in the order asked, and only pages within the look-ahead of the one asked last
+// are drawn, so a long document holds a few finished pages at most. What a worker makes of a page
+// does not depend on how many workers there are.
+#pragma once
+
+#include "OrlixCore/Capt/CancelFlag.hpp"
+#include "OrlixCore/Job/PageDocument.hpp"
+#include "OrlixCore/Job/RenderOptions.hpp"
+#include "OrlixCore/Job/RenderedPage.hpp"
+
+#include <condition_variable>
+#include <cstdint>
+#include <exception>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+namespace orlix {
+
+class PagesAhead {
+public:
+    // Workers a job uses by default on this computer: page-sized buffers of their own make each one
+    // cost memory, so not one for every core. Halftoning and compressing still use every core.
+    static int defaultWorkers();
+
+    // `document` must outlive the object; its copies are drawn from, never it. A raised `cancel`
+    // stops every page being drawn (they end with PageCanceled). At most `workers` pages are drawn at
+    // once, and none beyond `lookAhead` pages from the one asked last. Drawing starts at page `from`
+    // and never goes past page `to` - 1 (a negative `to`: the document's last page).
+    PagesAhead(PageDocument& document, RenderOptions options, int workers, int lookAhead, const CancelFlag& cancel,
+               int64_t from = 0, int64_t to = -1);
+    // Stops the pages still being drawn and waits for the workers to end.
+    ~PagesAhead();
+    PagesAhead(const PagesAhead&) = delete;
+    PagesAhead& operator=(const PagesAhead&) = delete;
+
+    // False when the document cannot be copied, or the range holds one page at most: then nothing
+    // is drawn ahead and the caller draws.
+    bool running() const { return !workers_.empty(); }
+
+    // Page `index` (from 0), drawn, or the error its drawing ended with. Asking a page outside the
+    // look-ahead starts it anew from there.
+    RenderedPage take(int64_t index);
+
+private:
+    struct Slot {
+        bool done = false;                     // drawn, or failed
+        std::optional<RenderedPage> page;      // the drawn page
+        std::exception_ptr error;              // or why it failed
+    };
+
+    void work(std::unique_ptr<PageDocument> copy);
+    // The lowest page of the window that no worker has taken yet; -1 when there is none. Under lock_.
+    int64_t nextToDraw() const;
+
+    PageDocument& document_;
+    const RenderOptions options_;
+    const int64_t end_;                    // no page from here on is drawn ahead
+    const int lookAhead_;
+    CancelFlag stop_;                      // stops the copies' pages: the job's cancel, or the end
+    CancelFlag::Watch jobCancel_;          // raises stop_ with the job's cancel
+    std::mutex lock_;                      // guards every field below
+    std::condition_variable changed_;      // a page claimed or finished, the window moved, or the end
+    int64_t first_ = 0;                    // the window: pages first_ .. first_ + lookAhead_ - 1
+    std::map<int64_t, Slot> slots_;        // pages of the window claimed by a worker, drawn or not
+    bool stopped_ = false;                 // the job's cancel was raised: nothing more is drawn
+    bool ending_ = false;                  // the object is going: workers leave
+    std::vector<std::thread> workers_;
+};
+
+} // namespace orlix
