@@ -1,8 +1,9 @@
 // libFuzzer target for the path-text reader: it never fails and reads whatever it can, so no text
-// may crash it, and every point it gives is a finite number.
+// may crash it or reach undefined behaviour, and a text of n bytes gives a bounded number of steps.
+// (Points need not be finite: relative steps of huge numbers can add up past the range, and the
+// painter ignores such points.)
 #include "App/SvgPath/SvgPath.hpp"
 
-#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
@@ -13,16 +14,18 @@ void require(bool condition) {
     if (!condition) std::abort();
 }
 
-bool finite(const orlix::SvgPath::Point& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace orlix;
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    for (const SvgPath::Element& e : SvgPath::parse(text)) {
-        require(finite(e.to));
-        if (e.kind == SvgPath::Element::Kind::cubic) require(finite(e.c1) && finite(e.c2));
+    const SvgPath::Path path = SvgPath::parse(text);
+    // Each command letter or number gives at most a few steps (an arc up to four curves, a close
+    // and the move after it).
+    require(path.size() <= 8 * (size + 1));
+    for (const SvgPath::Element& e : path) {
+        require(e.kind == SvgPath::Element::Kind::move || e.kind == SvgPath::Element::Kind::line ||
+                e.kind == SvgPath::Element::Kind::cubic || e.kind == SvgPath::Element::Kind::close);
     }
     return 0;
 }
