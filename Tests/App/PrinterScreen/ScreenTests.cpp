@@ -149,11 +149,11 @@ TEST_F(PrinterTab, TheFactCardsFollowThePrinter) {
     // Another program holds the printer's interface at the last look: "In use by another program" in amber.
     testPorts_->setBusy("AB12", true);
     model_->service()->requestLook("AB12");
+    // The look is stored before the model hears of it: wait for the card, which redraws on the model's news.
     ASSERT_TRUE(runUntil([&] {
         const auto look = model_->service()->look("AB12");
-        return look && look->busy;
+        return look && look->busy && rowsByLabel(screen.cableCard())["Port"].value == "In use by another program";
     }));
-    settle();
     cable = rowsByLabel(screen.cableCard());
     EXPECT_EQ(cable["Port"].value, "In use by another program");
     EXPECT_EQ(cable["Port"].color, Zavren::amberText);
@@ -168,10 +168,8 @@ TEST_F(PrinterTab, TheFactCardsFollowThePrinter) {
     testPorts_->script("AB12", FaultScript{PrinterFault::paperOut, 1});
     const JobRecord job = print(1, "Held");
     ASSERT_TRUE(runUntil([&] {
-        const auto s = stateOf(job.id);
-        return s == JobState::held;
+        return stateOf(job.id) == JobState::held && rowsByLabel(screen.cableCard())["Port"].value == "Printing";
     })) << rawValue(stateOf(job.id));
-    settle();
     cable = rowsByLabel(screen.cableCard());
     EXPECT_EQ(cable["Port"].value, "Printing");
     EXPECT_EQ(cable["Port"].color, Zavren::purple);
