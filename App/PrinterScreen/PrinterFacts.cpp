@@ -42,7 +42,7 @@ QColor dotColor(HeroKind kind) {
     return Zavren::gray;
 }
 
-std::vector<SpecCard::Row> printerRows(Model& m, const PrinterEntry& entry) {
+std::vector<FactCard::Row> printerRows(Model& m, const PrinterEntry& entry) {
     const PrinterState state = m.stateOf(entry);
     const auto today = m.service()->jobs->today(entry.number);
     const bool unbound = entry.serial.empty();
@@ -55,7 +55,7 @@ std::vector<SpecCard::Row> printerRows(Model& m, const PrinterEntry& entry) {
     };
 }
 
-std::vector<SpecCard::Row> cableRows(Model& m, const PrinterEntry& entry) {
+std::vector<FactCard::Row> cableRows(Model& m, const PrinterEntry& entry) {
     const PrinterState state = m.stateOf(entry);
     bool connected = false;
     std::optional<PrinterLook> look;
@@ -63,7 +63,7 @@ std::vector<SpecCard::Row> cableRows(Model& m, const PrinterEntry& entry) {
         connected = m.service()->isConnected(entry.serial);
         look = m.service()->look(entry.serial);
     }
-    SpecCard::Row port{L10n::t("spec.port"), L10n::t("spec.port.free"), std::nullopt};
+    FactCard::Row port{L10n::t("spec.port"), L10n::t("spec.port.free"), std::nullopt};
     if (!connected) {
         port = {L10n::t("spec.port"), QStringLiteral("\u2013"), Zavren::factLabel};
     } else if (state.live && moving(state.live->state)) {

@@ -6,7 +6,7 @@
 
 #include <QColor>
 
-#include "App/PrinterScreen/SpecCard.hpp"
+#include "App/PrinterScreen/FactCard.hpp"
 #include "OrlixCore/Service/PrinterEntry.hpp"
 #include "OrlixCore/Service/PrinterState.hpp"
 
@@ -17,9 +17,9 @@ class Model;
 namespace PrinterFacts {
 
 // The printer card's rows: model, serial, state, today's jobs and sheets.
-std::vector<SpecCard::Row> printerRows(Model& m, const PrinterEntry& entry);
+std::vector<FactCard::Row> printerRows(Model& m, const PrinterEntry& entry);
 // The cable card's rows: name in print dialogs, cable, port, jobs waiting.
-std::vector<SpecCard::Row> cableRows(Model& m, const PrinterEntry& entry);
+std::vector<FactCard::Row> cableRows(Model& m, const PrinterEntry& entry);
 
 // The colour of a state's title on the printer card.
 QColor titleColor(HeroKind kind);

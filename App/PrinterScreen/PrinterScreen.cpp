@@ -19,7 +19,7 @@
 #include "App/PrinterScreen/PickerList.hpp"
 #include "App/PrinterScreen/PrinterFacts.hpp"
 #include "App/PrinterScreen/RenameSheet.hpp"
-#include "App/PrinterScreen/SpecCard.hpp"
+#include "App/PrinterScreen/FactCard.hpp"
 
 namespace orlix {
 
@@ -69,8 +69,8 @@ PrinterScreen::PrinterScreen(Model& m, QWidget* parent) : QWidget(parent), m_(m)
     auto* pair = new QHBoxLayout(specs_);
     pair->setContentsMargins(0, 0, 0, 0);
     pair->setSpacing(12);
-    printerCard_ = new SpecCard(Glyphs::printer, QString(), {}, specs_);
-    cableCard_ = new SpecCard(Glyphs::usb, QString(), {}, specs_);
+    printerCard_ = new FactCard(Glyphs::printer, QString(), {}, specs_);
+    cableCard_ = new FactCard(Glyphs::usb, QString(), {}, specs_);
     pair->addWidget(printerCard_, 1, Qt::AlignTop);
     pair->addWidget(cableCard_, 1, Qt::AlignTop);
     column_->addWidget(specs_);

@@ -29,7 +29,7 @@ class Model;
 class NewPrinterCard;
 class PickerList;
 class RenameSheet;
-class SpecCard;
+class FactCard;
 
 class PrinterScreen : public QWidget {
     Q_OBJECT
@@ -62,8 +62,8 @@ public:
     CurrentCard* currentCard() const { return current_; }
     NewPrinterCard* newPrinterCard() const { return newCard_; }
     InstallCard* installCard() const { return install_; }
-    SpecCard* printerCard() const { return printerCard_; }
-    SpecCard* cableCard() const { return cableCard_; }
+    FactCard* printerCard() const { return printerCard_; }
+    FactCard* cableCard() const { return cableCard_; }
     QScrollArea* scrollArea() const { return scroll_; }
     QMessageBox* messageBox() const { return messageBox_; }
     QMessageBox* removeBox() const { return removeBox_; }
@@ -95,8 +95,8 @@ private:
     NewPrinterCard* newCard_;
     InstallCard* install_;
     QWidget* specs_;
-    SpecCard* printerCard_;
-    SpecCard* cableCard_;
+    FactCard* printerCard_;
+    FactCard* cableCard_;
     QPointer<QMessageBox> messageBox_;
     QPointer<QMessageBox> removeBox_;
     QPointer<Overlay> picker_;                // the picker's popover while it is open

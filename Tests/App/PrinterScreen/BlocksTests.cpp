@@ -11,7 +11,7 @@
 #include "App/PrinterScreen/Glyphs.hpp"
 #include "App/PrinterScreen/PrinterScreen.hpp"
 #include "App/PrinterScreen/RoundIcon.hpp"
-#include "App/PrinterScreen/SpecCard.hpp"
+#include "App/PrinterScreen/FactCard.hpp"
 #include "App/Theme/Zavren.hpp"
 
 using namespace orlix;
@@ -140,9 +140,9 @@ TEST_F(Blocks, OnlyTheCircleOfARoundIconTakesClicks) {
     }
 }
 
-TEST_F(Blocks, ASpecCardHasAHairlineUnderEveryRowButTheLast) {
+TEST_F(Blocks, AFactCardHasAHairlineUnderEveryRowButTheLast) {
     for (const std::size_t n : {std::size_t{1}, std::size_t{4}}) {
-        std::vector<SpecCard::Row> rows;
+        std::vector<FactCard::Row> rows;
         for (std::size_t i = 0; i < n; ++i) {
             rows.push_back({QString("Label %1").arg(i), QString("Value %1 ").arg(i) + QString(80, 'x'),
                             i == 1 ? std::optional<QColor>(Zavren::bad) : std::nullopt});
@@ -150,19 +150,19 @@ TEST_F(Blocks, ASpecCardHasAHairlineUnderEveryRowButTheLast) {
         QWidget host;
         host.setAutoFillBackground(true);
         host.setPalette(QPalette(Qt::white));
-        auto* card = new SpecCard(Glyphs::printer, "Printer", rows, &host);
+        auto* card = new FactCard(Glyphs::printer, "Printer", rows, &host);
         card->setFixedWidth(330);
         card->adjustSize();
         host.resize(340, card->height() + 10);
         host.show();
         settle();
-        EXPECT_GE(card->height(), static_cast<int>(n) * SpecCard::rowHeight + 10 + 8 + 16);
+        EXPECT_GE(card->height(), static_cast<int>(n) * FactCard::rowHeight + 10 + 8 + 16);
         const QImage image = grabbed(host);
         int hairlines = 0;
         for (std::size_t i = 0; i < n; ++i) {
             QWidget* row = card->rowWidget(i);
             ASSERT_NE(row, nullptr);
-            EXPECT_GE(row->height(), SpecCard::rowHeight);
+            EXPECT_GE(row->height(), FactCard::rowHeight);
             EXPECT_EQ(row->toolTip(), rows[i].value);  // the whole value, however it is cut
             const QPoint under = card->mapTo(&host, row->geometry().bottomLeft() + QPoint(row->width() / 2, 0));
             hairlines += near(colourAt(image, under), Zavren::line.rgb(), 2);

@@ -19,7 +19,7 @@
 #include "App/PrinterScreen/OneLineLabel.hpp"
 #include "App/PrinterScreen/PrinterScreen.hpp"
 #include "App/PrinterScreen/RoundIcon.hpp"
-#include "App/PrinterScreen/SpecCard.hpp"
+#include "App/PrinterScreen/FactCard.hpp"
 #include "App/Theme/Zavren.hpp"
 #include "App/Theme/ZavrenButton.hpp"
 

@@ -54,8 +54,8 @@ void expectShown(const Shown& got, const Shown& want) {
     EXPECT_EQ(got.install, want.install);
 }
 
-std::map<QString, SpecCard::Row> rowsByLabel(SpecCard* card) {
-    std::map<QString, SpecCard::Row> rows;
+std::map<QString, FactCard::Row> rowsByLabel(FactCard* card) {
+    std::map<QString, FactCard::Row> rows;
     for (const auto& r : card->rows()) rows[r.label] = r;
     return rows;
 }

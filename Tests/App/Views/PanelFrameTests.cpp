@@ -1,6 +1,7 @@
-// The panel frame and its pieces: the minutes text of a resolved notice, the frame's height under and
-// over its maximum, clicks that stay inside a panel, the heading in capitals by the language's rules,
-// the link button's padded click area and the chip's colours and leading gap.
+// The floating panel's frame and the small widgets inside it: the minutes text of a resolved
+// notice, the frame's height under and over its maximum, clicks that stay inside a panel, the heading
+// in capitals by the language's rules, the link button's padded click area and the chip's colours and
+// leading gap.
 #include "PanelKit.hpp"
 
 #include <gtest/gtest.h>
@@ -41,7 +42,7 @@ protected:
     void mousePressEvent(QMouseEvent*) override { ++presses; }
 };
 
-class Pieces : public ::testing::Test {
+class PanelFrame : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { app(); }
     void TearDown() override { L10n::shared().setLanguage("en"); }
@@ -49,7 +50,7 @@ protected:
 
 }  // namespace
 
-TEST_F(Pieces, AfterGivesMinutesAndHoursAndNothingForNonFiniteNumbers) {
+TEST_F(PanelFrame, AfterGivesMinutesAndHoursAndNothingForNonFiniteNumbers) {
     L10n::shared().setLanguage("en");
     struct Case {
         double seconds;
@@ -79,7 +80,7 @@ TEST_F(Pieces, AfterGivesMinutesAndHoursAndNothingForNonFiniteNumbers) {
     }
 }
 
-TEST_F(Pieces, AfterFollowsTheLanguage) {
+TEST_F(PanelFrame, AfterFollowsTheLanguage) {
     L10n::shared().setLanguage("vi");
     const auto text = after(7530);
     ASSERT_TRUE(text.has_value());
@@ -87,7 +88,7 @@ TEST_F(Pieces, AfterFollowsTheLanguage) {
     EXPECT_NE(*text, QStringLiteral("2 h 6 min"));
 }
 
-TEST_F(Pieces, PanelShellGrowsWithItsContentUpToItsMaximum) {
+TEST_F(PanelFrame, PanelShellGrowsWithItsContentUpToItsMaximum) {
     struct Case {
         const char* what;
         int content;
@@ -129,7 +130,7 @@ TEST_F(Pieces, PanelShellGrowsWithItsContentUpToItsMaximum) {
     }
 }
 
-TEST_F(Pieces, PanelShellLooksAndKeepsClicksToItself) {
+TEST_F(PanelFrame, PanelShellLooksAndKeepsClicksToItself) {
     Backdrop backdrop;
     backdrop.resize(600, 400);
     auto* shell = new PanelShell(&backdrop);
@@ -173,7 +174,7 @@ TEST_F(Pieces, PanelShellLooksAndKeepsClicksToItself) {
     EXPECT_GT(qGreen(above), qGreen(below)) << "the shadow falls downwards";
 }
 
-TEST_F(Pieces, PanelTitleCapitalsByTheLanguage) {
+TEST_F(PanelFrame, PanelTitleCapitalsByTheLanguage) {
     struct Case {
         const char* language;
         QString text;
@@ -201,7 +202,7 @@ TEST_F(Pieces, PanelTitleCapitalsByTheLanguage) {
     EXPECT_TRUE(grey) << "the fact-label grey";
 }
 
-TEST_F(Pieces, LinkButtonAnswersOnItsPadding) {
+TEST_F(PanelFrame, LinkButtonAnswersOnItsPadding) {
     int runs = 0;
     OnWhite<LinkButton> shown(new LinkButton(QStringLiteral("Mark all as read"), [&runs] { ++runs; }));
     LinkButton& b = *shown.widget;
@@ -218,7 +219,7 @@ TEST_F(Pieces, LinkButtonAnswersOnItsPadding) {
     EXPECT_TRUE(accent) << "accent text";
 }
 
-TEST_F(Pieces, ChipColoursAndItsLeadingGap) {
+TEST_F(PanelFrame, ChipColoursAndItsLeadingGap) {
     for (const auto direction : {Qt::LeftToRight, Qt::RightToLeft}) {
         OnWhite<Chip> shown(new Chip(QStringLiteral("Resolved"), Zavren::good), {500, 300}, direction);
         Chip& chip = *shown.widget;

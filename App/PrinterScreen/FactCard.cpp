@@ -1,6 +1,6 @@
 // The rows paint themselves: label and value share the width with at least 10 points between them,
 // each cut at its end; the rectangles mirror in a right-to-left layout.
-#include "App/PrinterScreen/SpecCard.hpp"
+#include "App/PrinterScreen/FactCard.hpp"
 
 #include <algorithm>
 
@@ -22,11 +22,11 @@ namespace {
 class SpecRow : public QWidget {
 public:
     explicit SpecRow(QWidget* parent) : QWidget(parent) {
-        setMinimumHeight(SpecCard::rowHeight);
+        setMinimumHeight(FactCard::rowHeight);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     }
 
-    void set(const SpecCard::Row& row, bool last) {
+    void set(const FactCard::Row& row, bool last) {
         row_ = row;
         last_ = last;
         setToolTip(row.value);
@@ -34,7 +34,7 @@ public:
         update();
     }
 
-    QSize sizeHint() const override { return {200, SpecCard::rowHeight}; }
+    QSize sizeHint() const override { return {200, FactCard::rowHeight}; }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -67,13 +67,13 @@ protected:
     }
 
 private:
-    SpecCard::Row row_;
+    FactCard::Row row_;
     bool last_ = true;
 };
 
 }  // namespace
 
-SpecCard::SpecCard(std::string icon, const QString& title, const std::vector<Row>& rows, QWidget* parent)
+FactCard::FactCard(std::string icon, const QString& title, const std::vector<Row>& rows, QWidget* parent)
     : QWidget(parent) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     column_ = new QVBoxLayout(this);
@@ -93,7 +93,7 @@ SpecCard::SpecCard(std::string icon, const QString& title, const std::vector<Row
     show(title, rows);
 }
 
-void SpecCard::show(const QString& title, const std::vector<Row>& rows) {
+void FactCard::show(const QString& title, const std::vector<Row>& rows) {
     title_->setText(title);
     while (rowWidgets_.size() > rows.size()) {
         QWidget* gone = rowWidgets_.back();
@@ -112,9 +112,9 @@ void SpecCard::show(const QString& title, const std::vector<Row>& rows) {
     rows_ = rows;
 }
 
-QWidget* SpecCard::rowWidget(std::size_t i) const { return i < rowWidgets_.size() ? rowWidgets_[i] : nullptr; }
+QWidget* FactCard::rowWidget(std::size_t i) const { return i < rowWidgets_.size() ? rowWidgets_[i] : nullptr; }
 
-void SpecCard::paintEvent(QPaintEvent*) {
+void FactCard::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     Painting::roundedBox(painter, QRectF(rect()), 12, Qt::white, Zavren::cardLine, 1.2);
 }

@@ -18,7 +18,7 @@ namespace orlix {
 
 class FilledIcon;
 
-class SpecCard : public QWidget {
+class FactCard : public QWidget {
     Q_OBJECT
 
 public:
@@ -28,7 +28,7 @@ public:
         std::optional<QColor> color;  // none: the fact-value colour
     };
 
-    SpecCard(std::string icon, const QString& title, const std::vector<Row>& rows, QWidget* parent = nullptr);
+    FactCard(std::string icon, const QString& title, const std::vector<Row>& rows, QWidget* parent = nullptr);
 
     // Shows these rows under this title (rows are kept by position and updated in place).
     void show(const QString& title, const std::vector<Row>& rows);
