@@ -2,19 +2,12 @@
 # the root-owned parts the self-updater compares, the package's changelog and manual pages, and its
 # dependencies and maintainer scripts. Included last from the top CMakeLists.txt, so every target
 # already exists; the menu entry comes with the application target (App/Main installs the program).
-# Test code (Tests/, the simulated USB build) is never installed.
+# Test code (Tests/, the simulated application) is never installed.
 #
 #   cpack --config <build>/CPackConfig.cmake -G DEB     ->  zavren-orlix_<version>_<arch>.deb
 #
 # Destinations are absolute: the PPD path, the installed program and the support folder are build
 # settings the programs carry, so they must lie exactly there.
-
-# A build over the simulated USB bus is test code: it makes no package and installs nothing.
-if(ORLIX_SIMULATED_USB)
-  message(STATUS "Packaging: off in a build with ORLIX_SIMULATED_USB")
-  install(CODE "message(FATAL_ERROR \"a build with ORLIX_SIMULATED_USB is never installed\")")
-  return()
-endif()
 
 # The same build settings the components use (App/Cups, App/Update); defaults when a component that
 # sets them is not configured.

@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # The whole road through the real application: a private cupsd runs the backend for a queue made with
-# the application's lpadmin line; the application (a simulated-USB build, offscreen, private HOME)
+# the application's lpadmin line; the application (zavren-orlix-simulated, offscreen, private HOME)
 # adopts the queue, binds the simulated printer and prints a real multi-page PDF sent with lp. Checks
 # the job record, one PBM per page with the paper's size and ink where the PDF has content (against
 # pdftoppm), the document in the done folder and the CUPS job completed; then another local user's
 # connection (a user made for the test) closed unanswered, the single-instance rule, a clean quit on
 # SIGTERM within 5 s during a long job and its continuation, an interrupted job after a crash and its
-# continuation, and the screenshot mode. Root only, simulated builds only; exit 77 when it cannot run.
+# continuation, and the screenshot mode. Root only; exit 77 when it cannot run.
 # Stops all it starts and removes the user.
 set -euo pipefail
 
@@ -27,17 +27,15 @@ on_failure() {
 
 need_root "for a private cupsd"
 need_build_and_source
-grep -q '^ORLIX_SIMULATED_USB:BOOL=ON' "$build/CMakeCache.txt" 2>/dev/null ||
-  skip "needs a build with ORLIX_SIMULATED_USB=ON (scripts/test-simulated-usb runs it there)"
 
 tools=(/usr/sbin/cupsd /usr/sbin/lpadmin /usr/bin/lp /usr/bin/lpstat /usr/lib/cups/filter/pdftopdf)
 for t in "${tools[@]}"; do [ -x "$t" ] || skip "the print system is not installed ($t)"; done
 for t in pdftoppm pdfinfo python3 ss; do command -v "$t" >/dev/null || skip "$t is not installed"; done
 
-app=$build/App/zavren-orlix
+app=$build/App/zavren-orlix-simulated
 backend=$build/Sources/zavrenorlix/zavrenorlix
 ppd=$source/packaging/ppd/Zavren_Orlix.ppd
-[ -x "$app" ] || fail "no application at $app (build the target zavren-orlix)"
+[ -x "$app" ] || skip "no simulated application at $app (built with the application and the tests)"
 [ -x "$backend" ] || fail "no backend at $backend (build the target zavrenorlix)"
 [ -f "$ppd" ] || fail "no PPD at $ppd"
 
