@@ -13,7 +13,7 @@ namespace orlix {
 
 namespace {
 
-constexpr std::array<Language, 9> kLanguages{{
+constexpr std::array<Language, 9> allLanguages{{
     {"en", "English"},
     {"vi", "Tiếng Việt"},
     {"zh", "中文"},
@@ -27,7 +27,7 @@ constexpr std::array<Language, 9> kLanguages{{
 
 // Latin digits where the language's own locale would pick native ones the app does not use; the
 // Thai one also pins the Gregorian calendar. Burmese keeps its own digits.
-constexpr std::array<std::pair<std::string_view, std::string_view>, 8> kLocaleIds{{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 8> localeIds{{
     {"vi", "vi_VN"},
     {"zh", "zh_Hans_CN"},
     {"my", "my_MM"},
@@ -46,10 +46,10 @@ bool endsSubtag(std::string_view rest) {
 
 Localisation::Localisation(PreferredLanguages preferred) : preferred_(std::move(preferred)) {}
 
-std::span<const Language> Localisation::languages() { return kLanguages; }
+std::span<const Language> Localisation::languages() { return allLanguages; }
 
 std::optional<std::string_view> Localisation::localeIdOf(std::string_view code) {
-    for (const auto& [c, id] : kLocaleIds)
+    for (const auto& [c, id] : localeIds)
         if (c == code) return id;
     return std::nullopt;
 }
@@ -60,7 +60,7 @@ std::string_view Localisation::match(std::string_view value) {
         if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
     // A bare prefix test would read Kurmanji ("kmr") as Khmer or Erzya ("myv") as Burmese; a code
     // counts only as a whole language subtag.
-    for (const Language& l : kLanguages)
+    for (const Language& l : allLanguages)
         if (std::string_view(lower).starts_with(l.code) && endsSubtag(std::string_view(lower).substr(l.code.size())))
             return l.code;
     return "en";

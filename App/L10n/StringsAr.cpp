@@ -5,7 +5,7 @@ namespace orlix::Strings {
 
 namespace {
 
-constexpr Entry kList[] = {
+constexpr Entry list[] = {
     {"about.app", "برنامج تشغيل Zavren Orlix — الإصدار {0}"},
     {"about.copyright", "© Zavren. برنامج حر بموجب رخصة GNU AGPL، الإصدار 3 أو أحدث."},
     {"about.log.failed", "تعذّر حفظ السجل: {0}"},
@@ -221,6 +221,6 @@ constexpr Entry kList[] = {
 
 } // namespace
 
-std::span<const Entry> arList() { return kList; }
+std::span<const Entry> arList() { return list; }
 
 } // namespace orlix::Strings

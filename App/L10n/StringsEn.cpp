@@ -5,7 +5,7 @@ namespace orlix::Strings {
 
 namespace {
 
-constexpr Entry kList[] = {
+constexpr Entry list[] = {
     {"about.app", "Zavren Orlix Driver — version {0}"},
     {"about.copyright", "© Zavren. Free software under the GNU AGPL, version 3 or later."},
     {"about.log.failed", "Could not save the log: {0}"},
@@ -221,6 +221,6 @@ constexpr Entry kList[] = {
 
 } // namespace
 
-std::span<const Entry> enList() { return kList; }
+std::span<const Entry> enList() { return list; }
 
 } // namespace orlix::Strings

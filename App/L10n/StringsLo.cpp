@@ -5,7 +5,7 @@ namespace orlix::Strings {
 
 namespace {
 
-constexpr Entry kList[] = {
+constexpr Entry list[] = {
     {"about.app", "ໄດຣເວີ Zavren Orlix — ເວີຊັນ {0}"},
     {"about.copyright", "© Zavren. ຊອບແວເສລີພາຍໃຕ້ໃບອະນຸຍາດ GNU AGPL ເວີຊັນ 3 ຫຼື ໃໝ່ກວ່າ."},
     {"about.log.failed", "ເກັບບັນທຶກລະບົບບໍ່ໄດ້: {0}"},
@@ -221,6 +221,6 @@ constexpr Entry kList[] = {
 
 } // namespace
 
-std::span<const Entry> loList() { return kList; }
+std::span<const Entry> loList() { return list; }
 
 } // namespace orlix::Strings

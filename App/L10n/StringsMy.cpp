@@ -5,7 +5,7 @@ namespace orlix::Strings {
 
 namespace {
 
-constexpr Entry kList[] = {
+constexpr Entry list[] = {
     {"about.app", "Zavren Orlix ဒရိုက်ဗာ — ဗားရှင်း {0}"},
     {"about.copyright", "© Zavren။ GNU AGPL ဗားရှင်း 3 သို့မဟုတ် နောက်ပိုင်းဗားရှင်းအောက်ရှိ လွတ်လပ်သော ဆော့ဖ်ဝဲ ဖြစ်သည်။"},
     {"about.log.failed", "မှတ်တမ်းကို သိမ်း၍မရပါ: {0}"},
@@ -221,6 +221,6 @@ constexpr Entry kList[] = {
 
 } // namespace
 
-std::span<const Entry> myList() { return kList; }
+std::span<const Entry> myList() { return list; }
 
 } // namespace orlix::Strings

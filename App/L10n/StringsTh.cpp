@@ -5,7 +5,7 @@ namespace orlix::Strings {
 
 namespace {
 
-constexpr Entry kList[] = {
+constexpr Entry list[] = {
     {"about.app", "ไดรเวอร์ Zavren Orlix — เวอร์ชัน {0}"},
     {"about.copyright", "© Zavren ซอฟต์แวร์เสรีภายใต้สัญญาอนุญาต GNU AGPL รุ่น 3 หรือใหม่กว่า"},
     {"about.log.failed", "บันทึกล็อกไม่ได้: {0}"},
@@ -221,6 +221,6 @@ constexpr Entry kList[] = {
 
 } // namespace
 
-std::span<const Entry> thList() { return kList; }
+std::span<const Entry> thList() { return list; }
 
 } // namespace orlix::Strings

@@ -5,7 +5,7 @@ namespace orlix::Strings {
 
 namespace {
 
-constexpr Entry kList[] = {
+constexpr Entry list[] = {
     {"about.app", "Trình điều khiển Zavren Orlix — phiên bản {0}"},
     {"about.copyright", "© Zavren. Phần mềm tự do theo giấy phép GNU AGPL, phiên bản 3 trở lên."},
     {"about.log.failed", "Không lưu được nhật ký: {0}"},
@@ -221,6 +221,6 @@ constexpr Entry kList[] = {
 
 } // namespace
 
-std::span<const Entry> viList() { return kList; }
+std::span<const Entry> viList() { return list; }
 
 } // namespace orlix::Strings

@@ -12,7 +12,7 @@
 namespace orlix {
 
 namespace {
-constexpr uint32_t kWriteTimeoutMs = 30000;
+constexpr uint32_t writeTimeoutMs = 30000;
 }
 
 UsbPort::UsbPort(olu_dev_t* dev) : dev_(dev) {}
@@ -22,7 +22,7 @@ UsbPort::~UsbPort() { close(); }
 void UsbPort::send(const Bytes& packet) {
     if (dev_ == nullptr) throw CaptLinkError("closed");
     assert(packet.size() <= std::numeric_limits<uint32_t>::max());
-    const int r = olu_write(dev_, packet.data(), uint32_t(packet.size()), kWriteTimeoutMs);
+    const int r = olu_write(dev_, packet.data(), uint32_t(packet.size()), writeTimeoutMs);
     if (r == 0) return;
     if (r == OLU_ERR_TIMEOUT) throw CaptLinkError("USB write timed out");
     throw CaptLinkError("USB write failed");

@@ -8,12 +8,12 @@
 namespace orlix {
 
 namespace {
-constexpr int kRoom = 16;
+constexpr int room = 16;
 }
 
 std::vector<std::string> UsbPorts::connected() {
-    olu_info_t list[kRoom] = {};
-    const int n = olu_list(list, kRoom);
+    olu_info_t list[room] = {};
+    const int n = olu_list(list, room);
     std::vector<std::string> serials;
     for (int i = 0; i < n; ++i) {
         std::string s = UsbSerial::upper(UsbSerial::decode(list[i].serial));
@@ -23,8 +23,8 @@ std::vector<std::string> UsbPorts::connected() {
 }
 
 std::shared_ptr<PrinterPort> UsbPorts::open(const std::string& serial) {
-    olu_info_t list[kRoom] = {};
-    const int n = olu_list(list, kRoom);
+    olu_info_t list[room] = {};
+    const int n = olu_list(list, room);
     for (int i = 0; i < n; ++i) {
         if (!UsbSerial::sameIgnoringCase(UsbSerial::decode(list[i].serial), serial)) continue;
         int err = OLU_ERR_FAILED;

@@ -16,11 +16,11 @@
 namespace orlix {
 
 namespace {
-constexpr uint32_t kChunkBytes = 16384;  // one bulk IN transfer
-constexpr uint32_t kReadSliceMs = 100;   // a pending read notices olu_close within this time
+constexpr uint32_t chunkBytes = 16384;  // one bulk IN transfer
+constexpr uint32_t readSliceMs = 100;   // a pending read notices olu_close within this time
 // A pipe that stalls again right after being cleared is retried after a growing pause.
-constexpr auto kFirstBackoff = std::chrono::milliseconds(10);
-constexpr auto kLongestBackoff = std::chrono::milliseconds(500);
+constexpr auto firstBackoff = std::chrono::milliseconds(10);
+constexpr auto longestBackoff = std::chrono::milliseconds(500);
 }  // namespace
 
 // One open printer interface. The mutex guards everything from `ring` down.
@@ -39,11 +39,11 @@ namespace {
 
 void readerMain(olu_dev_t* dev) {
     pthread_setname_np(pthread_self(), "olu reader");
-    auto buf = std::make_unique<uint8_t[]>(kChunkBytes);
+    auto buf = std::make_unique<uint8_t[]>(chunkBytes);
     int stallsInARow = 0;
     for (;;) {
         // The read runs without the lock so olu_close can stop it while it is pending.
-        const OluTransfer r = dev->transport->readIn(buf.get(), kChunkBytes, kReadSliceMs);
+        const OluTransfer r = dev->transport->readIn(buf.get(), chunkBytes, readSliceMs);
         std::unique_lock<std::mutex> g(dev->lock);
         if (dev->stop) break;
         if (r.count > 0 && (r.status == OluStatus::ok || r.status == OluStatus::timedOut)) {
@@ -57,8 +57,8 @@ void readerMain(olu_dev_t* dev) {
         if (r.status == OluStatus::stalled) {
             ++stallsInARow;
             if (stallsInARow > 1) {
-                auto pause = kFirstBackoff * (1 << std::min(stallsInARow - 2, 6));
-                pause = std::min<std::chrono::milliseconds>(pause, kLongestBackoff);
+                auto pause = firstBackoff * (1 << std::min(stallsInARow - 2, 6));
+                pause = std::min<std::chrono::milliseconds>(pause, longestBackoff);
                 if (dev->changed.wait_for(g, pause, [dev] { return dev->stop; })) break;
             }
             g.unlock();

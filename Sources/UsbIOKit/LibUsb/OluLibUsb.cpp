@@ -15,9 +15,9 @@ namespace orlix {
 
 namespace {
 
-constexpr uint16_t kVendor = 0x04A9;
-constexpr uint16_t kProduct = 0x2676;
-constexpr uint8_t kPrinterClass = 7;
+constexpr uint16_t vendor = 0x04A9;
+constexpr uint16_t product = 0x2676;
+constexpr uint8_t printerClass = 7;
 
 // One libusb session for the process, made on first use; a failed start is tried again next time.
 libusb_context* session() {
@@ -61,8 +61,8 @@ struct PrinterInterface {
 };
 
 bool isOurPrinter(libusb_device* dev, libusb_device_descriptor& desc) {
-    return libusb_get_device_descriptor(dev, &desc) == 0 && desc.idVendor == kVendor &&
-           desc.idProduct == kProduct;
+    return libusb_get_device_descriptor(dev, &desc) == 0 && desc.idVendor == vendor &&
+           desc.idProduct == product;
 }
 
 // The first interface of class 7 in the active configuration; number stays -1 when there is none.
@@ -72,7 +72,7 @@ PrinterInterface findPrinterInterface(libusb_device* dev) {
     if (libusb_get_active_config_descriptor(dev, &c.cfg) != 0) return found;
     for (int i = 0; i < c.cfg->bNumInterfaces && found.number < 0; ++i) {
         const libusb_interface& itf = c.cfg->interface[i];
-        if (itf.num_altsetting < 1 || itf.altsetting[0].bInterfaceClass != kPrinterClass) continue;
+        if (itf.num_altsetting < 1 || itf.altsetting[0].bInterfaceClass != printerClass) continue;
         found.number = itf.altsetting[0].bInterfaceNumber;
         for (int a = 0; a < itf.num_altsetting; ++a) {
             const libusb_interface_descriptor& alt = itf.altsetting[a];

@@ -50,9 +50,9 @@ std::vector<Use> find(const std::vector<fs::path>& files, const std::regex& patt
 }
 
 // A whole key literal handed to t or tryT (joined keys like "hint." + key cannot be checked here).
-const std::regex kLookedUp(R"re((?:^|[^A-Za-z0-9_])(?:t|tryT)\(\s*"([^"\\]*)"\s*\))re");
+const std::regex lookedUpKey(R"re((?:^|[^A-Za-z0-9_])(?:t|tryT)\(\s*"([^"\\]*)"\s*\))re");
 // Keys the print service and the stores keep for the views: message, state, printer-state and advice keys.
-const std::regex kStored(R"re("((?:job|state|hero|hint)\.[a-z0-9]+(?:\.[a-z0-9]+)*)")re");
+const std::regex storedKey(R"re("((?:job|state|hero|hint)\.[a-z0-9]+(?:\.[a-z0-9]+)*)")re");
 
 } // namespace
 
@@ -60,9 +60,9 @@ TEST(KeysInUse, ThePatternsFindWhatTheCodeWrites) {
     const std::string sample = R"x(L10n::t("tray.open"); tryT( "hint.busy" ); L10n::t("job." + s); at("x.y"); )x"
                                R"x(r.messageKey = "job.linklost"; log("job " + id); tryT("hint." + key);)x";
     std::set<std::string> looked, stored;
-    for (std::sregex_iterator it(sample.begin(), sample.end(), kLookedUp), end; it != end; ++it)
+    for (std::sregex_iterator it(sample.begin(), sample.end(), lookedUpKey), end; it != end; ++it)
         looked.insert((*it)[1].str());
-    for (std::sregex_iterator it(sample.begin(), sample.end(), kStored), end; it != end; ++it)
+    for (std::sregex_iterator it(sample.begin(), sample.end(), storedKey), end; it != end; ++it)
         stored.insert((*it)[1].str());
     EXPECT_EQ(looked, (std::set<std::string>{"tray.open", "hint.busy"}));
     EXPECT_EQ(stored, (std::set<std::string>{"hint.busy", "job.linklost"}));
@@ -74,9 +74,9 @@ TEST(KeysInUse, EveryKeyTheCodeLooksUpIsInTheTables) {
     const auto app = sourcesUnder(root / "App");
     files.insert(files.end(), app.begin(), app.end());
     ASSERT_FALSE(files.empty());
-    for (const auto& u : find(files, kLookedUp))
+    for (const auto& u : find(files, lookedUpKey))
         EXPECT_TRUE(Strings::en().contains(u.key)) << "\"" << u.key << "\" looked up in " << u.where;
-    for (const auto& u : find(sourcesUnder(root / "Sources"), kStored))
+    for (const auto& u : find(sourcesUnder(root / "Sources"), storedKey))
         EXPECT_TRUE(Strings::en().contains(u.key)) << "\"" << u.key << "\" stored by " << u.where;
 }
 

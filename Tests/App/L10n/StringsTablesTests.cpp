@@ -12,11 +12,11 @@
 #include "Tests/App/L10n/TableText.hpp"
 
 using namespace orlix;
-using orlix::test::kCodes;
+using orlix::test::codes;
 
 namespace {
 
-constexpr std::string_view kCut = " \u2013 ";
+constexpr std::string_view cutMark = " \u2013 ";
 
 std::set<std::string_view> keysOf(std::string_view code) {
     std::set<std::string_view> keys;
@@ -28,20 +28,20 @@ std::set<std::string_view> keysOf(std::string_view code) {
 struct Script {
     char32_t from, to;
 };
-const std::map<std::string_view, Script> kScripts{
+const std::map<std::string_view, Script> scripts{
     {"zh", {0x4E00, 0x9FFF}}, {"my", {0x1000, 0x109F}}, {"hi", {0x0900, 0x097F}}, {"ar", {0x0600, 0x06FF}},
     {"th", {0x0E00, 0x0E7F}}, {"lo", {0x0E80, 0x0EFF}}, {"km", {0x1780, 0x17FF}},
 };
 
 // Names the same in every language.
-const std::set<std::string_view> kSameEverywhere{"app.title", "fact.usb"};
+const std::set<std::string_view> sameEverywhere{"app.title", "fact.usb"};
 
 } // namespace
 
 TEST(StringsTables, EveryListIsWrittenInKeyOrderWithTheSameKeys) {
     const auto english = keysOf("en");
     EXPECT_EQ(english.size(), 211u);
-    for (auto code : kCodes) {
+    for (auto code : codes) {
         SCOPED_TRACE(std::string(code));
         auto list = Strings::list(code);
         ASSERT_EQ(list.size(), english.size());
@@ -64,7 +64,7 @@ TEST(StringsTables, KeysAreLowerCaseDottedPaths) {
 }
 
 TEST(StringsTables, EveryKeyKeepsItsPlaceholdersInEveryLanguage) {
-    for (auto code : kCodes) {
+    for (auto code : codes) {
         SCOPED_TRACE(std::string(code));
         for (const auto& e : Strings::list(code)) {
             const auto own = test::placeholders(e.text);
@@ -76,7 +76,7 @@ TEST(StringsTables, EveryKeyKeepsItsPlaceholdersInEveryLanguage) {
         }
     }
     // The highest placeholder, in the one text that has three.
-    for (auto code : kCodes) {
+    for (auto code : codes) {
         const auto text = Localisation::table(code).at("printer.replace.ask");
         EXPECT_EQ(test::placeholders(text), (std::multiset<std::string>{"{0}", "{1}", "{2}"})) << code;
     }
@@ -96,7 +96,7 @@ TEST(StringsTables, PluralsComeInPairsAndTheOneFormHoldsTheOne) {
         }
     }
     EXPECT_EQ(pairs, 4);
-    for (auto code : kCodes) {
+    for (auto code : codes) {
         for (const auto& e : Strings::list(code)) {
             if (e.key.ends_with(".n")) {
                 EXPECT_TRUE(test::placeholders(e.text).contains("{0}")) << code << " " << e.key;
@@ -110,7 +110,7 @@ TEST(StringsTables, PluralsComeInPairsAndTheOneFormHoldsTheOne) {
 }
 
 TEST(StringsTables, NoTextIsEmptyOrPaddedOrBroken) {
-    for (auto code : kCodes) {
+    for (auto code : codes) {
         for (const auto& e : Strings::list(code)) {
             EXPECT_FALSE(e.text.empty()) << code << " " << e.key;
             EXPECT_FALSE(test::codePoints(e.text).empty()) << code << " " << e.key << " is not UTF-8";
@@ -126,11 +126,11 @@ TEST(StringsTables, TheCutSeparatorStandsExactlyWhereEnglishHasIt) {
                                          "state.paper", "state.service", "state.toner"};
     std::set<std::string_view> english;
     for (const auto& e : Strings::list("en"))
-        if (e.text.find(kCut) != std::string_view::npos) english.insert(e.key);
+        if (e.text.find(cutMark) != std::string_view::npos) english.insert(e.key);
     EXPECT_EQ(english, cut);
-    for (auto code : kCodes) {
+    for (auto code : codes) {
         for (const auto& e : Strings::list(code)) {
-            const bool has = e.text.find(kCut) != std::string_view::npos;
+            const bool has = e.text.find(cutMark) != std::string_view::npos;
             EXPECT_EQ(has, cut.contains(e.key)) << code << " " << e.key;
             if (has) {
                 EXPECT_FALSE(test::shortForm(e.text).empty()) << code << " " << e.key;
@@ -148,7 +148,7 @@ TEST(StringsTables, ShortFormsCutAtTheEnDashOnly) {
 }
 
 TEST(StringsTables, NoTextNamesTheOtherPlatform) {
-    for (auto code : kCodes)
+    for (auto code : codes)
         for (const auto& e : Strings::list(code)) {
             EXPECT_EQ(e.text.find("Mac"), std::string_view::npos) << code << " " << e.key;
             EXPECT_EQ(e.text.find("Finder"), std::string_view::npos) << code << " " << e.key;
@@ -156,26 +156,26 @@ TEST(StringsTables, NoTextNamesTheOtherPlatform) {
 }
 
 TEST(StringsTables, TranslationsAreWrittenInTheirOwnScript) {
-    for (auto code : kCodes) {
+    for (auto code : codes) {
         if (code == "en") continue;
         SCOPED_TRACE(std::string(code));
-        const auto own = kScripts.find(code);
+        const auto own = scripts.find(code);
         size_t latinOnly = 0;
         for (const auto& e : Strings::list(code)) {
-            if (kSameEverywhere.contains(e.key)) {
+            if (sameEverywhere.contains(e.key)) {
                 EXPECT_EQ(e.text, Strings::en().at(e.key));
                 continue;
             }
             EXPECT_NE(e.text, Strings::en().at(e.key)) << e.key << " is an English copy";
             const auto cps = test::codePoints(e.text);
-            if (own != kScripts.end()) {
+            if (own != scripts.end()) {
                 EXPECT_TRUE(std::any_of(cps.begin(), cps.end(),
                                         [&](char32_t c) { return c >= own->second.from && c <= own->second.to; }))
                     << e.key << ": " << e.text;
             } else if (std::none_of(cps.begin(), cps.end(), [](char32_t c) { return c >= 0xC0 && c < 0x2000; })) {
                 ++latinOnly; // a few Vietnamese words ("trang", "Thay") carry no marks
             }
-            for (const auto& [other, range] : kScripts) {
+            for (const auto& [other, range] : scripts) {
                 if (other == code) continue;
                 EXPECT_FALSE(std::any_of(cps.begin(), cps.end(),
                                          [&](char32_t c) { return c >= range.from && c <= range.to; }))

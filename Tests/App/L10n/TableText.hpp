@@ -9,7 +9,7 @@
 
 namespace orlix::test {
 
-inline constexpr std::array<std::string_view, 9> kCodes{"en", "vi", "zh", "my", "hi", "ar", "th", "lo", "km"};
+inline constexpr std::array<std::string_view, 9> codes{"en", "vi", "zh", "my", "hi", "ar", "th", "lo", "km"};
 
 // "{0}", "{1}", "{2}" as they occur in a text.
 std::multiset<std::string> placeholders(std::string_view text);

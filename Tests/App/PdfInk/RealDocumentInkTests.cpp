@@ -31,7 +31,7 @@ void PrintTo(const RealDocument& d, std::ostream* os) {
 }
 
 // A text manual, and a guide with boxed diagrams, tables, photographs and ink near its edges.
-const RealDocument kDocuments[] = {
+const RealDocument documents[] = {
     {"manual", "/usr/share/doc/libtasn1-doc/libtasn1.pdf"},
     {"guide", "/usr/share/doc/ghostscript/GS9_Color_Management.pdf"},
 };
@@ -101,7 +101,7 @@ TEST_P(RealDocumentInk, EveryPageShowsTheInkOfAnIndependentDrawing) {
     EXPECT_EQ(missing, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Documents, RealDocumentInk, testing::ValuesIn(kDocuments),
+INSTANTIATE_TEST_SUITE_P(Documents, RealDocumentInk, testing::ValuesIn(documents),
                          [](const testing::TestParamInfo<RealDocument>& info) { return std::string(info.param.name); });
 
 } // namespace

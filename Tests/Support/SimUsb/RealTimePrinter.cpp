@@ -9,7 +9,7 @@
 namespace orlix::SimUsb {
 
 namespace {
-constexpr auto kLookAgain = std::chrono::milliseconds(5);
+constexpr auto lookAgain = std::chrono::milliseconds(5);
 
 void writePbm(const std::string& dir, size_t number, const PrintedPage& page) {
     char name[32];
@@ -88,7 +88,7 @@ OluTransfer RealTimePrinter::read(uint8_t* buf, uint32_t len, uint32_t ms, const
         }
         const auto now = std::chrono::steady_clock::now();
         if (abort || now >= deadline) return {OluStatus::timedOut, 0};
-        changed_.wait_until(g, std::min(deadline, now + kLookAgain));
+        changed_.wait_until(g, std::min(deadline, now + lookAgain));
     }
 }
 

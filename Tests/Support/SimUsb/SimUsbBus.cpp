@@ -15,7 +15,7 @@ namespace orlix {
 
 namespace {
 
-constexpr uint64_t kPrinterId = 1;
+constexpr uint64_t printerId = 1;
 
 std::string env(const char* name, const char* fallback) {
     const char* v = std::getenv(name);
@@ -89,7 +89,7 @@ void SimUsb::restart(const TestPrinterConfig& config) {
 int olu_list(olu_info_t* list, int max) {
     if (list == nullptr || max < 1) return 0;
     const std::string serial = env("ORLIX_SIM_SERIAL", "SIM0001");
-    list[0].id = kPrinterId;
+    list[0].id = printerId;
     std::memset(list[0].serial, 0, sizeof list[0].serial);
     if (serial.size() < sizeof list[0].serial) serial.copy(list[0].serial, serial.size());
     return 1;
@@ -97,7 +97,7 @@ int olu_list(olu_info_t* list, int max) {
 
 olu_dev_t* olu_open(uint64_t id, int* err) {
     *err = OLU_ERR_NOT_FOUND;
-    if (id != kPrinterId) return nullptr;
+    if (id != printerId) return nullptr;
     std::shared_ptr<SimUsb::RealTimePrinter> p;
     {
         std::lock_guard<std::mutex> g(bus().lock);
