@@ -249,7 +249,10 @@ make_test_user
 foreign_doc='%PDF-1.4 not for this application'
 foreign_head='{"copies":1,"job":"666","printer":1,"size":'${#foreign_doc}',"title":"foreign","user":"'$test_user'","v":1}'
 set +e
-answer=$("${as_test_user[@]}" bash -c 'exec 3<>/dev/tcp/127.0.0.1/58632 || exit 3
+# The application may close the connection before the header is written: the write then fails
+# (ignored, as the pipe signal is), which is the closing this checks, not a failure to connect.
+answer=$("${as_test_user[@]}" bash -c 'trap "" PIPE
+exec 3<>/dev/tcp/127.0.0.1/58632 || exit 3
 printf "%s\n%s" "$1" "$2" >&3 2>/dev/null
 timeout 20 cat <&3 2>/dev/null
 exit 0' _ "$foreign_head" "$foreign_doc")
