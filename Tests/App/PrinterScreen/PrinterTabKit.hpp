@@ -13,13 +13,13 @@
 #include <QPushButton>
 
 #include "App/PrinterScreen/CurrentCard.hpp"
+#include "App/PrinterScreen/FactCard.hpp"
 #include "App/PrinterScreen/FilledIcon.hpp"
 #include "App/PrinterScreen/InstallCard.hpp"
 #include "App/PrinterScreen/NewPrinterCard.hpp"
-#include "App/PrinterScreen/OneLineLabel.hpp"
 #include "App/PrinterScreen/PrinterScreen.hpp"
 #include "App/PrinterScreen/RoundIcon.hpp"
-#include "App/PrinterScreen/FactCard.hpp"
+#include "App/Theme/LineText.hpp"
 #include "App/Theme/Zavren.hpp"
 #include "App/Theme/ZavrenButton.hpp"
 

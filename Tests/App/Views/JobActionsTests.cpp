@@ -17,8 +17,8 @@
 #include "App/Overlays/GroupHeader.hpp"
 #include "App/Overlays/JobRows.hpp"
 #include "App/Overlays/JobsPanel.hpp"
-#include "App/Overlays/LineText.hpp"
 #include "App/Overlays/NoticePanel.hpp"
+#include "App/Theme/LineText.hpp"
 #include "App/Theme/SmallButton.hpp"
 #include "App/Theme/Zavren.hpp"
 
@@ -120,7 +120,7 @@ TEST_F(JobActions, PaperOutHoldsTheJobAndCancelEndsIt) {
     EXPECT_EQ(header->hint()->text(), QStringLiteral("Load paper into the tray, then press the key on the printer."));
     JobRow* row = rowOf<JobRow>(job.id);
     ASSERT_NE(row, nullptr);
-    EXPECT_EQ(row->statusText()->colour(), Zavren::amberText);
+    EXPECT_EQ(row->statusText()->color(), Zavren::amberText);
     EXPECT_TRUE(row->statusText()->text().startsWith(QStringLiteral("Out of paper")));
 
     // Cancel goes to the service; the row goes once the job is stored as canceled.
