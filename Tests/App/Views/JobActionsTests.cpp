@@ -143,14 +143,7 @@ TEST_F(JobActions, ALinkLostMidJobContinuesWithTheRemainingPagesAndDismissTakesA
     start();
     ContentView& view = showWindow();
     // The cable is pulled four printer seconds into the job, a few sheets in; put back after the failure.
-    std::shared_ptr<test::TestPorts::Unit> unit;
-    testPorts_->inspect("AB12", [&](test::TestPorts::Unit& u) {
-        unit = std::shared_ptr<test::TestPorts::Unit>(&u, [](test::TestPorts::Unit*) {});
-        return 0;
-    });
-    testPorts_->onNextOpen("AB12", [unit](TestPrinterLink& link) {
-        link.at(link.now() + 4.0, [unit] { unit->attached = false; });
-    });
+    pullCableDuringNextJob("AB12", 4.0);
     const JobRecord job = printPages(1, "Ten pages", 10);
     ASSERT_TRUE(runUntil([&] { return record(job.id).state == JobState::failed; })) << rawValue(record(job.id).state);
     const JobRecord failed = record(job.id);
