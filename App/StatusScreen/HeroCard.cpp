@@ -59,7 +59,7 @@ HeroCard::HeroCard(Model& m, QWidget* parent) : QWidget(parent), m_(m) {
     column->addLayout(pictureRow);
 
     title_ = new LineText(Fonts::system(20, QFont::DemiBold), Zavren::deep,
-                          {.alignment = Qt::AlignHCenter, .tipAlways = true}, this);
+                          {.alignment = Qt::AlignHCenter, .tip = LineText::Tip::always}, this);
     title_->setMinimumScale(0.8);
     title_->setObjectName(QStringLiteral("title"));
     column->addSpacing(2);

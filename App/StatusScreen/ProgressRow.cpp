@@ -87,7 +87,7 @@ void ProgressBar::paintEvent(QPaintEvent*) {
 ProgressRow::ProgressRow(std::function<void()> onCancel, QWidget* parent) : QWidget(parent) {
     bar_ = new ProgressBar(this);
     count_ = new LineText(Fonts::system(12.5, QFont::DemiBold), Zavren::ink2,
-                          {.alignment = Qt::AlignTrailing, .tipAlways = true}, this);
+                          {.alignment = Qt::AlignTrailing, .tip = LineText::Tip::never}, this);
     count_->setMinimumWidth(64);
     count_->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
     cancel_ = new SmallButton(QString(), true, std::move(onCancel), this);
@@ -105,7 +105,6 @@ void ProgressRow::setJob(const JobRecord& job, const QColor& accent, bool moving
     bar_->setProgress(job.pagesPrinted, job.pages, accent, moving);
     count_->setVisible(job.pages >= 1);
     count_->setText(L10n::t("status.pages", {QString::number(job.pagesPrinted), QString::number(job.pages)}));
-    count_->setToolTip(QString());
     cancel_->setText(L10n::t("job.cancel"));
     cancel_->updateGeometry();
     cancel_->setEnabled(!canceling);

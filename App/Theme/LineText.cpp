@@ -80,6 +80,9 @@ void LineText::resizeEvent(QResizeEvent* event) {
     updateTip();
 }
 
-void LineText::updateTip() { setToolTip(look_.tipAlways || isCut() ? text_ : QString()); }
+void LineText::updateTip() {
+    const bool shown = look_.tip == Tip::always || (look_.tip == Tip::whenCut && isCut());
+    setToolTip(shown ? text_ : QString());
+}
 
 } // namespace orlix

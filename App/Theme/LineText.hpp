@@ -1,8 +1,8 @@
 // One line of painted text in a font and colour, aligned to its leading edge, centred or to its
 // trailing edge (following the layout direction). When the text does not fit it may first shrink, in
 // steps of the font's size down to a given fraction, and is then cut at its end with "…". Its whole
-// text is its tooltip when cut (or always, where asked). It asks for its natural width and can
-// narrow to nothing.
+// text is its tooltip when cut (or always, or never, where asked). It asks for its natural width and
+// can narrow to nothing.
 #pragma once
 
 #include <QColor>
@@ -15,10 +15,13 @@ class LineText : public QWidget {
     Q_OBJECT
 
 public:
+    // When the whole text is the tooltip.
+    enum class Tip { whenCut, always, never };
+
     struct Look {
         Qt::Alignment alignment = Qt::AlignLeading;
         double minimumScale = 1;  // the smallest fraction of the font's size before the text is cut (1: none)
-        bool tipAlways = false;   // the whole text is the tooltip even when it fits
+        Tip tip = Tip::whenCut;
         bool expanding = false;   // takes spare width in a row rather than only its natural width
     };
 

@@ -9,6 +9,8 @@
 
 #include "App/Theme/Card.hpp"
 #include "App/Theme/CheckBox.hpp"
+#include "App/Theme/Fonts.hpp"
+#include "App/Theme/LineText.hpp"
 #include "App/Theme/Pill.hpp"
 #include "App/Theme/RadioRow.hpp"
 #include "App/Theme/SmallButton.hpp"
@@ -134,6 +136,37 @@ TEST(Controls, PillColours) {
     const QRgb expected = qRgb(over(0xE8), over(0x8A), over(0x1A));
     EXPECT_TRUE(near(colourAt(image, {4, image.height() / 2}), expected, 3)) << hexOf(colourAt(image, {4, image.height() / 2}));
     EXPECT_EQ(p.control->sizeHint().height(), static_cast<int>(std::ceil(QFontMetricsF(p.control->font()).height() + 6)));
+}
+
+TEST(Controls, LineTextTooltipFollowsItsLookAndItsWidth) {
+    app();
+    using Tip = LineText::Tip;
+    struct Row {
+        Tip tip;
+        int width;
+        bool cut, tipShown;
+    };
+    const QString text = QStringLiteral("A line of text much wider than forty points");
+    const Row rows[] = {
+        {Tip::whenCut, 1000, false, false}, {Tip::whenCut, 40, true, true},  {Tip::always, 1000, false, true},
+        {Tip::always, 40, true, true},      {Tip::never, 1000, false, false}, {Tip::never, 40, true, false},
+    };
+    for (const auto& row : rows) {
+        QWidget host;
+        host.resize(1100, 40);
+        auto* line = new LineText(Fonts::system(12), Zavren::ink, {.tip = row.tip}, &host);
+        line->setGeometry(0, 0, 1000, 20);
+        host.show();
+        settle();
+        line->setText(text);
+        // The width changes after the text: the tooltip follows it.
+        line->setGeometry(0, 0, row.width, 20);
+        settle();
+        EXPECT_EQ(line->isCut(), row.cut) << row.width;
+        EXPECT_EQ(line->toolTip(), row.tipShown ? text : QString()) << static_cast<int>(row.tip) << " " << row.width;
+        EXPECT_EQ(line->shownText().endsWith(QChar(0x2026)), row.cut);
+        EXPECT_EQ(line->accessibleName(), text);
+    }
 }
 
 TEST(Controls, CheckBoxShowsAMarkOnlyWhenOn) {
