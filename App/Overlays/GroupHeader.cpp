@@ -30,13 +30,11 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing, true);
-        const bool ltr = layoutDirection() == Qt::LeftToRight;
-        auto visual = [&](QRectF r) { return ltr ? r : QRectF(width() - r.right(), r.top(), r.width(), r.height()); };
         const QFont nameFont = Fonts::system(13.5, QFont::DemiBold);
         const QFont remarkFont = Fonts::system(13.5);
         const QFont countFont = Fonts::system(11.5);
         QPainterPath dot;
-        dot.addEllipse(visual(QRectF(0, (height() - 9) / 2.0, 9, 9)));
+        dot.addEllipse(fromLeading(*this, QRectF(0, (height() - 9) / 2.0, 9, 9)));
         painter.fillPath(dot, owner_.dot_);
         const double countWidth = Painting::textWidth(countFont, owner_.count_);
         const double nameLeft = 9 + 8;
@@ -45,12 +43,13 @@ protected:
             owner_.viewing_.isEmpty() ? QString() : QStringLiteral("  (") + owner_.viewing_ + QStringLiteral(")");
         const double remarkWidth = Painting::textWidth(remarkFont, remark);
         const double nameWidth = std::min(Painting::textWidth(nameFont, owner_.name_), std::max(0.0, room - remarkWidth));
-        Painting::oneLine(painter, visual(QRectF(nameLeft, 0, nameWidth + 1, height())), owner_.name_, nameFont,
+        const auto place = [this](const QRectF& r) { return fromLeading(*this, r); };
+        Painting::oneLine(painter, place(QRectF(nameLeft, 0, nameWidth + 1, height())), owner_.name_, nameFont,
                           Zavren::ink, Qt::AlignVCenter | leadingOf(*this));
         if (!remark.isEmpty())
-            Painting::oneLine(painter, visual(QRectF(nameLeft + nameWidth, 0, std::max(0.0, room - nameWidth), height())),
+            Painting::oneLine(painter, place(QRectF(nameLeft + nameWidth, 0, std::max(0.0, room - nameWidth), height())),
                               remark, remarkFont, Zavren::muted, Qt::AlignVCenter | leadingOf(*this));
-        Painting::oneLine(painter, visual(QRectF(width() - countWidth, 0, countWidth, height())), owner_.count_,
+        Painting::oneLine(painter, place(QRectF(width() - countWidth, 0, countWidth, height())), owner_.count_,
                           countFont, Zavren::muted, Qt::AlignVCenter | leadingOf(*this));
     }
 

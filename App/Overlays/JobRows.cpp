@@ -12,8 +12,8 @@
 #include "App/Chrome/Glyphs.hpp"
 #include "App/L10n/Qt/L10n.hpp"
 #include "App/Overlays/JobRowText.hpp"
-#include "App/Overlays/LineText.hpp"
 #include "App/Theme/Fonts.hpp"
+#include "App/Theme/LineText.hpp"
 #include "App/Theme/SmallButton.hpp"
 #include "App/Theme/TextStyles.hpp"
 #include "App/Theme/Zavren.hpp"
@@ -69,8 +69,8 @@ QString html(const QString& text, const QColor& colour) {
 JobRow::JobRow(Model& m, const JobRecord& job, QWidget* parent) : RowShell(true, std::nullopt, parent), m_(m) {
     row()->addWidget(new Slot(false, this), 0, Qt::AlignVCenter);
     QVBoxLayout* column = textColumn(row());
-    name_ = new LineText(Fonts::system(13, QFont::DemiBold), Zavren::ink, this);
-    status_ = new LineText(Fonts::system(12), Zavren::muted, this);
+    name_ = new LineText(Fonts::system(13, QFont::DemiBold), Zavren::ink, {.expanding = true}, this);
+    status_ = new LineText(Fonts::system(12), Zavren::muted, {.expanding = true}, this);
     column->addWidget(name_);
     column->addWidget(status_);
     cancel_ = new SmallButton(QString(), true, [this] { m_.service()->cancel(id_); }, this);
@@ -84,7 +84,7 @@ void JobRow::setJob(const JobRecord& job) {
     setObjectName(QString::fromStdString("job-" + job.id));
     name_->setText(QString::fromStdString(job.name));
     status_->setText(JobRowText::status(job));
-    status_->setColour(JobRowText::needsHand(job) ? Zavren::amberText : Zavren::muted);
+    status_->setColor(JobRowText::needsHand(job) ? Zavren::amberText : Zavren::muted);
     cancel_->setText(L10n::t("job.cancel"));
     cancel_->updateGeometry();
 }
@@ -93,7 +93,7 @@ StoppedJobRow::StoppedJobRow(Model& m, const JobRecord& job, QWidget* parent)
     : RowShell(false, hexColor(0xFFF1C4BE), parent), m_(m) {
     row()->addWidget(new Slot(true, this), 0, Qt::AlignVCenter);
     QVBoxLayout* column = textColumn(row());
-    name_ = new LineText(Fonts::system(13, QFont::DemiBold), Zavren::ink, this);
+    name_ = new LineText(Fonts::system(13, QFont::DemiBold), Zavren::ink, {.expanding = true}, this);
     detail_ = new QLabel(this);
     detail_->setFont(Fonts::system(12));
     detail_->setTextFormat(Qt::RichText);

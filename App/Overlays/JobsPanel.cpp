@@ -18,6 +18,7 @@
 #include "App/L10n/Qt/L10n.hpp"
 #include "App/Overlays/GroupHeader.hpp"
 #include "App/Overlays/JobRows.hpp"
+#include "App/Overlays/KeptRows.hpp"
 #include "App/Overlays/PanelTitle.hpp"
 #include "App/Theme/Fonts.hpp"
 #include "App/Theme/FrameClock.hpp"
@@ -87,31 +88,18 @@ void GroupBlock::setGroup(const JobGroup& g, bool viewed) {
                 live->setJob(job);
                 row = live;
             }
-            if (!row) {
-                // The job ended or started again: its row changes kind.
-                rows_->removeWidget(found->second);
-                found->second->hide();
-                found->second->deleteLater();
-            }
+            // The job ended or started again: its row changes kind.
+            if (!row) KeptRows::remove(*rows_, *found->second);
             byId_.erase(found);
         }
         if (!row) {
             if (job.isTerminal()) row = new StoppedJobRow(m_, job, this);
             else row = new JobRow(m_, job, this);
         }
-        if (rows_->indexOf(row) != static_cast<int>(i)) {
-            rows_->removeWidget(row);
-            rows_->insertWidget(static_cast<int>(i), row);
-        }
-        row->show();
+        KeptRows::place(*rows_, *row, static_cast<int>(i));
         kept[job.id] = row;
     }
-    for (auto& [id, row] : byId_) {
-        if (!row) continue;
-        rows_->removeWidget(row);
-        row->hide();
-        row->deleteLater();
-    }
+    KeptRows::removeAll(*rows_, byId_);
     byId_ = std::move(kept);
 }
 
@@ -199,22 +187,9 @@ void JobsPanel::showEmpty() {
 
 void JobsPanel::showGroups(const std::vector<JobGroup>& groups) {
     if (!scroll_) {
-        auto* scroll = new QScrollArea;
-        scroll->setObjectName("jobsList");
-        scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setWidgetResizable(true);
-        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-        auto* body = new QWidget;
-        body->setAutoFillBackground(false);
-        scroll->viewport()->setAutoFillBackground(false);
-        blocks_ = new QVBoxLayout(body);
-        blocks_->setContentsMargins(0, 0, 0, 0);
-        blocks_->setSpacing(0);
-        blocks_->addStretch(1);
-        scroll->setWidget(body);
+        QScrollArea* scroll = KeptRows::scrollList(QStringLiteral("jobsList"), 0, blocks_);
         scroll_ = scroll;
-        body_ = body;
+        body_ = scroll->widget();
         byNumber_.clear();
         setContent(scroll);
     }
@@ -230,19 +205,10 @@ void JobsPanel::showGroups(const std::vector<JobGroup>& groups) {
             b = new GroupBlock(m_, body_);
         }
         b->setGroup(g, selected && selected->number == g.printer.number);
-        if (blocks_->indexOf(b) != static_cast<int>(i)) {
-            blocks_->removeWidget(b);
-            blocks_->insertWidget(static_cast<int>(i), b);
-        }
-        b->show();
+        KeptRows::place(*blocks_, *b, static_cast<int>(i));
         kept[g.printer.number] = b;
     }
-    for (auto& [number, b] : byNumber_) {
-        if (!b) continue;
-        blocks_->removeWidget(b);
-        b->hide();
-        b->deleteLater();
-    }
+    KeptRows::removeAll(*blocks_, byNumber_);
     byNumber_ = std::move(kept);
     blocks_->activate();
 }

@@ -17,13 +17,15 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "App/Chrome/Leading.hpp"
 #include "App/L10n/Qt/L10n.hpp"
 #include "App/Overlays/After.hpp"
 #include "App/Overlays/Chip.hpp"
-#include "App/Overlays/LineText.hpp"
+#include "App/Overlays/KeptRows.hpp"
 #include "App/Overlays/LinkButton.hpp"
 #include "App/Overlays/PanelTitle.hpp"
 #include "App/Theme/Fonts.hpp"
+#include "App/Theme/LineText.hpp"
 #include "App/Theme/Painting.hpp"
 #include "App/Theme/TextStyles.hpp"
 #include "App/Theme/Zavren.hpp"
@@ -82,14 +84,12 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing, true);
-        const bool ltr = layoutDirection() == Qt::LeftToRight;
-        auto visual = [&](QRectF r) { return ltr ? r : QRectF(width() - r.right(), r.top(), r.width(), r.height()); };
         if (unread) {
             QPainterPath dot;
-            dot.addEllipse(visual(QRectF(2.5, 11, 7, 7)));
+            dot.addEllipse(fromLeading(*this, QRectF(2.5, 11, 7, 7)));
             painter.fillPath(dot, Zavren::purple);
         }
-        const QRectF icon = visual(QRectF(12, 1, 28, 28));
+        const QRectF icon = fromLeading(*this, QRectF(12, 1, 28, 28));
         QPainterPath disc;
         disc.addEllipse(icon);
         painter.fillPath(disc, withOpacity(accent, 34.0 / 255.0));
@@ -128,9 +128,9 @@ BellRow::BellRow(std::function<void()> onClick, std::function<void()> onRemove, 
     auto* text = new QVBoxLayout;
     text->setSpacing(1);
     text->setContentsMargins(0, 0, 0, 0);
-    title_ = new LineText(Fonts::system(13), Zavren::ink, this);
-    detail_ = new LineText(Fonts::system(12), Zavren::muted, this);
-    place_ = new LineText(Fonts::system(11.5), Zavren::muted, this);
+    title_ = new LineText(Fonts::system(13), Zavren::ink, {.expanding = true}, this);
+    detail_ = new LineText(Fonts::system(12), Zavren::muted, {.expanding = true}, this);
+    place_ = new LineText(Fonts::system(11.5), Zavren::muted, {.expanding = true}, this);
     place_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     chip_ = new Chip(QString(), Zavren::good, this);
     auto* third = new QHBoxLayout;
@@ -161,7 +161,7 @@ void BellRow::setNotice(const Notice& n) {
     title_->setText(NoticePanel::title(n));
     const QString detail = NoticePanel::detail(n);
     detail_->setText(detail);
-    detail_->setColour(NoticePanel::detailColour(n));
+    detail_->setColor(NoticePanel::detailColour(n));
     detail_->setVisible(!detail.isEmpty());
     place_->setText(NoticePanel::placeAndTime(n));
     const auto [chipText, chipColour] = NoticePanel::chip(n);
@@ -330,18 +330,7 @@ void NoticePanel::show(int width, int maxHeight) {
     }
 
     if (!scroll_) {
-        auto* scroll = new QScrollArea;
-        scroll->setObjectName("noticeList");
-        scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setWidgetResizable(true);
-        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        scroll->viewport()->setAutoFillBackground(false);
-        auto* body = new QWidget;
-        rows_ = new QVBoxLayout(body);
-        rows_->setContentsMargins(0, 0, 0, 0);
-        rows_->setSpacing(2);
-        rows_->addStretch(1);
-        scroll->setWidget(body);
+        QScrollArea* scroll = KeptRows::scrollList(QStringLiteral("noticeList"), 2, rows_);
         scroll_ = scroll;
         byId_.clear();
         setContent(scroll);
@@ -369,19 +358,10 @@ void NoticePanel::show(int width, int maxHeight) {
                 body);
         }
         row->setNotice(n);
-        if (rows_->indexOf(row) != static_cast<int>(i)) {
-            rows_->removeWidget(row);
-            rows_->insertWidget(static_cast<int>(i), row);
-        }
-        row->show();
+        KeptRows::place(*rows_, *row, static_cast<int>(i));
         kept[n.id] = row;
     }
-    for (auto& [id, row] : byId_) {
-        if (!row) continue;
-        rows_->removeWidget(row);
-        row->hide();
-        row->deleteLater();
-    }
+    KeptRows::removeAll(*rows_, byId_);
     byId_ = std::move(kept);
     rows_->activate();
     fit(width, maxHeight);

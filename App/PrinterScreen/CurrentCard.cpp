@@ -9,10 +9,10 @@
 
 #include "App/PrinterScreen/FilledIcon.hpp"
 #include "App/PrinterScreen/Glyphs.hpp"
-#include "App/PrinterScreen/OneLineLabel.hpp"
 #include "App/PrinterScreen/PrinterTile.hpp"
 #include "App/PrinterScreen/RoundIcon.hpp"
 #include "App/Theme/Fonts.hpp"
+#include "App/Theme/LineText.hpp"
 #include "App/Theme/Painting.hpp"
 #include "App/Theme/TextStyles.hpp"
 #include "App/Theme/Zavren.hpp"
@@ -50,12 +50,12 @@ CurrentCard::CurrentCard(Actions actions, QWidget* parent) : QWidget(parent) {
     auto* column = new QVBoxLayout(nameButton_);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(1);
-    caption_ = new OneLineLabel(Fonts::system(11), Zavren::muted, nameButton_);
+    caption_ = new LineText(Fonts::system(11), Zavren::muted, nameButton_);
     caption_->setAttribute(Qt::WA_TransparentForMouseEvents);
     column->addWidget(caption_);
     auto* line = new QHBoxLayout();
     line->setSpacing(10);
-    name_ = new OneLineLabel(Fonts::system(14.5, QFont::Bold), Zavren::ink, nameButton_);
+    name_ = new LineText(Fonts::system(14.5, QFont::Bold), Zavren::ink, nameButton_);
     name_->setAttribute(Qt::WA_TransparentForMouseEvents);
     line->addWidget(name_, 0, Qt::AlignVCenter);
     triangle_ = new FilledIcon(Glyphs::triangleDown, Zavren::purple, QSize(8, 8), nameButton_);

@@ -14,7 +14,7 @@ class QLabel;
 namespace orlix {
 
 class FilledIcon;
-class OneLineLabel;
+class LineText;
 class PrinterTile;
 class RoundIcon;
 
@@ -46,7 +46,7 @@ public:
     QAbstractButton* nameButton() const { return nameButton_; }
     RoundIcon* renameButton() const { return rename_; }
     RoundIcon* removeButton() const { return remove_; }
-    OneLineLabel* nameLabel() const { return name_; }
+    LineText* nameLabel() const { return name_; }
     QLabel* countLabel() const { return count_; }
     FilledIcon* triangle() const { return triangle_; }
 
@@ -55,8 +55,8 @@ protected:
 
 private:
     QAbstractButton* nameButton_;
-    OneLineLabel* caption_;
-    OneLineLabel* name_;
+    LineText* caption_;
+    LineText* name_;
     FilledIcon* triangle_;
     QLabel* count_;
     RoundIcon* rename_;

@@ -11,9 +11,9 @@
 
 #include "App/PrinterScreen/FilledIcon.hpp"
 #include "App/PrinterScreen/Glyphs.hpp"
-#include "App/PrinterScreen/OneLineLabel.hpp"
 #include "App/PrinterScreen/PrinterTile.hpp"
 #include "App/Theme/Fonts.hpp"
+#include "App/Theme/LineText.hpp"
 #include "App/Theme/Painting.hpp"
 #include "App/Theme/Pill.hpp"
 #include "App/Theme/Zavren.hpp"
@@ -126,7 +126,7 @@ ListRow::ListRow(std::function<void()> action, QWidget* parent) : QAbstractButto
     second->addWidget(usb_, 0, Qt::AlignVCenter);
     dot_ = new Dot(secondLine_);
     second->addWidget(dot_, 0, Qt::AlignVCenter);
-    state_ = new OneLineLabel(Fonts::system(11.5), Zavren::muted, secondLine_);
+    state_ = new LineText(Fonts::system(11.5), Zavren::muted, secondLine_);
     state_->setAttribute(Qt::WA_TransparentForMouseEvents);
     second->addWidget(state_, 0, Qt::AlignVCenter);
     second->addStretch(1);

@@ -15,7 +15,7 @@ class QHBoxLayout;
 
 namespace orlix {
 
-class OneLineLabel;
+class LineText;
 class Pill;
 class PrinterTile;
 
@@ -59,7 +59,7 @@ private:
     QWidget* secondLine_;
     QWidget* usb_;
     QWidget* dot_;
-    OneLineLabel* state_;
+    LineText* state_;
     Pill* pill_;
 };
 

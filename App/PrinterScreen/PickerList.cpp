@@ -2,9 +2,6 @@
 // hover while the book and the plugged-in printers change under it.
 #include "App/PrinterScreen/PickerList.hpp"
 
-#include <QHBoxLayout>
-#include <QVBoxLayout>
-
 #include "App/L10n/Qt/L10n.hpp"
 #include "App/Overlays/PanelTitle.hpp"
 #include "App/Model/Model.hpp"
@@ -15,18 +12,7 @@
 namespace orlix {
 
 PickerList::PickerList(Model& m, std::function<void()> close, QWidget* parent)
-    : QWidget(parent), m_(m), close_(std::move(close)) {
-    setMinimumWidth(minWidth);
-    column_ = new QVBoxLayout(this);
-    column_->setContentsMargins(6, 6, 6, 6);
-    column_->setSpacing(2);
-    auto* head = new QWidget(this);
-    auto* padding = new QHBoxLayout(head);
-    padding->setContentsMargins(10, 6, 10, 6);
-    heading_ = new PanelTitle(QString(), head);
-    padding->addWidget(heading_);
-    column_->addWidget(head);
-    column_->addStretch(1);
+    : HeadedList(minWidth, parent), m_(m), close_(std::move(close)) {
     refresh();
 }
 
@@ -34,8 +20,8 @@ void PickerList::refresh() {
     const auto entries = m_.book()->all();
     const auto unknown = m_.unknown();
     const auto current = m_.selected();
-    heading_->setText(entries.size() == 1 ? L10n::t("printer.count.one")
-                                                   : L10n::t("printer.count.n", {QString::number(entries.size())}));
+    heading()->setText(entries.size() == 1 ? L10n::t("printer.count.one")
+                                           : L10n::t("printer.count.n", {QString::number(entries.size())}));
 
     std::vector<ListRow*> order;
     std::map<std::int64_t, ListRow*> keptEntries;
@@ -78,21 +64,11 @@ void PickerList::refresh() {
         order.push_back(row);
     }
     // Rows whose printer went away go; the others are laid out again in this order.
-    for (auto& [number, row] : entries_) {
-        if (!keptEntries.count(number)) { row->hide(); row->deleteLater(); }
-    }
-    for (auto& [serial, row] : serials_) {
-        if (!keptSerials.count(serial)) { row->hide(); row->deleteLater(); }
-    }
+    dropGone(entries_, keptEntries);
+    dropGone(serials_, keptSerials);
     entries_ = std::move(keptEntries);
     serials_ = std::move(keptSerials);
-    for (ListRow* row : order) column_->removeWidget(row);
-    int at = 1;
-    for (ListRow* row : order) {
-        column_->insertWidget(at++, row);
-        row->show();
-    }
-    adjustSize();
+    lay(order);
 }
 
 ListRow* PickerList::entryRow(std::int64_t number) const {
@@ -103,14 +79,6 @@ ListRow* PickerList::entryRow(std::int64_t number) const {
 ListRow* PickerList::serialRow(const std::string& serial) const {
     const auto it = serials_.find(serial);
     return it == serials_.end() ? nullptr : it->second;
-}
-
-std::vector<ListRow*> PickerList::rows() const {
-    std::vector<ListRow*> shown;
-    for (int i = 0; i < column_->count(); ++i) {
-        if (auto* row = qobject_cast<ListRow*>(column_->itemAt(i)->widget())) shown.push_back(row);
-    }
-    return shown;
 }
 
 }  // namespace orlix

@@ -10,17 +10,13 @@
 #include <map>
 #include <string>
 
-#include <QWidget>
-
-class QVBoxLayout;
+#include "App/PrinterScreen/HeadedList.hpp"
 
 namespace orlix {
 
-class ListRow;
-class PanelTitle;
 class Model;
 
-class PickerList : public QWidget {
+class PickerList : public HeadedList {
     Q_OBJECT
 
 public:
@@ -28,19 +24,14 @@ public:
 
     void refresh();
 
-    PanelTitle* heading() const { return heading_; }
     ListRow* entryRow(std::int64_t number) const;
     ListRow* serialRow(const std::string& serial) const;
-    // The rows in the order shown.
-    std::vector<ListRow*> rows() const;
 
     static constexpr int minWidth = 460;
 
 private:
     Model& m_;
     std::function<void()> close_;
-    PanelTitle* heading_;
-    QVBoxLayout* column_;
     std::map<std::int64_t, ListRow*> entries_;   // by printer number
     std::map<std::string, ListRow*> serials_;    // new printers, by serial
 };

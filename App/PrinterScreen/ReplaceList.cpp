@@ -2,10 +2,8 @@
 // question is over.
 #include "App/PrinterScreen/ReplaceList.hpp"
 
-#include <QHBoxLayout>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 #include "App/L10n/Qt/L10n.hpp"
 #include "App/Overlays/PanelTitle.hpp"
@@ -16,18 +14,8 @@ namespace orlix {
 
 ReplaceList::ReplaceList(Model& m, std::string serial, std::function<void(std::int64_t)> replace,
                          std::function<void()> close, QWidget* parent)
-    : QWidget(parent), m_(m), serial_(std::move(serial)), replace_(std::move(replace)), close_(std::move(close)) {
-    setMinimumWidth(minWidth);
-    column_ = new QVBoxLayout(this);
-    column_->setContentsMargins(6, 6, 6, 6);
-    column_->setSpacing(2);
-    auto* head = new QWidget(this);
-    auto* padding = new QHBoxLayout(head);
-    padding->setContentsMargins(10, 6, 10, 6);
-    heading_ = new PanelTitle(QString(), head);
-    padding->addWidget(heading_);
-    column_->addWidget(head);
-    column_->addStretch(1);
+    : HeadedList(minWidth, parent), m_(m), serial_(std::move(serial)), replace_(std::move(replace)),
+      close_(std::move(close)) {
     refresh();
 }
 
@@ -36,9 +24,9 @@ ReplaceList::~ReplaceList() {
 }
 
 void ReplaceList::refresh() {
-    heading_->setText(L10n::t("printer.replace.head"));
+    heading()->setText(L10n::t("printer.replace.head"));
     std::map<std::int64_t, ListRow*> kept;
-    int at = 1;
+    std::vector<ListRow*> order;
     for (const auto& e : m_.book()->all()) {
         ListRow* row = this->row(e.number);
         if (!row) {
@@ -52,16 +40,12 @@ void ReplaceList::refresh() {
         f.sub = e.serial.empty() ? L10n::t("printer.unbound")
                                  : L10n::t("printer.serial.fmt", {QString::fromStdString(e.serial)});
         row->set(f);
-        column_->removeWidget(row);
-        column_->insertWidget(at++, row);
-        row->show();
         kept[e.number] = row;
+        order.push_back(row);
     }
-    for (auto& [number, row] : rows_) {
-        if (!kept.count(number)) { row->hide(); row->deleteLater(); }
-    }
+    dropGone(rows_, kept);
     rows_ = std::move(kept);
-    adjustSize();
+    lay(order);
 }
 
 ListRow* ReplaceList::row(std::int64_t number) const {

@@ -9,21 +9,17 @@
 #include <optional>
 #include <string>
 
-#include <QPointer>
-#include <QWidget>
 #include <QMessageBox>
+#include <QPointer>
 
+#include "App/PrinterScreen/HeadedList.hpp"
 #include "OrlixCore/Service/PrinterEntry.hpp"
-
-class QVBoxLayout;
 
 namespace orlix {
 
-class ListRow;
-class PanelTitle;
 class Model;
 
-class ReplaceList : public QWidget {
+class ReplaceList : public HeadedList {
     Q_OBJECT
 
 public:
@@ -38,7 +34,6 @@ public:
     const std::optional<PrinterEntry>& asking() const { return asking_; }
     ListRow* row(std::int64_t number) const;
     QMessageBox* confirmation() const { return box_; }
-    PanelTitle* heading() const { return heading_; }
 
     static constexpr int minWidth = 320;
 
@@ -50,8 +45,6 @@ private:
     std::function<void(std::int64_t)> replace_;
     std::function<void()> close_;
     std::optional<PrinterEntry> asking_;            // the entry whose replacement is being confirmed
-    PanelTitle* heading_;
-    QVBoxLayout* column_;
     std::map<std::int64_t, ListRow*> rows_;         // by printer number
     QPointer<QMessageBox> box_;
 };

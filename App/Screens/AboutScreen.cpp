@@ -55,13 +55,6 @@ private:
     QColor color_;
 };
 
-QLabel* styled(double points, QFont::Weight weight, const QColor& color, QWidget* parent) {
-    auto* label = new QLabel(parent);
-    label->setFont(Fonts::system(points, weight));
-    TextStyles::setColor(*label, color);
-    return label;
-}
-
 QWidget* gap(int points, QWidget* parent) {
     auto* space = new QWidget(parent);
     space->setFixedHeight(points);
@@ -77,22 +70,11 @@ AboutScreen::AboutScreen(Model& m, SelfUpdater& up, Sources sources, QWidget* pa
       clock_(sources.clock ? std::move(sources.clock) : WallClock::system()),
       log_(sources.log ? *sources.log : Log::shared()) {
     setObjectName(QStringLiteral("aboutScreen"));
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* column = new QWidget;
-    scroll_ = ScreenScroll::make(column, this);
-    outer->addWidget(scroll_);
-
-    // The leading and trailing paddings are spacings of a row, so they change sides in Arabic.
-    auto* sides = new QHBoxLayout(column);
-    sides->setContentsMargins(0, 16, 0, 12);
-    sides->setSpacing(0);
-    auto* stack = new QVBoxLayout;
-    stack->setSpacing(0);
-    sides->addSpacing(21);
-    sides->addLayout(stack, 1);
-    sides->addSpacing(25);
-    version_ = styled(14.5, QFont::Bold, Zavren::ink2, column);
+    const ScreenScroll::Filled filled = ScreenScroll::fill(*this, 16, 21, 12, 25);
+    scroll_ = filled.area;
+    QWidget* column = filled.column;
+    QVBoxLayout* stack = filled.stack;
+    version_ = TextStyles::label(14.5, QFont::Bold, Zavren::ink2, column);
     version_->setWordWrap(true);
     product_ = TextStyles::body(QString(), column);
     product_->setWordWrap(true);
@@ -112,7 +94,7 @@ AboutScreen::AboutScreen(Model& m, SelfUpdater& up, Sources sources, QWidget* pa
     rowBox->setContentsMargins(0, 0, 0, 0);
     rowBox->setSpacing(10);
     dot_ = new Dot(row);
-    statusLine_ = styled(14, QFont::Normal, Zavren::ink, row);
+    statusLine_ = TextStyles::label(14, QFont::Normal, Zavren::ink, row);
     statusLine_->setWordWrap(true);
     statusLine_->setObjectName(QStringLiteral("updateLine"));
     installNow_ = new SmallButton(QString(), true, [this] { up_.installNow(); }, row);
@@ -126,7 +108,7 @@ AboutScreen::AboutScreen(Model& m, SelfUpdater& up, Sources sources, QWidget* pa
 
     // The support card.
     auto* supportCard = new Card(column);
-    supportTitle_ = styled(14, QFont::Bold, Zavren::ink2, supportCard);
+    supportTitle_ = TextStyles::label(14, QFont::Bold, Zavren::ink2, supportCard);
     supportText_ = TextStyles::muted(QString(), supportCard, 12);
     supportText_->setWordWrap(true);
     supportCard->column()->addWidget(supportTitle_);
@@ -149,7 +131,7 @@ AboutScreen::AboutScreen(Model& m, SelfUpdater& up, Sources sources, QWidget* pa
     buttonBox->addStretch(1);
     supportCard->column()->addWidget(buttons);
     noteGap_ = gap(6, supportCard);
-    noteLine_ = styled(12, QFont::Normal, Zavren::bad, supportCard);
+    noteLine_ = TextStyles::label(12, QFont::Normal, Zavren::bad, supportCard);
     noteLine_->setWordWrap(true);
     noteLine_->setObjectName(QStringLiteral("logNote"));
     noteLine_->setTextInteractionFlags(Qt::TextSelectableByMouse);

@@ -5,6 +5,8 @@
 
 #include "App/Screens/SettingsScreen.hpp"
 
+#include <utility>
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -57,26 +59,25 @@ protected:
     void paintEvent(QPaintEvent*) override {}
 };
 
-QWidget* row(QWidget* parent, int spacing, QHBoxLayout** layout) {
+// A row of widgets `spacing` apart, without margins, and its layout.
+std::pair<QWidget*, QHBoxLayout*> row(QWidget* parent, int spacing) {
     auto* widget = new QWidget(parent);
     auto* box = new QHBoxLayout(widget);
     box->setContentsMargins(0, 0, 0, 0);
     box->setSpacing(spacing);
-    *layout = box;
-    return widget;
+    return {widget, box};
 }
 
-QLabel* label(double points, QFont::Weight weight, const QColor& color, QWidget* parent) {
-    auto* made = new QLabel(parent);
-    made->setFont(Fonts::system(points, weight));
-    TextStyles::setColor(*made, color);
+// A hint under a setting: muted 11.5-point text, wrapped.
+QLabel* hint(QWidget* parent) {
+    QLabel* made = TextStyles::label(11.5, QFont::Normal, Zavren::muted, parent);
+    made->setWordWrap(true);
     return made;
 }
 
 // A radio row with 18 points free on its leading side.
 QWidget* indented(RadioRow* radio, QWidget* parent) {
-    QHBoxLayout* box = nullptr;
-    QWidget* holder = row(parent, 0, &box);
+    auto [holder, box] = row(parent, 0);
     box->addSpacing(18);
     box->addWidget(radio, 1);
     return holder;
@@ -86,26 +87,16 @@ QWidget* indented(RadioRow* radio, QWidget* parent) {
 
 SettingsScreen::SettingsScreen(Model& m, QWidget* parent) : QWidget(parent), m_(m) {
     setObjectName(QStringLiteral("settingsScreen"));
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* column = new QWidget;
-    outer->addWidget(ScreenScroll::make(column, this));
-    auto* sides = new QHBoxLayout(column);
-    sides->setContentsMargins(0, 12, 0, 0);
-    sides->setSpacing(0);
-    auto* stack = new QVBoxLayout;
-    stack->setSpacing(0);
-    sides->addSpacing(15);
-    sides->addLayout(stack, 1);
-    sides->addSpacing(15);
+    const ScreenScroll::Filled filled = ScreenScroll::fill(*this, 12, 15, 0, 15);
+    QWidget* column = filled.column;
+    QVBoxLayout* stack = filled.stack;
 
     // The queue card.
     auto* queueCard = new Card(column);
     queueHeading_ = TextStyles::h1(QString(), queueCard);
-    queueLine_ = label(12.5, QFont::Normal, Zavren::muted, queueCard);
+    queueLine_ = TextStyles::label(12.5, QFont::Normal, Zavren::muted, queueCard);
     queueLine_->setWordWrap(true);
-    QHBoxLayout* queueButtons = nullptr;
-    QWidget* queueRow = row(queueCard, 14, &queueButtons);
+    auto [queueRow, queueButtons] = row(queueCard, 14);
     install_ = new ZavrenButton(QString(), true, true, 240, [this] { install(); }, queueRow);
     install_->setObjectName(QStringLiteral("installQueues"));
     remove_ = new ZavrenButton(QString(), false, true, 200, [this] { removeCheck(); }, queueRow);
@@ -140,8 +131,7 @@ SettingsScreen::SettingsScreen(Model& m, QWidget* parent) : QWidget(parent), m_(
     // The print card.
     auto* printCard = new Card(column);
     printHeading_ = TextStyles::h1(QString(), printCard);
-    QHBoxLayout* darknessBox = nullptr;
-    QWidget* darknessRow = row(printCard, 12, &darknessBox);
+    auto [darknessRow, darknessBox] = row(printCard, 12);
     darknessLabel_ = TextStyles::body(QString(), darknessRow);
     slider_ = new QSlider(Qt::Horizontal, darknessRow);
     slider_->setObjectName(QStringLiteral("darkness"));
@@ -158,17 +148,15 @@ SettingsScreen::SettingsScreen(Model& m, QWidget* parent) : QWidget(parent), m_(
         value_->setText(QString::fromStdString(MarginText::darkness(darkness_)));
         if (!loading_) setNote(QString(), false);
     });
-    value_ = label(14, QFont::DemiBold, Zavren::ink, darknessRow);
+    value_ = TextStyles::label(14, QFont::DemiBold, Zavren::ink, darknessRow);
     value_->setFixedWidth(34);
     value_->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
     darknessBox->addWidget(darknessLabel_, 0, Qt::AlignVCenter);
     darknessBox->addWidget(slider_, 1, Qt::AlignVCenter);
     darknessBox->addWidget(value_, 0, Qt::AlignVCenter);
-    darknessHint_ = label(11.5, QFont::Normal, Zavren::muted, printCard);
-    darknessHint_->setWordWrap(true);
+    darknessHint_ = hint(printCard);
 
-    QHBoxLayout* bleedBox = nullptr;
-    QWidget* bleedRow = row(printCard, 12, &bleedBox);
+    auto [bleedRow, bleedBox] = row(printCard, 12);
     auto* check = new CheckRow(bleedRow);
     check->setObjectName(QStringLiteral("fullBleed"));
     fullBleedRow_ = check;
@@ -186,16 +174,14 @@ SettingsScreen::SettingsScreen(Model& m, QWidget* parent) : QWidget(parent), m_(
     bleedBox->addStretch(1);
     bleedBox->addWidget(marginLabel_, 0, Qt::AlignVCenter);
     bleedBox->addWidget(margin_, 0, Qt::AlignVCenter);
-    fullBleedHint_ = label(11.5, QFont::Normal, Zavren::muted, printCard);
-    fullBleedHint_->setWordWrap(true);
+    fullBleedHint_ = hint(printCard);
 
-    QHBoxLayout* saveBox = nullptr;
-    QWidget* saveRow = row(printCard, 12, &saveBox);
+    auto [saveRow, saveBox] = row(printCard, 12);
     save_ = new ZavrenButton(QString(), true, true, 0, [this] { save(); }, saveRow);
     save_->setObjectName(QStringLiteral("saveSettings"));
     reset_ = new ZavrenButton(QString(), false, true, 0, [this] { ask(Ask::reset); }, saveRow);
     reset_->setObjectName(QStringLiteral("restoreSettings"));
-    note_ = label(12.5, QFont::Normal, Zavren::muted, saveRow);
+    note_ = TextStyles::label(12.5, QFont::Normal, Zavren::muted, saveRow);
     note_->setObjectName(QStringLiteral("settingsNote"));
     note_->setWordWrap(true);
     saveBox->addWidget(save_, 0, Qt::AlignVCenter);

@@ -4,16 +4,18 @@
 #include <QVBoxLayout>
 
 #include "App/L10n/Qt/L10n.hpp"
-#include "App/StatusScreen/ShrinkingText.hpp"
 #include "App/Theme/Fonts.hpp"
+#include "App/Theme/LineText.hpp"
 #include "App/Theme/Zavren.hpp"
 
 namespace orlix {
 
 FactView::FactView(bool right, QWidget* parent) : QWidget(parent) {
     const Qt::Alignment edge = right ? Qt::AlignTrailing : Qt::AlignLeading;
-    label_ = new ShrinkingText(Fonts::system(10, QFont::DemiBold), Zavren::factLabel, edge, this);
-    value_ = new ShrinkingText(Fonts::system(12.5, QFont::DemiBold), Zavren::factValue, edge, this);
+    label_ = new LineText(Fonts::system(10, QFont::DemiBold), Zavren::factLabel,
+                          {.alignment = edge, .tip = LineText::Tip::never}, this);
+    value_ = new LineText(Fonts::system(12.5, QFont::DemiBold), Zavren::factValue,
+                          {.alignment = edge, .tip = LineText::Tip::always}, this);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 9);
     column->setSpacing(1);
@@ -25,7 +27,6 @@ FactView::FactView(bool right, QWidget* parent) : QWidget(parent) {
 
 void FactView::setFact(const Fact& fact) {
     label_->setText(L10n::upper(fact.label));
-    label_->setToolTip(QString());
     value_->setText(fact.value);
     value_->setColor(fact.color.value_or(Zavren::factValue));
 }

@@ -14,7 +14,7 @@ class QVBoxLayout;
 
 namespace orlix {
 
-class ShrinkingText;
+class LineText;
 
 class FactView : public QWidget {
     Q_OBJECT
@@ -23,14 +23,14 @@ public:
     FactView(bool right, QWidget* parent = nullptr);
 
     void setFact(const Fact& fact);
-    ShrinkingText* label() const { return label_; }
-    ShrinkingText* value() const { return value_; }
+    LineText* label() const { return label_; }
+    LineText* value() const { return value_; }
 
     static constexpr int maxWidth = 210;
 
 private:
-    ShrinkingText* label_;
-    ShrinkingText* value_;
+    LineText* label_;
+    LineText* value_;
 };
 
 class FactColumn : public QWidget {

@@ -15,9 +15,9 @@
 #include "App/L10n/Qt/L10n.hpp"
 #include "App/PrinterHero/PrinterHero.hpp"
 #include "App/StatusScreen/FactView.hpp"
-#include "App/StatusScreen/ShrinkingText.hpp"
 #include "App/StatusScreen/ProgressRow.hpp"
 #include "App/Theme/Fonts.hpp"
+#include "App/Theme/LineText.hpp"
 #include "App/Theme/SmallButton.hpp"
 #include "App/Theme/TextStyles.hpp"
 #include "App/Theme/Zavren.hpp"
@@ -58,7 +58,8 @@ HeroCard::HeroCard(Model& m, QWidget* parent) : QWidget(parent), m_(m) {
     pictureRow->addWidget(right_, 1);
     column->addLayout(pictureRow);
 
-    title_ = new ShrinkingText(Fonts::system(20, QFont::DemiBold), Zavren::deep, Qt::AlignHCenter, this);
+    title_ = new LineText(Fonts::system(20, QFont::DemiBold), Zavren::deep,
+                          {.alignment = Qt::AlignHCenter, .tip = LineText::Tip::always}, this);
     title_->setMinimumScale(0.8);
     title_->setObjectName(QStringLiteral("title"));
     column->addSpacing(2);

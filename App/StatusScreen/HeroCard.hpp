@@ -16,7 +16,7 @@ class QLabel;
 namespace orlix {
 
 class FactColumn;
-class ShrinkingText;
+class LineText;
 class PrinterHero;
 class ProgressRow;
 class SmallButton;
@@ -37,7 +37,7 @@ public:
     FactColumn* rightFacts() const { return right_; }
     PrinterHero* picture() const { return picture_; }
     QWidget* usbCorner() const { return usbCorner_; }
-    ShrinkingText* title() const { return title_; }
+    LineText* title() const { return title_; }
     QLabel* sub() const { return sub_; }
     ProgressRow* progress() const { return progress_; }
     QWidget* stoppedRow() const { return stoppedRow_; }
@@ -68,7 +68,7 @@ private:
     FactColumn* right_;
     PrinterHero* picture_;
     QWidget* usbCorner_;
-    ShrinkingText* title_;
+    LineText* title_;
     QLabel* sub_;
     ProgressRow* progress_;
     QWidget* stoppedRow_;

@@ -11,9 +11,9 @@
 
 #include "App/L10n/Qt/L10n.hpp"
 #include "App/PrinterHero/FrameTicker.hpp"
-#include "App/StatusScreen/ShrinkingText.hpp"
 #include "App/Theme/Fonts.hpp"
 #include "App/Theme/FrameClock.hpp"
+#include "App/Theme/LineText.hpp"
 #include "App/Theme/SmallButton.hpp"
 #include "App/Theme/Zavren.hpp"
 
@@ -86,7 +86,8 @@ void ProgressBar::paintEvent(QPaintEvent*) {
 
 ProgressRow::ProgressRow(std::function<void()> onCancel, QWidget* parent) : QWidget(parent) {
     bar_ = new ProgressBar(this);
-    count_ = new ShrinkingText(Fonts::system(12.5, QFont::DemiBold), Zavren::ink2, Qt::AlignTrailing, this);
+    count_ = new LineText(Fonts::system(12.5, QFont::DemiBold), Zavren::ink2,
+                          {.alignment = Qt::AlignTrailing, .tip = LineText::Tip::never}, this);
     count_->setMinimumWidth(64);
     count_->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
     cancel_ = new SmallButton(QString(), true, std::move(onCancel), this);
@@ -104,7 +105,6 @@ void ProgressRow::setJob(const JobRecord& job, const QColor& accent, bool moving
     bar_->setProgress(job.pagesPrinted, job.pages, accent, moving);
     count_->setVisible(job.pages >= 1);
     count_->setText(L10n::t("status.pages", {QString::number(job.pagesPrinted), QString::number(job.pages)}));
-    count_->setToolTip(QString());
     cancel_->setText(L10n::t("job.cancel"));
     cancel_->updateGeometry();
     cancel_->setEnabled(!canceling);

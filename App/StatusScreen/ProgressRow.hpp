@@ -14,7 +14,7 @@
 namespace orlix {
 
 class FrameTicker;
-class ShrinkingText;
+class LineText;
 class SmallButton;
 
 class ProgressBar : public QWidget {
@@ -58,14 +58,14 @@ public:
     void setJob(const JobRecord& job, const QColor& accent, bool moving, bool canceling);
 
     ProgressBar* bar() const { return bar_; }
-    ShrinkingText* count() const { return count_; }
+    LineText* count() const { return count_; }
     SmallButton* cancel() const { return cancel_; }
 
     static constexpr int maxWidth = 540;
 
 private:
     ProgressBar* bar_;
-    ShrinkingText* count_;
+    LineText* count_;
     SmallButton* cancel_;
 };
 

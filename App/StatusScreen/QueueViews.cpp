@@ -16,10 +16,10 @@
 #include <QVBoxLayout>
 
 #include "App/L10n/Qt/L10n.hpp"
-#include "App/StatusScreen/ShrinkingText.hpp"
 #include "App/StatusScreen/StatusModel.hpp"
 #include "App/SvgPath/Qt/StrokedIcon.hpp"
 #include "App/Theme/Fonts.hpp"
+#include "App/Theme/LineText.hpp"
 #include "App/Theme/Pill.hpp"
 #include "App/Theme/SmallButton.hpp"
 #include "App/Theme/TextStyles.hpp"
@@ -92,7 +92,8 @@ QueueHeader::QueueHeader(QWidget* parent) : QWidget(parent) {
     row->setContentsMargins(4, 16, 4, 8);
     row->setSpacing(8);
     row->addWidget(new Symbol(threeLines, Zavren::purple, 14, 2.0, this), 0, Qt::AlignVCenter);
-    title_ = new ShrinkingText(Fonts::system(14, QFont::DemiBold), Zavren::deep, Qt::AlignLeading, this);
+    title_ = new LineText(Fonts::system(14, QFont::DemiBold), Zavren::deep,
+                          {.alignment = Qt::AlignLeading, .tip = LineText::Tip::always}, this);
     title_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     row->addWidget(title_, 0, Qt::AlignVCenter);
     badge_ = new QLabel(this);
@@ -146,8 +147,10 @@ QueueRow::QueueRow(Model& m, QWidget* parent) : QWidget(parent), m_(m) {
     auto* text = new QVBoxLayout();
     text->setSpacing(1);
     text->setContentsMargins(0, 0, 0, 0);
-    name_ = new ShrinkingText(Fonts::system(13.5, QFont::DemiBold), Zavren::ink, Qt::AlignLeading, this);
-    details_ = new ShrinkingText(Fonts::system(12), Zavren::muted, Qt::AlignLeading, this);
+    name_ = new LineText(Fonts::system(13.5, QFont::DemiBold), Zavren::ink,
+                         {.alignment = Qt::AlignLeading, .tip = LineText::Tip::always}, this);
+    details_ = new LineText(Fonts::system(12), Zavren::muted, {.alignment = Qt::AlignLeading, .tip = LineText::Tip::never},
+                            this);
     name_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     details_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     text->addWidget(name_);
@@ -171,7 +174,6 @@ void QueueRow::setJob(int n, const JobRecord& job, bool printing) {
     static_cast<PositionBadge*>(badgeSlot_)->set(n, printing);
     name_->setText(QString::fromStdString(job.name));
     details_->setText(detailsLine(job));
-    details_->setToolTip(QString());
     pill_->setText(stateText(job));
     pill_->setColor(needsHand(job) ? Zavren::busy : printing ? Zavren::purple : Zavren::gray);
     cancel_->setText(L10n::t("job.cancel"));

@@ -18,7 +18,7 @@ class QVBoxLayout;
 
 namespace orlix {
 
-class ShrinkingText;
+class LineText;
 class Model;
 class Pill;
 class SmallButton;
@@ -30,11 +30,11 @@ public:
     explicit QueueHeader(QWidget* parent = nullptr);
 
     void setCount(std::size_t count);
-    ShrinkingText* title() const { return title_; }
+    LineText* title() const { return title_; }
     QLabel* badge() const { return badge_; }
 
 private:
-    ShrinkingText* title_;
+    LineText* title_;
     QLabel* badge_;
 };
 
@@ -49,8 +49,8 @@ public:
     const std::string& jobId() const { return id_; }
     bool printing() const { return printing_; }
     int position() const { return n_; }
-    ShrinkingText* name() const { return name_; }
-    ShrinkingText* details() const { return details_; }
+    LineText* name() const { return name_; }
+    LineText* details() const { return details_; }
     Pill* pill() const { return pill_; }
     SmallButton* cancel() const { return cancel_; }
 
@@ -68,8 +68,8 @@ private:
     int n_ = 0;
     bool printing_ = false;
     QWidget* badgeSlot_;
-    ShrinkingText* name_;
-    ShrinkingText* details_;
+    LineText* name_;
+    LineText* details_;
     Pill* pill_;
     SmallButton* cancel_;
 };

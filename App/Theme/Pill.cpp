@@ -1,9 +1,10 @@
-// Padded 10 points left and right and 3 above and below its one line of text.
+// The gap sits on the leading side, so on the right in a right-to-left row.
 #include "App/Theme/Pill.hpp"
 
 #include <cmath>
 
 #include <QFontMetricsF>
+#include <QStyle>
 
 #include "App/Theme/Fonts.hpp"
 #include "App/Theme/Painting.hpp"
@@ -11,12 +12,17 @@
 
 namespace orlix {
 
-Pill::Pill(const QString& text, const QColor& color, QWidget* parent) : QWidget(parent), text_(text), color_(color) {
-    setFont(Fonts::system(11.5, QFont::DemiBold));
+Pill::Pill(const QString& text, const QColor& color, QWidget* parent) : Pill(text, color, Look{}, parent) {}
+
+Pill::Pill(const QString& text, const QColor& color, const Look& look, QWidget* parent)
+    : QWidget(parent), text_(text), color_(color), look_(look) {
+    setFont(Fonts::system(look.points, QFont::DemiBold));
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    setAccessibleName(text);
 }
 
 void Pill::setText(const QString& text) {
+    setAccessibleName(text);
     if (text == text_) return;
     text_ = text;
     updateGeometry();
@@ -28,16 +34,27 @@ void Pill::setColor(const QColor& color) {
     update();
 }
 
+void Pill::set(const QString& text, const QColor& color) {
+    setText(text);
+    setColor(color);
+}
+
 QSize Pill::sizeHint() const {
-    const QFontMetricsF metrics(font());
-    return {static_cast<int>(std::ceil(Painting::textWidth(font(), text_) + 20)),
-            static_cast<int>(std::ceil(metrics.height() + 6))};
+    return {look_.gap + static_cast<int>(Painting::textWidth(font(), text_)) + 2 * look_.padX,
+            static_cast<int>(std::ceil(QFontMetricsF(font()).height())) + 2 * look_.padY};
+}
+
+QRectF Pill::box() const {
+    const QRect leftToRight(look_.gap, 0, width() - look_.gap, height());
+    return QRectF(QStyle::visualRect(layoutDirection(), rect(), leftToRight));
 }
 
 void Pill::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    Painting::roundedBox(painter, QRectF(rect()), 12, withOpacity(color_, 31.0 / 255.0), withOpacity(color_, 0.4), 1);
-    Painting::oneLine(painter, QRectF(rect()).adjusted(10, 0, -10, 0), text_, font(), color_, Qt::AlignCenter);
+    const QRectF b = box();
+    Painting::roundedBox(painter, b, 12, withOpacity(color_, 31.0 / 255.0), withOpacity(color_, 0.4), 1);
+    Painting::oneLine(painter, b.adjusted(look_.padX, look_.padY, -look_.padX, -look_.padY), text_, font(), color_,
+                      Qt::AlignCenter);
 }
 
 } // namespace orlix

@@ -36,4 +36,8 @@ QLabel* muted(const QString& text, QWidget* parent, double points) {
     return styled(text, parent, Fonts::system(points), Zavren::muted);
 }
 
+QLabel* label(double points, QFont::Weight weight, const QColor& color, QWidget* parent) {
+    return styled(QString(), parent, Fonts::system(points, weight), color);
+}
+
 } // namespace orlix::TextStyles

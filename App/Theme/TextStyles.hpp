@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
 #include <QString>
 
 class QLabel;
@@ -14,6 +15,8 @@ namespace orlix::TextStyles {
 QLabel* h1(const QString& text, QWidget* parent = nullptr);
 QLabel* body(const QString& text, QWidget* parent = nullptr);
 QLabel* muted(const QString& text, QWidget* parent = nullptr, double points = 12.5);
+// An empty label in a size, weight and colour of the view's own.
+QLabel* label(double points, QFont::Weight weight, const QColor& color, QWidget* parent = nullptr);
 
 // A label's text colour.
 void setColor(QLabel& label, const QColor& color);

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QDir>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
@@ -13,32 +12,16 @@
 
 #include "App/L10n/Qt/L10n.hpp"
 #include "App/L10n/Qt/LanguageDirection.hpp"
-#include "App/L10n/Qt/TextFont.hpp"
 #include "App/PrinterHero/PrinterHero.hpp"
 #include "App/Theme/Fonts.hpp"
 #include "App/Theme/FrameClock.hpp"
 #include "App/Theme/Zavren.hpp"
-
-#ifndef ORLIX_SCREENSHOT_DIR
-#define ORLIX_SCREENSHOT_DIR "screenshots"
-#endif
+#include "Tests/App/ViewsSupport/ViewsApp.hpp"
 
 using namespace orlix;
+using views::app;
 
 namespace {
-
-QApplication& app() {
-    static int argc = 1;
-    static char name[] = "AppPrinterHeroTests";
-    static char* argv[] = {name, nullptr};
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication* instance = [] {
-        auto* made = new QApplication(argc, argv);
-        TextFont::apply();
-        return made;
-    }();
-    return *instance;
-}
 
 // The illustration at time t in a frame of `size`, on white.
 QImage drawn(const HeroInputs& in, double t, QSize size = {220, 160}) {
@@ -218,10 +201,7 @@ TEST(PrinterHero, ScreenshotsOfTheSevenModes) {
         }
         strip.show();
         QApplication::processEvents();
-        const QString folder = QStringLiteral(ORLIX_SCREENSHOT_DIR "/") + QGuiApplication::platformName();
-        QDir().mkpath(folder);
-        const QImage image = strip.grab().toImage();
-        ASSERT_TRUE(image.save(folder + QStringLiteral("/hero-modes-%1.png").arg(language), "PNG"));
+        ASSERT_FALSE(views::screenshot(strip, QStringLiteral("hero-modes-%1").arg(language)).isEmpty());
         // The row itself mirrors in Arabic (ready at the right end); each drawing does not.
         const QWidget* first = strip.findChildren<PrinterHero*>().front();
         if (QString::fromLatin1(language) == "ar") {

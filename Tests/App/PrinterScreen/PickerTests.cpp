@@ -243,18 +243,7 @@ TEST_F(Picker, TheNewPrinterCard) {
 }
 
 TEST_F(Picker, AddingANewPrinter) {
-    struct Case {
-        const char* name;
-        int exitCode;
-        std::string error;
-        std::optional<QString> alert;
-    };
-    const Case cases[] = {
-        {"done", 0, "", std::nullopt},
-        {"declined", 126, "", QString("Nothing changed: administrator permission was not given.")},
-        {"failed", 1, "lpadmin: bad PPD", QString("The printer setup could not be changed:\nlpadmin: bad PPD")},
-    };
-    for (const auto& c : cases) {
+    for (const auto& c : adminOutcomes("lpadmin: bad PPD")) {
         SCOPED_TRACE(c.name);
         makeViewsModel();
         printer(1, "AB12", "Desk");

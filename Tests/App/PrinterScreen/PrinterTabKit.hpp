@@ -5,7 +5,9 @@
 #include "Tests/App/Views/ViewsKit.hpp"
 
 #include <fstream>
+#include <optional>
 #include <sstream>
+#include <vector>
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -13,13 +15,13 @@
 #include <QPushButton>
 
 #include "App/PrinterScreen/CurrentCard.hpp"
+#include "App/PrinterScreen/FactCard.hpp"
 #include "App/PrinterScreen/FilledIcon.hpp"
 #include "App/PrinterScreen/InstallCard.hpp"
 #include "App/PrinterScreen/NewPrinterCard.hpp"
-#include "App/PrinterScreen/OneLineLabel.hpp"
 #include "App/PrinterScreen/PrinterScreen.hpp"
 #include "App/PrinterScreen/RoundIcon.hpp"
-#include "App/PrinterScreen/FactCard.hpp"
+#include "App/Theme/LineText.hpp"
 #include "App/Theme/Zavren.hpp"
 #include "App/Theme/ZavrenButton.hpp"
 
@@ -108,6 +110,23 @@ protected:
 
     // Answers the administrator runs as told from now on.
     void adminAnswers(int exitCode, const std::string& text = {}) { runner_.answer({true, exitCode, text}); }
+
+    // How a change that asks for the administrator can end: done, declined (126) or failed with
+    // `error`, and the alert each shows, if any.
+    struct AdminOutcome {
+        const char* name;
+        int exitCode;
+        std::string error;
+        std::optional<QString> alert;
+    };
+    static std::vector<AdminOutcome> adminOutcomes(const std::string& error) {
+        return {
+            {"done", 0, "", std::nullopt},
+            {"declined", 126, "", QString("Nothing changed: administrator permission was not given.")},
+            {"failed", 1, error,
+             QString("The printer setup could not be changed:\n") + QString::fromStdString(error)},
+        };
+    }
 
     std::vector<std::string> runArgs(std::size_t i) {
         const auto runs = runner_.runs();

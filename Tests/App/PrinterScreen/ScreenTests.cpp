@@ -301,18 +301,7 @@ TEST_F(PrinterTab, RemovingAPrinter) {
 }
 
 TEST_F(PrinterTab, InstallingAndItsOutcomes) {
-    struct Case {
-        const char* name;
-        int exitCode;
-        std::string error;
-        std::optional<QString> alert;
-    };
-    const Case cases[] = {
-        {"done", 0, "", std::nullopt},
-        {"declined", 126, "", QString("Nothing changed: administrator permission was not given.")},
-        {"failed", 1, "lpadmin: Unauthorized", QString("The printer setup could not be changed:\nlpadmin: Unauthorized")},
-    };
-    for (const auto& c : cases) {
+    for (const auto& c : adminOutcomes("lpadmin: Unauthorized")) {
         SCOPED_TRACE(c.name);
         makeViewsModel();
         start();

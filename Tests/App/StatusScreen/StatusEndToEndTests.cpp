@@ -10,9 +10,9 @@
 
 #include "App/PrinterHero/PrinterHero.hpp"
 #include "App/StatusScreen/HeroCard.hpp"
-#include "App/StatusScreen/ShrinkingText.hpp"
 #include "App/StatusScreen/ProgressRow.hpp"
 #include "App/StatusScreen/StatusScreen.hpp"
+#include "App/Theme/LineText.hpp"
 #include "App/Theme/SmallButton.hpp"
 #include "App/Theme/ZavrenButton.hpp"
 #include "OrlixCore/Job/PageRenderer.hpp"

@@ -12,11 +12,11 @@
 #include "App/PrinterHero/PrinterHero.hpp"
 #include "App/StatusScreen/FactView.hpp"
 #include "App/StatusScreen/HeroCard.hpp"
-#include "App/StatusScreen/ShrinkingText.hpp"
 #include "App/StatusScreen/ProgressRow.hpp"
 #include "App/StatusScreen/QueueViews.hpp"
 #include "App/StatusScreen/StatusScreen.hpp"
 #include "App/Theme/Fonts.hpp"
+#include "App/Theme/LineText.hpp"
 #include "App/Theme/Pill.hpp"
 #include "App/Theme/SmallButton.hpp"
 #include "App/Theme/Zavren.hpp"
@@ -127,7 +127,7 @@ TEST_F(StatusViews, TitleShrinksBeforeItIsCutAndUsbCornerFollowsTheWritingDirect
     start();
     showWindow();
     HeroCard& card = *content_->statusScreen()->card();
-    ShrinkingText& title = *card.title();
+    LineText& title = *card.title();
     const double full = Fonts::system(20, QFont::DemiBold).pointSizeF();
     // Texts of about 0.6, 1.1 and 3 times the title's width at full size.
     const auto sized = [&](double share) {

@@ -1,6 +1,6 @@
 // The palette and the small controls: colours from 0xAARRGGBB, the controls' sizes, their enabled and
 // disabled looks read from their pixels, and which clicks run an action.
-#include "ViewsKit.hpp"
+#include "PanelKit.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +9,8 @@
 
 #include "App/Theme/Card.hpp"
 #include "App/Theme/CheckBox.hpp"
+#include "App/Theme/Fonts.hpp"
+#include "App/Theme/LineText.hpp"
 #include "App/Theme/Pill.hpp"
 #include "App/Theme/RadioRow.hpp"
 #include "App/Theme/SmallButton.hpp"
@@ -22,35 +24,12 @@ using namespace orlix::views;
 namespace {
 
 // Colours read from pixels may differ by a unit of rounding.
-bool near(QRgb a, QRgb b, int tolerance = 2) {
-    return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
-           std::abs(qBlue(a) - qBlue(b)) <= tolerance;
-}
+bool near(QRgb a, QRgb b, int tolerance = 2) { return nearColour(a, b, tolerance); }
 
-std::string hex(QRgb c) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%08X", c);
-    return text;
-}
-
-// A control on a white host, laid out and shown, so grab() shows it as the window would.
-template <class W> struct Hosted {
-    QWidget host;
+// A control on a white host of 400 by 200, 10 points in, laid out and shown.
+template <class W> struct Hosted : OnWhite<W> {
+    explicit Hosted(W* made) : OnWhite<W>(made, {400, 200}, Qt::LeftToRight, 10), control(made) {}
     W* control;
-    explicit Hosted(W* made) : control(made) {
-        host.setAutoFillBackground(true);
-        QPalette p = host.palette();
-        p.setColor(QPalette::Window, Qt::white);
-        host.setPalette(p);
-        auto* column = new QVBoxLayout(&host);
-        column->setContentsMargins(10, 10, 10, 10);
-        column->addWidget(control, 0, Qt::AlignLeft | Qt::AlignTop);
-        column->addStretch(1);
-        host.resize(400, 200);
-        host.show();
-        settle();
-    }
-    QImage picture() { return control->grab().toImage().convertToFormat(QImage::Format_ARGB32); }
 };
 
 }  // namespace
@@ -68,7 +47,7 @@ TEST(Palette, TwentyColoursAndHexValues) {
         {Zavren::gray, 0xFF8E8E93},     {Zavren::amberText, 0xFF9A5B06}, {Zavren::cardLine, 0x4893278F},
         {Zavren::factLabel, 0xFF8A808C}, {Zavren::factValue, 0xFF2A2A2A},
     };
-    for (const auto& [colour, value] : palette) EXPECT_EQ(colour.rgba(), value) << hex(value);
+    for (const auto& [colour, value] : palette) EXPECT_EQ(colour.rgba(), value) << hexOf(value);
     EXPECT_NEAR(withOpacity(Zavren::busy, 31.0 / 255.0).alphaF(), 31.0 / 255.0, 1e-3);
 }
 
@@ -109,8 +88,8 @@ TEST(Controls, ButtonLooksByStateAndDisabledIgnoresClicks) {
         Hosted<ZavrenButton> b(new ZavrenButton("Go", c.primary, c.enabled, 120, [&] { ++runs; }));
         const QImage image = b.picture();
         // Fill away from the text, outline on the middle of the left edge.
-        EXPECT_TRUE(near(colourAt(image, {8, 19}), c.fill)) << hex(colourAt(image, {8, 19}));
-        EXPECT_TRUE(near(colourAt(image, {0, 19}), c.outline, 40)) << hex(colourAt(image, {0, 19}));
+        EXPECT_TRUE(near(colourAt(image, {8, 19}), c.fill)) << hexOf(colourAt(image, {8, 19}));
+        EXPECT_TRUE(near(colourAt(image, {0, 19}), c.outline, 40)) << hexOf(colourAt(image, {0, 19}));
         QTest::mouseClick(b.control, Qt::LeftButton, Qt::NoModifier, b.control->rect().center());
         EXPECT_EQ(runs, c.enabled ? 1 : 0);
     }
@@ -155,8 +134,39 @@ TEST(Controls, PillColours) {
     // The fill: amber at 31/255 over white.
     const auto over = [](int c) { return static_cast<int>(std::lround(c * 31.0 / 255.0 + 255 * (1 - 31.0 / 255.0))); };
     const QRgb expected = qRgb(over(0xE8), over(0x8A), over(0x1A));
-    EXPECT_TRUE(near(colourAt(image, {4, image.height() / 2}), expected, 3)) << hex(colourAt(image, {4, image.height() / 2}));
+    EXPECT_TRUE(near(colourAt(image, {4, image.height() / 2}), expected, 3)) << hexOf(colourAt(image, {4, image.height() / 2}));
     EXPECT_EQ(p.control->sizeHint().height(), static_cast<int>(std::ceil(QFontMetricsF(p.control->font()).height() + 6)));
+}
+
+TEST(Controls, LineTextTooltipFollowsItsLookAndItsWidth) {
+    app();
+    using Tip = LineText::Tip;
+    struct Row {
+        Tip tip;
+        int width;
+        bool cut, tipShown;
+    };
+    const QString text = QStringLiteral("A line of text much wider than forty points");
+    const Row rows[] = {
+        {Tip::whenCut, 1000, false, false}, {Tip::whenCut, 40, true, true},  {Tip::always, 1000, false, true},
+        {Tip::always, 40, true, true},      {Tip::never, 1000, false, false}, {Tip::never, 40, true, false},
+    };
+    for (const auto& row : rows) {
+        QWidget host;
+        host.resize(1100, 40);
+        auto* line = new LineText(Fonts::system(12), Zavren::ink, {.tip = row.tip}, &host);
+        line->setGeometry(0, 0, 1000, 20);
+        host.show();
+        settle();
+        line->setText(text);
+        // The width changes after the text: the tooltip follows it.
+        line->setGeometry(0, 0, row.width, 20);
+        settle();
+        EXPECT_EQ(line->isCut(), row.cut) << row.width;
+        EXPECT_EQ(line->toolTip(), row.tipShown ? text : QString()) << static_cast<int>(row.tip) << " " << row.width;
+        EXPECT_EQ(line->shownText().endsWith(QChar(0x2026)), row.cut);
+        EXPECT_EQ(line->accessibleName(), text);
+    }
 }
 
 TEST(Controls, CheckBoxShowsAMarkOnlyWhenOn) {
@@ -167,7 +177,7 @@ TEST(Controls, CheckBoxShowsAMarkOnlyWhenOn) {
     const QImage offImage = off.picture();
     const QImage onImage = on.picture();
     EXPECT_TRUE(near(colourAt(offImage, {9, 9}), 0xFFFFFFFF)) << "no mark at all when off";
-    EXPECT_TRUE(near(colourAt(onImage, {3, 3}), 0xFF93278F, 4)) << hex(colourAt(onImage, {3, 3}));
+    EXPECT_TRUE(near(colourAt(onImage, {3, 3}), 0xFF93278F, 4)) << hexOf(colourAt(onImage, {3, 3}));
     int white = 0;
     for (int y = 4; y < 14; ++y)
         for (int x = 4; x < 14; ++x) white += near(colourAt(onImage, {x, y}), 0xFFFFFFFF, 30);

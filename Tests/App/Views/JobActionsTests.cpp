@@ -17,8 +17,8 @@
 #include "App/Overlays/GroupHeader.hpp"
 #include "App/Overlays/JobRows.hpp"
 #include "App/Overlays/JobsPanel.hpp"
-#include "App/Overlays/LineText.hpp"
 #include "App/Overlays/NoticePanel.hpp"
+#include "App/Theme/LineText.hpp"
 #include "App/Theme/SmallButton.hpp"
 #include "App/Theme/Zavren.hpp"
 
@@ -120,7 +120,7 @@ TEST_F(JobActions, PaperOutHoldsTheJobAndCancelEndsIt) {
     EXPECT_EQ(header->hint()->text(), QStringLiteral("Load paper into the tray, then press the key on the printer."));
     JobRow* row = rowOf<JobRow>(job.id);
     ASSERT_NE(row, nullptr);
-    EXPECT_EQ(row->statusText()->colour(), Zavren::amberText);
+    EXPECT_EQ(row->statusText()->color(), Zavren::amberText);
     EXPECT_TRUE(row->statusText()->text().startsWith(QStringLiteral("Out of paper")));
 
     // Cancel goes to the service; the row goes once the job is stored as canceled.
@@ -143,14 +143,7 @@ TEST_F(JobActions, ALinkLostMidJobContinuesWithTheRemainingPagesAndDismissTakesA
     start();
     ContentView& view = showWindow();
     // The cable is pulled four printer seconds into the job, a few sheets in; put back after the failure.
-    std::shared_ptr<test::TestPorts::Unit> unit;
-    testPorts_->inspect("AB12", [&](test::TestPorts::Unit& u) {
-        unit = std::shared_ptr<test::TestPorts::Unit>(&u, [](test::TestPorts::Unit*) {});
-        return 0;
-    });
-    testPorts_->onNextOpen("AB12", [unit](TestPrinterLink& link) {
-        link.at(link.now() + 4.0, [unit] { unit->attached = false; });
-    });
+    pullCableDuringNextJob("AB12", 4.0);
     const JobRecord job = printPages(1, "Ten pages", 10);
     ASSERT_TRUE(runUntil([&] { return record(job.id).state == JobState::failed; })) << rawValue(record(job.id).state);
     const JobRecord failed = record(job.id);

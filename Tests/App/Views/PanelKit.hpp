@@ -38,7 +38,8 @@ inline QRgb overWhite(const QColor& colour) {
 template <class W> struct OnWhite {
     QWidget host;
     W* widget;
-    explicit OnWhite(W* made, QSize size = {500, 300}, Qt::LayoutDirection direction = Qt::LeftToRight)
+    explicit OnWhite(W* made, QSize size = {500, 300}, Qt::LayoutDirection direction = Qt::LeftToRight,
+                     int margin = 20)
         : widget(made) {
         host.setLayoutDirection(direction);
         host.setAutoFillBackground(true);
@@ -46,7 +47,7 @@ template <class W> struct OnWhite {
         p.setColor(QPalette::Window, Qt::white);
         host.setPalette(p);
         auto* column = new QVBoxLayout(&host);
-        column->setContentsMargins(20, 20, 20, 20);
+        column->setContentsMargins(margin, margin, margin, margin);
         column->addWidget(widget, 0, Qt::AlignLeading | Qt::AlignTop);
         column->addStretch(1);
         host.resize(size);

@@ -48,14 +48,7 @@ TEST_F(PanelScreenshots, HeaderAndPanelsInEnglishAndArabic) {
     // Printed, then a pulled cable a few sheets in, then paper out on the next job.
     const JobRecord done = pages(1, "Invoice 2291", 1);
     ASSERT_TRUE(runUntil([&] { return record(done.id).state == JobState::printed; }));
-    std::shared_ptr<test::TestPorts::Unit> unit;
-    testPorts_->inspect("AB12", [&](test::TestPorts::Unit& u) {
-        unit = std::shared_ptr<test::TestPorts::Unit>(&u, [](test::TestPorts::Unit*) {});
-        return 0;
-    });
-    testPorts_->onNextOpen("AB12", [unit](TestPrinterLink& link) {
-        link.at(link.now() + 4.0, [unit] { unit->attached = false; });
-    });
+    pullCableDuringNextJob("AB12", 4.0);
     const JobRecord cut = pages(1, "Annual report", 10);
     ASSERT_TRUE(runUntil([&] { return record(cut.id).state == JobState::failed; }));
     testPorts_->attach("AB12");

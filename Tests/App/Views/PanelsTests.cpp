@@ -14,9 +14,9 @@
 #include "App/Overlays/Chip.hpp"
 #include "App/Overlays/JobRowText.hpp"
 #include "App/Overlays/LanguagePanel.hpp"
-#include "App/Overlays/LineText.hpp"
 #include "App/Overlays/LinkButton.hpp"
 #include "App/Overlays/NoticePanel.hpp"
+#include "App/Theme/LineText.hpp"
 #include "App/Theme/Zavren.hpp"
 #include "OrlixCore/Service/NoticeCenter.hpp"
 

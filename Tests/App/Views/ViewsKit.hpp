@@ -1,27 +1,16 @@
-// The views' test kit: one QApplication (offscreen unless the run asks for another platform), the
-// real model on test printers in a private folder with a manual clock, the root view in its window,
-// mouse clicks, colour checks at points of grab(), and screenshots under the build folder.
+// The views' test kit: the views' application and helpers, with the real model on test printers in
+// a private folder with a manual clock and the root view in its window.
 #pragma once
 
 #include "Tests/Support/ModelTestKit.hpp"
+#include "Tests/App/ViewsSupport/ViewsApp.hpp"
 
-#include <chrono>
-#include <functional>
 #include <memory>
 #include <string>
-
-#include <QApplication>
-#include <QDeadlineTimer>
-#include <QDir>
-#include <QImage>
-#include <QTemporaryDir>
-#include <QTest>
-#include <QWidget>
 
 #include "App/ContentView/ContentView.hpp"
 #include "App/ContentView/WindowActivity.hpp"
 #include "App/L10n/Qt/L10n.hpp"
-#include "App/L10n/Qt/TextFont.hpp"
 #include "App/Shell/Shell.hpp"
 #include "App/Shell/StatusWindow.hpp"
 #include "App/Theme/FrameClock.hpp"
@@ -31,66 +20,7 @@
 #include "Tests/Support/ManualClock.hpp"
 #include "Tests/Support/TestPorts.hpp"
 
-#ifndef ORLIX_SCREENSHOT_DIR
-#define ORLIX_SCREENSHOT_DIR "screenshots"
-#endif
-
 namespace orlix::views {
-
-inline QApplication& app() {
-    static int argc = 1;
-    static char name[] = "AppViewsTests";
-    static char* argv[] = {name, nullptr};
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QTemporaryDir config;
-    static const bool privateConfig = qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
-    (void)privateConfig;
-    // Never destroyed: Qt's own statics made by synthetic input would outlive it at exit.
-    static QApplication* instance = [] {
-        auto* made = new QApplication(argc, argv);
-        TextFont::apply();
-        return made;
-    }();
-    return *instance;
-}
-
-// Runs the event loop until `done` answers true or `limit` passes; answers `done()`.
-inline bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
-    QDeadlineTimer deadline(limit);
-    while (!done() && !deadline.hasExpired()) QApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
-
-// Lets every posted event and queued refresh run.
-inline void settle() {
-    for (int i = 0; i < 5; ++i) {
-        QCoreApplication::sendPostedEvents();
-        QApplication::processEvents();
-    }
-}
-
-inline void click(QWidget* widget, QPoint at = {}) {
-    ASSERT_NE(widget, nullptr);
-    QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, at.isNull() ? widget->rect().center() : at);
-    settle();
-}
-
-// The colour at a point of a grabbed picture, in the widget's own points.
-inline QRgb colourAt(const QImage& image, QPoint p) {
-    const qreal ratio = image.devicePixelRatio();
-    return image.pixel(static_cast<int>(p.x() * ratio), static_cast<int>(p.y() * ratio)) | 0xFF000000u;
-}
-
-inline QImage grabbed(QWidget& widget) { return widget.grab().toImage().convertToFormat(QImage::Format_ARGB32); }
-
-// Writes `widget` as PNG to <build>/screenshots/<platform>/<name>.png; answers the path.
-inline QString screenshot(QWidget& widget, const QString& name) {
-    const QString folder = QStringLiteral(ORLIX_SCREENSHOT_DIR "/") + QGuiApplication::platformName();
-    QDir().mkpath(folder);
-    const QString path = folder + "/" + name + ".png";
-    widget.grab().save(path, "PNG");
-    return path;
-}
 
 class ViewsTest : public testing::ModelTest {
 protected:
@@ -154,6 +84,18 @@ protected:
     }
 
     JobState stateOf(const std::string& id) { return model_->service()->jobs->get(id).value().state; }
+
+    // The printer's cable is pulled `seconds` printer seconds after the next opening of its link.
+    void pullCableDuringNextJob(const std::string& serial, double seconds) {
+        std::shared_ptr<test::TestPorts::Unit> unit;
+        testPorts_->inspect(serial, [&](test::TestPorts::Unit& u) {
+            unit = std::shared_ptr<test::TestPorts::Unit>(&u, [](test::TestPorts::Unit*) {});
+            return 0;
+        });
+        testPorts_->onNextOpen(serial, [unit, seconds](TestPrinterLink& link) {
+            link.at(link.now() + seconds, [unit] { unit->attached = false; });
+        });
+    }
 
     // The root view in its window, shown.
     ContentView& showWindow() {
