@@ -5,7 +5,7 @@ namespace orlix::Strings {
 
 namespace {
 
-constexpr Entry list[] = {
+constexpr Entry entries[] = {
     {"about.app", "برنامج تشغيل Zavren Orlix — الإصدار {0}"},
     {"about.copyright", "© Zavren. برنامج حر بموجب رخصة GNU AGPL، الإصدار 3 أو أحدث."},
     {"about.log.failed", "تعذّر حفظ السجل: {0}"},
@@ -221,6 +221,6 @@ constexpr Entry list[] = {
 
 } // namespace
 
-std::span<const Entry> arList() { return list; }
+std::span<const Entry> arList() { return entries; }
 
 } // namespace orlix::Strings

@@ -5,7 +5,7 @@ namespace orlix::Strings {
 
 namespace {
 
-constexpr Entry list[] = {
+constexpr Entry entries[] = {
     {"about.app", "Zavren Orlix Driver — version {0}"},
     {"about.copyright", "© Zavren. Free software under the GNU AGPL, version 3 or later."},
     {"about.log.failed", "Could not save the log: {0}"},
@@ -221,6 +221,6 @@ constexpr Entry list[] = {
 
 } // namespace
 
-std::span<const Entry> enList() { return list; }
+std::span<const Entry> enList() { return entries; }
 
 } // namespace orlix::Strings

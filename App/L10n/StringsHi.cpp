@@ -5,7 +5,7 @@ namespace orlix::Strings {
 
 namespace {
 
-constexpr Entry list[] = {
+constexpr Entry entries[] = {
     {"about.app", "Zavren Orlix ड्राइवर — संस्करण {0}"},
     {"about.copyright", "© Zavren। GNU AGPL संस्करण 3 या उसके बाद के संस्करण के तहत मुक्त सॉफ़्टवेयर।"},
     {"about.log.failed", "लॉग सहेजा नहीं जा सका: {0}"},
@@ -221,6 +221,6 @@ constexpr Entry list[] = {
 
 } // namespace
 
-std::span<const Entry> hiList() { return list; }
+std::span<const Entry> hiList() { return entries; }
 
 } // namespace orlix::Strings

@@ -5,7 +5,7 @@ namespace orlix::Strings {
 
 namespace {
 
-constexpr Entry list[] = {
+constexpr Entry entries[] = {
     {"about.app", "កម្មវិធីបញ្ជា Zavren Orlix — កំណែ {0}"},
     {"about.copyright", "© Zavren។ កម្មវិធីសេរីក្រោមអាជ្ញាប័ណ្ណ GNU AGPL កំណែ 3 ឬថ្មីជាងនេះ។"},
     {"about.log.failed", "មិនអាចរក្សាទុកកំណត់ហេតុបានទេ: {0}"},
@@ -221,6 +221,6 @@ constexpr Entry list[] = {
 
 } // namespace
 
-std::span<const Entry> kmList() { return list; }
+std::span<const Entry> kmList() { return entries; }
 
 } // namespace orlix::Strings

@@ -5,7 +5,7 @@ namespace orlix::Strings {
 
 namespace {
 
-constexpr Entry list[] = {
+constexpr Entry entries[] = {
     {"about.app", "ໄດຣເວີ Zavren Orlix — ເວີຊັນ {0}"},
     {"about.copyright", "© Zavren. ຊອບແວເສລີພາຍໃຕ້ໃບອະນຸຍາດ GNU AGPL ເວີຊັນ 3 ຫຼື ໃໝ່ກວ່າ."},
     {"about.log.failed", "ເກັບບັນທຶກລະບົບບໍ່ໄດ້: {0}"},
@@ -221,6 +221,6 @@ constexpr Entry list[] = {
 
 } // namespace
 
-std::span<const Entry> loList() { return list; }
+std::span<const Entry> loList() { return entries; }
 
 } // namespace orlix::Strings

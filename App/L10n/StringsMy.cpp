@@ -5,7 +5,7 @@ namespace orlix::Strings {
 
 namespace {
 
-constexpr Entry list[] = {
+constexpr Entry entries[] = {
     {"about.app", "Zavren Orlix ဒရိုက်ဗာ — ဗားရှင်း {0}"},
     {"about.copyright", "© Zavren။ GNU AGPL ဗားရှင်း 3 သို့မဟုတ် နောက်ပိုင်းဗားရှင်းအောက်ရှိ လွတ်လပ်သော ဆော့ဖ်ဝဲ ဖြစ်သည်။"},
     {"about.log.failed", "မှတ်တမ်းကို သိမ်း၍မရပါ: {0}"},
@@ -221,6 +221,6 @@ constexpr Entry list[] = {
 
 } // namespace
 
-std::span<const Entry> myList() { return list; }
+std::span<const Entry> myList() { return entries; }
 
 } // namespace orlix::Strings

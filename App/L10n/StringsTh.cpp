@@ -5,7 +5,7 @@ namespace orlix::Strings {
 
 namespace {
 
-constexpr Entry list[] = {
+constexpr Entry entries[] = {
     {"about.app", "ไดรเวอร์ Zavren Orlix — เวอร์ชัน {0}"},
     {"about.copyright", "© Zavren ซอฟต์แวร์เสรีภายใต้สัญญาอนุญาต GNU AGPL รุ่น 3 หรือใหม่กว่า"},
     {"about.log.failed", "บันทึกล็อกไม่ได้: {0}"},
@@ -221,6 +221,6 @@ constexpr Entry list[] = {
 
 } // namespace
 
-std::span<const Entry> thList() { return list; }
+std::span<const Entry> thList() { return entries; }
 
 } // namespace orlix::Strings

@@ -5,7 +5,7 @@ namespace orlix::Strings {
 
 namespace {
 
-constexpr Entry list[] = {
+constexpr Entry entries[] = {
     {"about.app", "Trình điều khiển Zavren Orlix — phiên bản {0}"},
     {"about.copyright", "© Zavren. Phần mềm tự do theo giấy phép GNU AGPL, phiên bản 3 trở lên."},
     {"about.log.failed", "Không lưu được nhật ký: {0}"},
@@ -221,6 +221,6 @@ constexpr Entry list[] = {
 
 } // namespace
 
-std::span<const Entry> viList() { return list; }
+std::span<const Entry> viList() { return entries; }
 
 } // namespace orlix::Strings

@@ -5,7 +5,7 @@ namespace orlix::Strings {
 
 namespace {
 
-constexpr Entry list[] = {
+constexpr Entry entries[] = {
     {"about.app", "Zavren Orlix 驱动程序 — 版本 {0}"},
     {"about.copyright", "© Zavren。自由软件，按 GNU AGPL 第 3 版或更新版本授权。"},
     {"about.log.failed", "无法保存日志：{0}"},
@@ -221,6 +221,6 @@ constexpr Entry list[] = {
 
 } // namespace
 
-std::span<const Entry> zhList() { return list; }
+std::span<const Entry> zhList() { return entries; }
 
 } // namespace orlix::Strings
