@@ -453,6 +453,10 @@ void orlix_pdf_drop_page(orlix_pdf *pdf, orlix_pdf_page *page)
     if (!page)
         return;
     fz_drop_display_list(pdf->ctx, page->list);
+    /* Cached glyphs hold their fonts. In a job whose pages each bring fonts of their own (documents
+       joined into one), those fonts piled up page after page; the glyphs of the next page cost
+       little to draw afresh, so its cache starts empty. */
+    fz_purge_glyph_cache(pdf->ctx);
     free(page->probe.areas);
     free(page);
 }
