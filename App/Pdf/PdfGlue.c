@@ -1,5 +1,6 @@
-/* MuPDF behind a plain C interface: every fz_try/fz_catch of the program is in this file,
-   so no longjmp can ever cross a C++ frame. Each entry point returns a status code. */
+/* MuPDF behind a plain C interface: every fz_try/fz_catch of the program is in this file or
+   the probe it runs (PdfProbe.c), so no longjmp can ever cross a C++ frame. Each entry point
+   returns a status code. */
 #include "PdfGlue.h"
 #include "PdfProbe.h"
 
