@@ -13,16 +13,8 @@
 #include <optional>
 #include <string>
 
+namespace orlix::bench {
 namespace {
-
-using orlix::PageRenderer;
-using orlix::PdfDocument;
-using orlix::RenderedPage;
-using orlix::bench::kPdfSamples;
-using orlix::bench::peakRssMb;
-using orlix::bench::PdfSample;
-using orlix::bench::SamplePages;
-using orlix::bench::skipUnlessInstalled;
 
 // One renderer for the whole run, as a print job keeps one: its page buffers are reused.
 void wholePage(benchmark::State& state, PdfSample s, bool oneThread) {
@@ -49,8 +41,8 @@ void stages(benchmark::State& state, PdfSample s) {
     if (!skipUnlessInstalled(state, s)) return;
     using Clock = std::chrono::steady_clock;
     const auto ms = [](Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); };
-    orlix::PageBuffers buffers;
-    const orlix::Tone tone(0, orlix::Tone::defaultWhitePoint);
+    PageBuffers buffers;
+    const Tone tone(0, Tone::defaultWhitePoint);
     SamplePages cycle(s);
     double draw = 0, place = 0, rest = 0;
     int64_t pages = 0;
@@ -60,9 +52,9 @@ void stages(benchmark::State& state, PdfSample s) {
         const auto t0 = Clock::now();
         doc.renderGrayInto(p, 600, buffers.gray);
         const auto t1 = Clock::now();
-        const orlix::PageSizePt size = doc.pageSizePt(p);
-        const orlix::CaptPage paper = orlix::CaptPage::match(size.width, size.height).value_or(orlix::CaptPage::A4);
-        buffers.placer.place(buffers.gray, paper, orlix::PlaceMode::actual, 5.0, buffers.placed);
+        const PageSizePt size = doc.pageSizePt(p);
+        const CaptPage paper = CaptPage::match(size.width, size.height).value_or(CaptPage::A4);
+        buffers.placer.place(buffers.gray, paper, PlaceMode::actual, 5.0, buffers.placed);
         const auto t2 = Clock::now();
         benchmark::DoNotOptimize(PageRenderer::compress(buffers.placed, tone, 1'450'000, buffers));
         const auto t3 = Clock::now();
@@ -120,9 +112,10 @@ const bool registered = [] {
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime()
             ->MinTime(2);
-        orlix::bench::registerReferences(s);
+        registerReferences(s);
     }
     return true;
 }();
 
 } // namespace
+} // namespace orlix::bench

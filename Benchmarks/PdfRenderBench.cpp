@@ -7,19 +7,13 @@
 
 #include <string>
 
+namespace orlix::bench {
 namespace {
-
-using orlix::GrayImage;
-using orlix::PdfDocument;
-using orlix::bench::kPdfSamples;
-using orlix::bench::peakRssMb;
-using orlix::bench::PdfSample;
-using orlix::bench::SamplePages;
 
 constexpr double kDpi = 600;
 
 void ours(benchmark::State& state, PdfSample s, bool parallel, bool reuse) {
-    if (!orlix::bench::skipUnlessInstalled(state, s)) return;
+    if (!skipUnlessInstalled(state, s)) return;
     SamplePages cycle(s);
     GrayImage page;
     for (auto _ : state) {
@@ -38,7 +32,7 @@ void ours(benchmark::State& state, PdfSample s, bool parallel, bool reuse) {
 // Pages of a long job into one reused buffer: the memory a 100-page document takes.
 void hundredPages(benchmark::State& state) {
     const PdfSample& s = kPdfSamples[0];
-    if (!orlix::bench::installed(s)) {
+    if (!installed(s)) {
         state.SkipWithError("the text sample is not installed");
         return;
     }
@@ -69,7 +63,7 @@ const bool registered = [] {
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime()
             ->MinTime(2);
-        orlix::bench::registerReferences(s);
+        registerReferences(s);
     }
     benchmark::RegisterBenchmark("gray600/text/100_pages_reused", hundredPages)
         ->Unit(benchmark::kMillisecond)
@@ -79,3 +73,4 @@ const bool registered = [] {
 }();
 
 } // namespace
+} // namespace orlix::bench

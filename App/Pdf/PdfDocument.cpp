@@ -65,6 +65,9 @@ std::string pixels(double v) {
 struct PageHandle {
     orlix_pdf* doc;
     orlix_pdf_page* page;
+    PageHandle(orlix_pdf* d, orlix_pdf_page* p) : doc(d), page(p) {}
+    PageHandle(const PageHandle&) = delete;
+    PageHandle& operator=(const PageHandle&) = delete;
     ~PageHandle() { orlix_pdf_drop_page(doc, page); }
 };
 
@@ -102,6 +105,120 @@ int defaultBandRows(const orlix_pdf_page* page, int height, bool rgb, bool paral
     const int slots = std::max(1, tbb::this_task_arena::max_concurrency()) * 2;
     const int rows = std::clamp((height + slots - 1) / slots, kMinBandRows, 1024);
     return rgb ? std::min(rows, kRgbBandRows) : rows;
+}
+
+std::string cannotDraw(int64_t index, const PdfPageGeometry& g) {
+    return pageText(index) + " cannot be drawn (" + pixels(g.bitmapWidth) + " x " + pixels(g.bitmapHeight) + " px)";
+}
+
+// The page's bitmap geometry at `dpi`; throws when the page is missing or its bitmap too large.
+PdfPageGeometry geometryOf(orlix_pdf* doc, int64_t pages, int64_t index, double dpi) {
+    double box[4];
+    int rotate = 0;
+    if (index < 0 || index >= pages || orlix_pdf_page_box(doc, int(index), box, &rotate) != ORLIX_PDF_OK) {
+        throw PdfError(pageText(index) + " is missing");
+    }
+    const PdfPageGeometry g = PdfPageGeometry::of({box[0], box[1], box[2], box[3], rotate}, dpi);
+    const auto inRange = [](double side) { return side >= 1 && side <= kMaxSide; };
+    if (!inRange(g.bitmapWidth) || !inRange(g.bitmapHeight)) {
+        throw PdfError(cannotDraw(index, g));
+    }
+    return g;
+}
+
+// The page recorded once, under `watch`; throws when it is missing or cannot be read.
+PageHandle loadPage(orlix_pdf* doc, int64_t index, const PdfPageWatch& watch, bool& needsRgb) {
+    orlix_pdf_page* recorded = nullptr;
+    int rgb = 0;
+    const int loaded = orlix_pdf_load_page(doc, int(index), &recorded, &rgb);
+    watch.check(index, loaded);
+    switch (loaded) {
+    case ORLIX_PDF_OK: break;
+    case ORLIX_PDF_MISSING: throw PdfError(pageText(index) + " is missing");
+    default: throw PdfError(pageText(index) + ": no bitmap");
+    }
+    needsRgb = rgb != 0;
+    return PageHandle{doc, recorded};
+}
+
+// Sizes `out` for the page, reusing its storage when it is large enough: no page faults on a warm buffer.
+void sizeFor(GrayImage& out, const PdfPageGeometry& g, int64_t index) {
+    const int64_t width = int64_t(g.bitmapWidth);
+    const int64_t height = int64_t(g.bitmapHeight);
+    try {
+        out.pixels.resize(size_t(width) * size_t(height));
+    } catch (const std::bad_alloc&) {
+        throw PdfError(cannotDraw(index, g));
+    }
+    out.width = width;
+    out.height = height;
+    out.stride = width;
+    out.rotated = g.landscape;
+}
+
+// Where the bands start, about `rows` apart, each edge moved down past any image it would cut; the
+// last entry is the page's height.
+std::vector<int> bandStarts(orlix_pdf_page* page, const PdfPageGeometry& g, int height, int rows) {
+    std::vector<unsigned char> noCut(size_t(height), 0);
+    orlix_pdf_mark_uncut_rows(page, g.toPixels.data(), height, noCut.data());
+    std::vector<int> starts;
+    for (int y = 0; y < height;) {
+        starts.push_back(y);
+        y += rows;
+        while (y < height && noCut[size_t(y)]) {
+            ++y;
+        }
+    }
+    starts.push_back(height);
+    return starts;
+}
+
+// Draws the bands that start at `starts` into `out`, on all cores unless the banding says one at a
+// time. Returns the first failing band's status, or ORLIX_PDF_OK.
+int drawBands(orlix_pdf* doc, orlix_pdf_page* page, const PdfPageGeometry& g, const std::vector<int>& starts,
+              bool rgb, bool parallel, GrayImage& out) {
+    const int width = int(out.width);
+    const int bands = int(starts.size()) - 1;
+    const size_t smallRgb = size_t(3) * size_t(width) * size_t(kRgbBandRows);
+    std::atomic<bool> failed{false};
+    std::atomic<int> failure{ORLIX_PDF_OK}; // the first band's failure
+
+    const auto drawBand = [&](int b) {
+        thread_local std::vector<uint8_t> scratch; // RGB rows of an ordinary band, kept per thread
+        const int y0 = starts[size_t(b)];
+        const int y1 = starts[size_t(b) + 1];
+        std::vector<uint8_t> large; // a band stretched over an image: freed when drawn
+        uint8_t* rgbRows = nullptr;
+        if (rgb) {
+            const size_t bytes = size_t(3) * size_t(width) * size_t(y1 - y0);
+            // Bands drawn one at a time keep even a large band's rows for the next page: there is
+            // one such buffer a drawing thread, and a fresh one costs its size in page faults.
+            const bool keep = !parallel || bytes <= std::max(smallRgb, scratch.size());
+            std::vector<uint8_t>& buffer = keep ? scratch : large;
+            if (buffer.size() < bytes) {
+                buffer.resize(bytes);
+            }
+            rgbRows = buffer.data();
+        }
+        const int drawn = orlix_pdf_draw_band(doc, page, g.toPixels.data(), width, y0, y1, out.row(y0), out.stride, rgbRows);
+        if (drawn != ORLIX_PDF_OK) {
+            int none = ORLIX_PDF_OK;
+            failure.compare_exchange_strong(none, drawn);
+            failed = true;
+        }
+    };
+    if (parallel && bands > 1) {
+        tbb::parallel_for(tbb::blocked_range<int>(0, bands, 1), [&](const tbb::blocked_range<int>& r) {
+            for (int b = r.begin(); b < r.end() && !failed.load(std::memory_order_relaxed); ++b) {
+                drawBand(b);
+            }
+        });
+    } else {
+        for (int b = 0; b < bands && !failed; ++b) {
+            drawBand(b);
+        }
+    }
+    return failure;
 }
 
 } // namespace
@@ -161,109 +278,23 @@ GrayImage PdfDocument::renderGray(int64_t index, double dpi) {
 }
 
 void PdfDocument::renderGrayInto(int64_t index, double dpi, GrayImage& out) {
-    double box[4];
-    int rotate = 0;
-    if (index < 0 || index >= pages_ || orlix_pdf_page_box(doc_, int(index), box, &rotate) != ORLIX_PDF_OK) {
-        throw PdfError(pageText(index) + " is missing");
-    }
-    const PdfPageGeometry g = PdfPageGeometry::of({box[0], box[1], box[2], box[3], rotate}, dpi);
-    const auto inRange = [](double side) { return side >= 1 && side <= kMaxSide; };
-    const std::string cannotDraw =
-        pageText(index) + " cannot be drawn (" + pixels(g.bitmapWidth) + " x " + pixels(g.bitmapHeight) + " px)";
-    if (!inRange(g.bitmapWidth) || !inRange(g.bitmapHeight)) {
-        throw PdfError(cannotDraw);
-    }
-    const int width = int(g.bitmapWidth);
-    const int height = int(g.bitmapHeight);
-
+    const PdfPageGeometry g = geometryOf(doc_, pages_, index, dpi);
     // From here the page can be stopped: by the cancel, the time limit or the memory limit.
     const PdfPageWatch watch(doc_, cancel_, limits_.time);
-    orlix_pdf_page* recorded = nullptr;
-    int needsRgb = 0;
-    const int loaded = orlix_pdf_load_page(doc_, int(index), &recorded, &needsRgb);
-    watch.check(index, loaded);
-    switch (loaded) {
-    case ORLIX_PDF_OK: break;
-    case ORLIX_PDF_MISSING: throw PdfError(pageText(index) + " is missing");
-    default: throw PdfError(pageText(index) + ": no bitmap");
-    }
-    PageHandle handle{doc_, recorded};
+    bool needsRgb = false;
+    const PageHandle page = loadPage(doc_, index, watch, needsRgb);
     const bool rgb = needsRgb || banding_.alwaysRgb;
-
-    // Reuses the caller's storage when it is large enough: no page faults on a warm buffer.
+    sizeFor(out, g, index);
+    const int height = int(out.height);
+    const int rows = banding_.rows > 0 ? banding_.rows : defaultBandRows(page.page, height, rgb, banding_.parallel);
+    const std::vector<int> starts = bandStarts(page.page, g, height, std::min(rows, height));
+    int failure = ORLIX_PDF_OK;
     try {
-        out.pixels.resize(size_t(width) * size_t(height));
+        failure = drawBands(doc_, page.page, g, starts, rgb, banding_.parallel, out);
     } catch (const std::bad_alloc&) {
-        throw PdfError(cannotDraw);
+        throw PdfError(cannotDraw(index, g));
     }
-    out.width = width;
-    out.height = height;
-    out.stride = width;
-    out.rotated = g.landscape;
-
-    int rows = banding_.rows;
-    if (rows <= 0) {
-        rows = defaultBandRows(recorded, height, rgb, banding_.parallel);
-    }
-    rows = std::min(rows, height);
-    // Bands of about `rows`, each edge moved down past any image it would cut.
-    std::vector<unsigned char> noCut(size_t(height), 0);
-    orlix_pdf_mark_uncut_rows(recorded, g.toPixels.data(), height, noCut.data());
-    std::vector<int> starts;
-    for (int y = 0; y < height;) {
-        starts.push_back(y);
-        y += rows;
-        while (y < height && noCut[size_t(y)]) {
-            ++y;
-        }
-    }
-    starts.push_back(height);
-    const int bands = int(starts.size()) - 1;
-    const size_t smallRgb = size_t(3) * size_t(width) * size_t(kRgbBandRows);
-    std::atomic<bool> failed{false};
-    std::atomic<int> failure{ORLIX_PDF_OK}; // the first band's failure
-
-    const auto drawBand = [&](int b) {
-        thread_local std::vector<uint8_t> scratch; // RGB rows of an ordinary band, kept per thread
-        const int y0 = starts[size_t(b)];
-        const int y1 = starts[size_t(b) + 1];
-        std::vector<uint8_t> large; // a band stretched over an image: freed when drawn
-        uint8_t* rgbRows = nullptr;
-        if (rgb) {
-            const size_t bytes = size_t(3) * size_t(width) * size_t(y1 - y0);
-            // Bands drawn one at a time keep even a large band's rows for the next page: there is
-            // one such buffer a drawing thread, and a fresh one costs its size in page faults.
-            const bool keep = !banding_.parallel || bytes <= std::max(smallRgb, scratch.size());
-            std::vector<uint8_t>& buffer = keep ? scratch : large;
-            if (buffer.size() < bytes) {
-                buffer.resize(bytes);
-            }
-            rgbRows = buffer.data();
-        }
-        const int drawn =
-            orlix_pdf_draw_band(doc_, recorded, g.toPixels.data(), width, y0, y1, out.row(y0), out.stride, rgbRows);
-        if (drawn != ORLIX_PDF_OK) {
-            int none = ORLIX_PDF_OK;
-            failure.compare_exchange_strong(none, drawn);
-            failed = true;
-        }
-    };
-    try {
-        if (banding_.parallel && bands > 1) {
-            tbb::parallel_for(tbb::blocked_range<int>(0, bands, 1), [&](const tbb::blocked_range<int>& r) {
-                for (int b = r.begin(); b < r.end() && !failed.load(std::memory_order_relaxed); ++b) {
-                    drawBand(b);
-                }
-            });
-        } else {
-            for (int b = 0; b < bands && !failed; ++b) {
-                drawBand(b);
-            }
-        }
-    } catch (const std::bad_alloc&) {
-        throw PdfError(cannotDraw);
-    }
-    if (failed) {
+    if (failure != ORLIX_PDF_OK) {
         watch.check(index, failure);
         throw PdfError(pageText(index) + ": no bitmap");
     }

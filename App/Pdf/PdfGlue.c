@@ -1,6 +1,8 @@
-/* MuPDF behind a plain C interface: every fz_try/fz_catch of the program is in this file,
-   so no longjmp can ever cross a C++ frame. Each entry point returns a status code. */
+/* MuPDF behind a plain C interface: every fz_try/fz_catch of the program is in this file or
+   the probe it runs (PdfProbe.c), so no longjmp can ever cross a C++ frame. Each entry point
+   returns a status code. */
 #include "PdfGlue.h"
+#include "PdfProbe.h"
 
 #include <mupdf/fitz.h>
 #include <mupdf/pdf.h>
@@ -41,21 +43,10 @@ struct orlix_pdf {
     int stopped;                            /* a stop was asked since the last resume */
 };
 
-/* An area (page space) that a band edge must not cross. Text is drawn from cached glyph
-   bitmaps unless its glyphs are large, when they are filled as paths; `glyph_size` > 0 marks
-   text, whose area only counts when its glyphs come out that large. */
-typedef struct {
-    fz_rect area;
-    float glyph_size; /* glyph size in page units; 0 for anything else */
-} glue_area;
-
 struct orlix_pdf_page {
-    fz_display_list *list; /* the page's drawing, in MuPDF's page space */
-    fz_matrix to_user;     /* MuPDF's page space back to PDF user space */
-    glue_area *whole;      /* areas a band edge must not cross, see below */
-    int whole_count;
-    int no_cuts;           /* the page must be drawn in one piece */
-    int glyphs, paths, pictures; /* what the page draws, see orlix_pdf_page_mix */
+    fz_display_list *list;   /* the page's drawing, in MuPDF's page space */
+    fz_matrix to_user;       /* MuPDF's page space back to PDF user space */
+    glue_probe_result probe; /* what it draws and where it must not be cut */
 };
 
 /* Every block MuPDF gets carries its size in front, so that a free knows what it gives back. */
@@ -367,347 +358,73 @@ int orlix_pdf_page_box(orlix_pdf *pdf, int index, double box[4], int *rotate)
     return ORLIX_PDF_OK;
 }
 
-/* Looks through a recorded page for two things: colour that the straight gray path would
-   spoil, and the areas a band edge must not cross. MuPDF paints images (and image masks
-   and shadings) row by row from the top of the clipped area with stepped coordinates, so
-   the same image cut by a band edge comes out a little different; uncut, it comes out the
-   same. Paths are alike: a slanted or curved edge is clipped to the band and then stepped
-   from where the band cuts it, so a cut shifts its pixels all the way down the band; only
-   upright and level edges come out the same however they are cut. Patterns are drawn
-   through tiles clipped to the band: such a page is never cut. */
-typedef struct {
-    fz_device super;
-    int needs_rgb;
-    glue_area *areas;
-    int count, capacity;
-    int no_cuts;
-    int glyphs, paths, pictures; /* drawn glyphs, path items, images and shadings */
-} probe_device;
-
-/* Glyphs larger than this many pixels may be filled as paths instead of cached bitmaps
-   (MuPDF's glyph cache stops somewhat above it). */
-#define ORLIX_PDF_PATH_GLYPH_PX 200.0f
-
-static int plain_colour(fz_context *ctx, fz_colorspace *cs)
+/* Records the page's drawing as a display list in MuPDF's page space; *page_ctm takes PDF user
+   space there. Throws as MuPDF does. */
+static fz_display_list *glue_record(fz_context *ctx, pdf_page *page, fz_matrix *page_ctm, fz_cookie *cookie)
 {
-    return !cs || fz_colorspace_is_gray(ctx, cs) || fz_colorspace_is_rgb(ctx, cs);
-}
+    fz_display_list *list = NULL;
+    fz_device *dev = NULL;
+    fz_rect bounds;
 
-static int touching(fz_rect a, fz_rect b)
-{
-    return a.x0 <= b.x1 && b.x0 <= a.x1 && a.y0 <= b.y1 && b.y0 <= a.y1;
-}
-
-static void probe_keep(probe_device *probe, fz_rect area, float glyph_size)
-{
-    glue_area *last = probe->count ? &probe->areas[probe->count - 1] : NULL;
-    /* Consecutive pieces of one outline touch: one area holds them all, so a page of
-       curves keeps a short list. */
-    if (last && glyph_size == 0 && last->glyph_size == 0 && touching(last->area, area)) {
-        last->area = fz_union_rect(last->area, area);
-        return;
+    fz_var(list);
+    fz_var(dev);
+    pdf_page_transform(ctx, page, &bounds, page_ctm);
+    /* A page that uses transparency is drawn by MuPDF inside an isolated page group, opaque and
+       normally blended, over the white page: the same as drawing straight onto it, but through a
+       pixmap as large as the band, cleared, colour-converted and blended back for every band.
+       The page's own groups and soft masks are kept. */
+    page->transparency = 0;
+    fz_try(ctx) {
+        list = fz_new_display_list(ctx, fz_infinite_rect);
+        dev = fz_new_list_device(ctx, list);
+        pdf_run_page_with_usage(ctx, page, dev, fz_identity, "Print", cookie);
+        fz_close_device(ctx, dev);
     }
-    if (probe->count == probe->capacity) {
-        int capacity = probe->capacity ? 2 * probe->capacity : 16;
-        glue_area *grown = (glue_area *)realloc(probe->areas, sizeof(glue_area) * (size_t)capacity);
-        if (!grown) {
-            probe->no_cuts = 1;
-            return;
-        }
-        probe->areas = grown;
-        probe->capacity = capacity;
+    fz_always(ctx)
+        fz_drop_device(ctx, dev);
+    fz_catch(ctx) {
+        fz_drop_display_list(ctx, list);
+        fz_rethrow(ctx);
     }
-    probe->areas[probe->count].area = area;
-    probe->areas[probe->count].glyph_size = glyph_size;
-    probe->count++;
+    return list;
 }
 
-static void probe_keep_whole(probe_device *probe, fz_rect area)
+/* The page recorded and probed. Throws as MuPDF does. */
+static orlix_pdf_page *glue_recorded_page(fz_context *ctx, pdf_page *page, fz_cookie *cookie)
 {
-    probe_keep(probe, area, 0);
-}
+    fz_matrix page_ctm = fz_identity;
+    fz_display_list *list = glue_record(ctx, page, &page_ctm, cookie);
+    orlix_pdf_page *result = NULL;
 
-/* Walks a path in page space and keeps the areas whose edges a cut would shift: every
-   slanted or curved segment, and for a stroke also every corner and end, whose joins and
-   caps may be slanted or round however the segments run. */
-typedef struct {
-    probe_device *probe;
-    fz_matrix ctm;
-    float reach;       /* how far a stroke reaches out from its centre line; 0 for a fill */
-    int stroke;
-    int whole_lines;   /* dashes with round or pointed ends: even upright lines are at risk */
-    fz_point start, at;
-    int open;          /* a subpath is under way */
-} outline_walk;
-
-static fz_rect around(fz_rect r, float reach)
-{
-    r.x0 -= reach;
-    r.y0 -= reach;
-    r.x1 += reach;
-    r.y1 += reach;
-    return r;
-}
-
-static void walk_corner(outline_walk *w, fz_point p)
-{
-    if (w->stroke)
-        probe_keep_whole(w->probe, around(fz_make_rect(p.x, p.y, p.x, p.y), w->reach));
-}
-
-static void walk_segment(outline_walk *w, fz_point a, fz_point b)
-{
-    if (w->whole_lines || (a.x != b.x && a.y != b.y)) {
-        fz_rect r = fz_make_rect(fz_min(a.x, b.x), fz_min(a.y, b.y), fz_max(a.x, b.x), fz_max(a.y, b.y));
-        probe_keep_whole(w->probe, around(r, w->reach));
+    fz_var(result);
+    fz_try(ctx) {
+        result = (orlix_pdf_page *)calloc(1, sizeof *result);
+        if (!result)
+            fz_throw(ctx, FZ_ERROR_MEMORY, "no memory for the page");
+        glue_probe_page(ctx, list, cookie, &result->probe);
+        result->list = list;
+        result->to_user = fz_invert_matrix(page_ctm);
     }
-}
-
-/* A fill closes every subpath, a stroke only those it is told to close. */
-static void walk_end_subpath(outline_walk *w, int close)
-{
-    if (!w->open)
-        return;
-    if (close || !w->stroke)
-        walk_segment(w, w->at, w->start);
-    walk_corner(w, w->at);
-    w->open = 0;
-}
-
-static void walk_moveto(fz_context *ctx, void *arg, float x, float y)
-{
-    outline_walk *w = (outline_walk *)arg;
-    (void)ctx;
-    walk_end_subpath(w, 0);
-    w->start = w->at = fz_transform_point_xy(x, y, w->ctm);
-    w->open = 1;
-    walk_corner(w, w->at);
-}
-
-static void walk_lineto(fz_context *ctx, void *arg, float x, float y)
-{
-    outline_walk *w = (outline_walk *)arg;
-    fz_point p = fz_transform_point_xy(x, y, w->ctm);
-    (void)ctx;
-    walk_segment(w, w->at, p);
-    w->at = p;
-    w->open = 1;
-    walk_corner(w, p);
-}
-
-static void walk_curveto(fz_context *ctx, void *arg, float x1, float y1, float x2, float y2, float x3, float y3)
-{
-    outline_walk *w = (outline_walk *)arg;
-    fz_point c1 = fz_transform_point_xy(x1, y1, w->ctm);
-    fz_point c2 = fz_transform_point_xy(x2, y2, w->ctm);
-    fz_point p = fz_transform_point_xy(x3, y3, w->ctm);
-    fz_rect r = fz_make_rect(w->at.x, w->at.y, w->at.x, w->at.y);
-    (void)ctx;
-    r = fz_include_point_in_rect(r, c1);
-    r = fz_include_point_in_rect(r, c2);
-    r = fz_include_point_in_rect(r, p);
-    probe_keep_whole(w->probe, around(r, w->reach));
-    w->at = p;
-    w->open = 1;
-    walk_corner(w, p);
-}
-
-static void walk_closepath(fz_context *ctx, void *arg)
-{
-    outline_walk *w = (outline_walk *)arg;
-    fz_point start = w->start;
-    (void)ctx;
-    walk_end_subpath(w, 1);
-    /* Drawing may go on from the start of the closed subpath. */
-    w->at = start;
-}
-
-static void probe_outline(fz_context *ctx, probe_device *probe, const fz_path *path, const fz_stroke_state *stroke,
-                          fz_matrix ctm)
-{
-    static const fz_path_walker walker = {walk_moveto, walk_lineto, walk_curveto, walk_closepath,
-                                          NULL, NULL, NULL, NULL};
-    outline_walk w;
-    memset(&w, 0, sizeof w);
-    w.probe = probe;
-    w.ctm = ctm;
-    if (stroke) {
-        fz_rect r = fz_adjust_rect_for_stroke(ctx, fz_make_rect(0, 0, 0, 0), stroke, ctm);
-        w.stroke = 1;
-        w.reach = fz_max(fz_max(-r.x0, r.x1), fz_max(-r.y0, r.y1));
-        w.whole_lines = stroke->dash_len > 0 && (stroke->dash_cap == FZ_LINECAP_ROUND ||
-                                                 stroke->dash_cap == FZ_LINECAP_TRIANGLE);
+    fz_catch(ctx) {
+        free(result);
+        fz_drop_display_list(ctx, list);
+        fz_rethrow(ctx);
     }
-    probe->paths++;
-    fz_walk_path(ctx, path, &walker, &w);
-    walk_end_subpath(&w, 0);
-}
-
-static void probe_fill_path(fz_context *ctx, fz_device *dev, const fz_path *path, int even_odd, fz_matrix ctm,
-                            fz_colorspace *cs, const float *color, float alpha, fz_color_params params)
-{
-    (void)even_odd;
-    (void)cs;
-    (void)color;
-    (void)alpha;
-    (void)params;
-    probe_outline(ctx, (probe_device *)dev, path, NULL, ctm);
-}
-
-static void probe_stroke_path(fz_context *ctx, fz_device *dev, const fz_path *path, const fz_stroke_state *stroke,
-                              fz_matrix ctm, fz_colorspace *cs, const float *color, float alpha,
-                              fz_color_params params)
-{
-    (void)cs;
-    (void)color;
-    (void)alpha;
-    (void)params;
-    probe_outline(ctx, (probe_device *)dev, path, stroke, ctm);
-}
-
-static void probe_clip_path(fz_context *ctx, fz_device *dev, const fz_path *path, int even_odd, fz_matrix ctm,
-                            fz_rect scissor)
-{
-    (void)even_odd;
-    (void)scissor;
-    probe_outline(ctx, (probe_device *)dev, path, NULL, ctm);
-}
-
-static void probe_clip_stroke_path(fz_context *ctx, fz_device *dev, const fz_path *path,
-                                   const fz_stroke_state *stroke, fz_matrix ctm, fz_rect scissor)
-{
-    (void)scissor;
-    probe_outline(ctx, (probe_device *)dev, path, stroke, ctm);
-}
-
-static void probe_text(fz_context *ctx, probe_device *probe, const fz_text *text, const fz_stroke_state *stroke,
-                       fz_matrix ctm)
-{
-    const fz_text_span *span;
-    float size = 0;
-    for (span = text->head; span; span = span->next) {
-        size = fz_max(size, fz_matrix_expansion(fz_concat(span->trm, ctm)));
-        probe->glyphs += span->len;
-    }
-    if (size > 0)
-        probe_keep(probe, fz_bound_text(ctx, text, stroke, ctm), size);
-}
-
-static void probe_fill_text(fz_context *ctx, fz_device *dev, const fz_text *text, fz_matrix ctm, fz_colorspace *cs,
-                            const float *color, float alpha, fz_color_params params)
-{
-    (void)cs;
-    (void)color;
-    (void)alpha;
-    (void)params;
-    probe_text(ctx, (probe_device *)dev, text, NULL, ctm);
-}
-
-static void probe_stroke_text(fz_context *ctx, fz_device *dev, const fz_text *text, const fz_stroke_state *stroke,
-                              fz_matrix ctm, fz_colorspace *cs, const float *color, float alpha,
-                              fz_color_params params)
-{
-    (void)cs;
-    (void)color;
-    (void)alpha;
-    (void)params;
-    probe_text(ctx, (probe_device *)dev, text, stroke, ctm);
-}
-
-static void probe_clip_text(fz_context *ctx, fz_device *dev, const fz_text *text, fz_matrix ctm, fz_rect scissor)
-{
-    (void)scissor;
-    probe_text(ctx, (probe_device *)dev, text, NULL, ctm);
-}
-
-static void probe_clip_stroke_text(fz_context *ctx, fz_device *dev, const fz_text *text,
-                                   const fz_stroke_state *stroke, fz_matrix ctm, fz_rect scissor)
-{
-    (void)scissor;
-    probe_text(ctx, (probe_device *)dev, text, stroke, ctm);
-}
-
-static void probe_fill_image(fz_context *ctx, fz_device *dev, fz_image *img, fz_matrix ctm, float alpha,
-                             fz_color_params params)
-{
-    probe_device *probe = (probe_device *)dev;
-    (void)alpha;
-    (void)params;
-    if (!plain_colour(ctx, img->colorspace))
-        probe->needs_rgb = 1;
-    probe->pictures++;
-    probe_keep_whole(probe, fz_transform_rect(fz_unit_rect, ctm));
-}
-
-static void probe_fill_image_mask(fz_context *ctx, fz_device *dev, fz_image *img, fz_matrix ctm,
-                                  fz_colorspace *cs, const float *color, float alpha, fz_color_params params)
-{
-    (void)ctx;
-    (void)img;
-    (void)cs;
-    (void)color;
-    (void)alpha;
-    (void)params;
-    ((probe_device *)dev)->pictures++;
-    probe_keep_whole((probe_device *)dev, fz_transform_rect(fz_unit_rect, ctm));
-}
-
-static void probe_clip_image_mask(fz_context *ctx, fz_device *dev, fz_image *img, fz_matrix ctm, fz_rect scissor)
-{
-    (void)ctx;
-    (void)img;
-    (void)scissor;
-    ((probe_device *)dev)->pictures++;
-    probe_keep_whole((probe_device *)dev, fz_transform_rect(fz_unit_rect, ctm));
-}
-
-static void probe_fill_shade(fz_context *ctx, fz_device *dev, fz_shade *shade, fz_matrix ctm, float alpha,
-                             fz_color_params params)
-{
-    probe_device *probe = (probe_device *)dev;
-    (void)alpha;
-    (void)params;
-    if (!plain_colour(ctx, shade->colorspace))
-        probe->needs_rgb = 1;
-    probe->pictures++;
-    probe_keep_whole(probe, fz_bound_shade(ctx, shade, ctm));
-}
-
-static int probe_begin_tile(fz_context *ctx, fz_device *dev, fz_rect area, fz_rect view, float xstep, float ystep,
-                            fz_matrix ctm, int id)
-{
-    (void)ctx;
-    (void)area;
-    (void)view;
-    (void)xstep;
-    (void)ystep;
-    (void)ctm;
-    (void)id;
-    ((probe_device *)dev)->no_cuts = 1;
-    return 0;
+    return result;
 }
 
 int orlix_pdf_load_page(orlix_pdf *pdf, int index, orlix_pdf_page **out, int *needs_rgb)
 {
     fz_context *ctx = pdf->ctx;
     pdf_page *page = NULL;
-    fz_display_list *list = NULL;
-    fz_device *dev = NULL;
-    probe_device *probe = NULL;
     orlix_pdf_page *result = NULL;
-    fz_matrix page_ctm = fz_identity;
-    fz_rect bounds;
     glue_cookie stop;
-    volatile int rc = ORLIX_PDF_OK, rgb = 0;
+    volatile int rc = ORLIX_PDF_OK;
 
     *out = NULL;
     *needs_rgb = 0;
     fz_var(page);
-    fz_var(list);
-    fz_var(dev);
-    fz_var(probe);
     fz_var(result);
-
     glue_cookie_begin(pdf, &stop);
     fz_try(ctx)
         page = pdf_load_page(ctx, pdf->doc, index);
@@ -716,69 +433,19 @@ int orlix_pdf_load_page(orlix_pdf *pdf, int index, orlix_pdf_page **out, int *ne
     if (rc != ORLIX_PDF_OK)
         return glue_cookie_end(pdf, &stop, rc);
 
-    fz_try(ctx) {
-        pdf_page_transform(ctx, page, &bounds, &page_ctm);
-        /* A page that uses transparency is drawn by MuPDF inside an isolated page group, opaque
-           and normally blended, over the white page: the same as drawing straight onto it, but
-           through a pixmap as large as the band, cleared, colour-converted and blended back for
-           every band. The page's own groups and soft masks are kept. */
-        page->transparency = 0;
-        list = fz_new_display_list(ctx, fz_infinite_rect);
-        dev = fz_new_list_device(ctx, list);
-        pdf_run_page_with_usage(ctx, page, dev, fz_identity, "Print", &stop.cookie);
-        fz_close_device(ctx, dev);
-        fz_drop_device(ctx, dev);
-        dev = NULL;
-
-        probe = fz_new_derived_device(ctx, probe_device);
-        probe->super.fill_image = probe_fill_image;
-        probe->super.fill_image_mask = probe_fill_image_mask;
-        probe->super.clip_image_mask = probe_clip_image_mask;
-        probe->super.fill_shade = probe_fill_shade;
-        probe->super.begin_tile = probe_begin_tile;
-        probe->super.fill_path = probe_fill_path;
-        probe->super.stroke_path = probe_stroke_path;
-        probe->super.clip_path = probe_clip_path;
-        probe->super.clip_stroke_path = probe_clip_stroke_path;
-        probe->super.fill_text = probe_fill_text;
-        probe->super.stroke_text = probe_stroke_text;
-        probe->super.clip_text = probe_clip_text;
-        probe->super.clip_stroke_text = probe_clip_stroke_text;
-        fz_run_display_list(ctx, list, &probe->super, fz_identity, fz_infinite_rect, &stop.cookie);
-        fz_close_device(ctx, &probe->super);
-        rgb = probe->needs_rgb;
-        result = (orlix_pdf_page *)calloc(1, sizeof *result);
-        if (!result)
-            fz_throw(ctx, FZ_ERROR_MEMORY, "no memory for the page");
-        result->list = list;
-        result->to_user = fz_invert_matrix(page_ctm);
-        result->whole = probe->areas;
-        result->whole_count = probe->count;
-        result->no_cuts = probe->no_cuts;
-        result->glyphs = probe->glyphs;
-        result->paths = probe->paths;
-        result->pictures = probe->pictures;
-        probe->areas = NULL;
-    }
-    fz_always(ctx) {
-        fz_drop_device(ctx, dev);
-        if (probe) {
-            free(probe->areas);
-            fz_drop_device(ctx, &probe->super);
-        }
+    fz_try(ctx)
+        result = glue_recorded_page(ctx, page, &stop.cookie);
+    fz_always(ctx)
         fz_drop_page(ctx, &page->super);
-    }
-    fz_catch(ctx) {
-        fz_drop_display_list(ctx, list);
+    fz_catch(ctx)
         rc = ORLIX_PDF_FAILED;
-    }
     rc = glue_cookie_end(pdf, &stop, rc);
     if (rc != ORLIX_PDF_OK) {
         orlix_pdf_drop_page(pdf, result); /* a page cut short is no page */
         return rc;
     }
     *out = result;
-    *needs_rgb = rgb;
+    *needs_rgb = result->probe.needs_rgb;
     return ORLIX_PDF_OK;
 }
 
@@ -787,7 +454,11 @@ void orlix_pdf_drop_page(orlix_pdf *pdf, orlix_pdf_page *page)
     if (!page)
         return;
     fz_drop_display_list(pdf->ctx, page->list);
-    free(page->whole);
+    /* Cached glyphs hold their fonts. In a job whose pages each bring fonts of their own (documents
+       joined into one), those fonts piled up page after page; the glyphs of the next page cost
+       little to draw afresh, so its cache starts empty. */
+    fz_purge_glyph_cache(pdf->ctx);
+    free(page->probe.areas);
     free(page);
 }
 
@@ -797,15 +468,16 @@ void orlix_pdf_mark_uncut_rows(orlix_pdf_page *page, const double ctm[6], int he
                                                           (float)ctm[3], (float)ctm[4], (float)ctm[5]));
     float scale = fz_matrix_expansion(m);
     int i, y;
-    if (page->no_cuts) {
+    if (page->probe.no_cuts) {
         memset(no_cut, 1, (size_t)height);
         return;
     }
-    for (i = 0; i < page->whole_count; i++) {
+    for (i = 0; i < page->probe.count; i++) {
+        const glue_area *a = &page->probe.areas[i];
         fz_rect r;
-        if (page->whole[i].glyph_size > 0 && page->whole[i].glyph_size * scale < ORLIX_PDF_PATH_GLYPH_PX)
+        if (a->glyph_size > 0 && a->glyph_size * scale < ORLIX_PDF_PATH_GLYPH_PX)
             continue; /* small glyphs: cached bitmaps, the same however cut */
-        r = fz_transform_rect(page->whole[i].area, m);
+        r = fz_transform_rect(a->area, m);
         /* A row of slack each side covers MuPDF's rounding of the area to pixels. */
         float top = floorf(r.y0) - 1, bottom = ceilf(r.y1) + 1;
         if (!(top < bottom)) /* empty, or not a number */
@@ -819,9 +491,9 @@ void orlix_pdf_mark_uncut_rows(orlix_pdf_page *page, const double ctm[6], int he
 
 void orlix_pdf_page_mix(const orlix_pdf_page *page, int *glyphs, int *paths, int *pictures)
 {
-    *glyphs = page->glyphs;
-    *paths = page->paths;
-    *pictures = page->pictures;
+    *glyphs = page->probe.glyphs;
+    *paths = page->probe.paths;
+    *pictures = page->probe.pictures;
 }
 
 /* MuPDF's own fast RGB to gray weighting, so colour drawn either way comes out alike. */

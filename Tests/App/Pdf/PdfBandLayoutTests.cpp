@@ -11,13 +11,8 @@
 #include <optional>
 #include <string>
 
-namespace orlix {
+namespace orlix::test {
 namespace {
-
-using test::TinyImage;
-using test::TinyPage;
-using test::tinyPdf;
-using test::writeTempFile;
 
 struct Mix {
     int glyphs = 0, paths = 0, pictures = 0;
@@ -122,4 +117,4 @@ TEST(PdfBandLayout, TextPageInItsOwnLayoutIsTheOnePieceDrawing) {
 }
 
 } // namespace
-} // namespace orlix
+} // namespace orlix::test

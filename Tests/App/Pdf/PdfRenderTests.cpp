@@ -8,13 +8,8 @@
 #include <cmath>
 #include <cstdlib>
 
-namespace orlix {
+namespace orlix::test {
 namespace {
-
-using test::TinyImage;
-using test::TinyPage;
-using test::tinyPdf;
-using test::writeTempFile;
 
 struct Point {
     double x = -1, y = -1; // as fractions of the bitmap's width and height
@@ -328,4 +323,4 @@ TEST(PdfRender, RendererMessagesGoToTheLogNotStderr) {
 }
 
 } // namespace
-} // namespace orlix
+} // namespace orlix::test

@@ -47,6 +47,23 @@ std::string square(double x, double y, double side, double h) {
 // each with its own copy of the document: the printed pages are the same whatever the count.
 constexpr int kWorkerCounts[] = {0, 1, 2, 8};
 
+// A print job into a test printer of its own, its pages drawn by `workers` page workers.
+struct JobOnTestPrinter {
+    TestPrinter printer;
+    TestPrinterLink link{printer};
+    std::vector<std::string> logs;
+    PrintJob job;
+    CancelFlag cancel;
+
+    explicit JobOnTestPrinter(int workers, RenderOptions options = {})
+        : job(link, PageRenderer(options), [this](const std::string& line) { logs.push_back(line); }) {
+        job.pageWorkers = workers;
+    }
+    JobResult print(PageDocument& document, PrintJob::ProgressFn progress = {}) {
+        return job.print(document, 0, std::move(progress), cancel);
+    }
+};
+
 void printsEveryPageAsDrawn(int workers) {
     const std::string text = "BT /F1 28 Tf 90 500 Td (Zavren test page) Tj ET ";
     const std::vector<TinyPage> pages{
@@ -60,13 +77,10 @@ void printsEveryPageAsDrawn(int workers) {
     ASSERT_EQ(pdf->pageCount(), 4);
     CopiesDocument doc(pdf, 2);
 
-    TestPrinter printer;
-    TestPrinterLink link(printer);
-    std::vector<std::string> logs;
-    PrintJob job(link, PageRenderer(), [&](const std::string& line) { logs.push_back(line); });
-    job.pageWorkers = workers;
-    CancelFlag cancel;
-    const JobResult r = job.print(doc, 0, {}, cancel);
+    JobOnTestPrinter run(workers);
+    const JobResult r = run.print(doc);
+    const TestPrinter& printer = run.printer;
+    const std::vector<std::string>& logs = run.logs;
     ASSERT_EQ(r.outcome, CaptOutcome::printed) << r.detail;
     EXPECT_EQ(r.pagesDone, 8);
     EXPECT_FALSE(r.otherSize);
@@ -127,6 +141,43 @@ TEST(PdfPrint, EveryPageOfAPdfComesOutOfThePrinterAsDrawn) {
     }
 }
 
+// A CMYK image `n` pixels square: drawn through RGB, in bands stretched over the whole image.
+test::TinyImage cmykImage(int n) {
+    test::TinyImage image{n, n, "/DeviceCMYK", {}};
+    for (int y = 0; y < n; ++y) {
+        for (int x = 0; x < n; ++x) {
+            image.samples += {char(x * 255 / n), char(y * 255 / n), char(40), char((x + y) * 100 / n)};
+        }
+    }
+    return image;
+}
+
+TEST(PdfPrint, APageAfterALargerPagePrintsAsThatPageAlone) {
+    // The first page is larger (A3, fitted) and covered by an image, so every buffer a page worker
+    // keeps, the gray page and the RGB rows of an image band among them, comes to the next pages
+    // larger than they need and full of the first page. Pages 2 and 3 must still print exactly as
+    // they do alone.
+    const std::string a4 = "0 0 595.28 841.89";
+    const TinyPage large{"0 0 841.89 1190.55", {}, {}, "q 841.89 0 0 1190.55 0 0 cm /Im0 Do Q", {cmykImage(96)}};
+    const TinyPage image{a4, {}, {}, "q 300 0 0 200 150 400 cm /Im0 Do Q " + square(100, 100, 80, 841.89), {cmykImage(40)}};
+    const TinyPage plain{a4, {}, {}, square(300, 500, 120, 841.89) + "BT /F1 20 Tf 90 700 Td (After) Tj ET", {}};
+    PdfDocument job(test::writeTempFile("print-after-large.pdf", test::tinyPdf({large, image, plain})));
+    PdfDocument alone(test::writeTempFile("print-alone.pdf", test::tinyPdf({image, plain})));
+    JobOnTestPrinter expected(0);
+    ASSERT_EQ(expected.print(alone).outcome, CaptOutcome::printed);
+    ASSERT_EQ(expected.printer.printed().size(), 2u);
+    for (const int workers : kWorkerCounts) {
+        SCOPED_TRACE("workers " + std::to_string(workers));
+        JobOnTestPrinter run(workers);
+        const JobResult r = run.print(job);
+        ASSERT_EQ(r.outcome, CaptOutcome::printed) << r.detail;
+        ASSERT_EQ(run.printer.printed().size(), 3u);
+        for (size_t i = 0; i < 2; ++i) {
+            EXPECT_TRUE(run.printer.printed()[i + 1].raster == expected.printer.printed()[i].raster) << "page " << i + 2;
+        }
+    }
+}
+
 TEST(PdfPrint, PagesDrawnAheadKeepTheJobsPageBudget) {
     // A budget no page fits: every page ends at the last, coarsest step, however it was drawn.
     const std::string path = test::writeTempFile(
@@ -137,17 +188,12 @@ TEST(PdfPrint, PagesDrawnAheadKeepTheJobsPageBudget) {
     for (const int workers : kWorkerCounts) {
         SCOPED_TRACE("workers " + std::to_string(workers));
         PdfDocument pdf(path);
-        TestPrinter printer;
-        TestPrinterLink link(printer);
         RenderOptions options;
         options.pageBudget = 1;
-        std::vector<std::string> logs;
-        PrintJob job(link, PageRenderer(options), [&](const std::string& line) { logs.push_back(line); });
-        job.pageWorkers = workers;
-        CancelFlag cancel;
-        job.print(pdf, 0, {}, cancel);
+        JobOnTestPrinter run(workers, options);
+        run.print(pdf);
         int pages = 0;
-        for (const std::string& line : logs) {
+        for (const std::string& line : run.logs) {
             if (line.rfind("job: page ", 0) != 0) continue;
             ++pages;
             EXPECT_NE(line.find(" step " + std::to_string(last) + " "), std::string::npos) << line;
@@ -164,18 +210,14 @@ TEST(PdfPrint, APdfPageThatCannotBeDrawnFailsTheJobWithItsText) {
     for (const int workers : kWorkerCounts) {
         SCOPED_TRACE("workers " + std::to_string(workers));
         PdfDocument pdf(path);
-        TestPrinter printer;
-        TestPrinterLink link(printer);
-        PrintJob job(link, PageRenderer());
-        job.pageWorkers = workers;
-        CancelFlag cancel;
-        const JobResult r = job.print(pdf, 0, {}, cancel);
+        JobOnTestPrinter run(workers);
+        const JobResult r = run.print(pdf);
         EXPECT_EQ(r.outcome, CaptOutcome::failed);
         EXPECT_EQ(r.failure, CaptFailure::pageUnavailable);
         EXPECT_EQ(r.detail, "page 2 cannot be rendered: page 2 cannot be drawn (20833 x 20833 px)");
         EXPECT_TRUE(r.renderFailed);
         EXPECT_LE(r.pagesDone, 1);
-        EXPECT_LE(printer.printed().size(), 1u);
+        EXPECT_LE(run.printer.printed().size(), 1u);
     }
 }
 
@@ -192,11 +234,8 @@ TEST(PdfPrint, ACancelEndsAJobWhosePagesAreBeingDrawnAhead) {
     for (const int workers : {1, 2, 8}) {
         SCOPED_TRACE("workers " + std::to_string(workers));
         PdfDocument pdf(path);
-        TestPrinter printer;
-        TestPrinterLink link(printer);
-        PrintJob job(link, PageRenderer());
-        job.pageWorkers = workers;
-        CancelFlag cancel;
+        JobOnTestPrinter run(workers);
+        CancelFlag& cancel = run.cancel;
         // The person cancels from another thread once the first page is on its way, while the
         // job waits for page 2.
         std::promise<void> firstSent;
@@ -205,21 +244,19 @@ TEST(PdfPrint, ACancelEndsAJobWhosePagesAreBeingDrawnAhead) {
             sent.wait();
             cancel.cancel();
         });
-        const JobResult r = job.print(pdf, 0,
-                                      [&](const JobProgress& p) {
-                                          if (p.pagesSent >= 1 && !told) {
-                                              told = true;
-                                              firstSent.set_value();
-                                          }
-                                      },
-                                      cancel);
+        const JobResult r = run.print(pdf, [&](const JobProgress& p) {
+            if (p.pagesSent >= 1 && !told) {
+                told = true;
+                firstSent.set_value();
+            }
+        });
         if (!told) firstSent.set_value();
         person.join();
         EXPECT_EQ(r.outcome, CaptOutcome::canceled) << r.detail;
         EXPECT_FALSE(r.renderFailed);
         EXPECT_LE(r.pagesDone, 1);
-        EXPECT_LE(printer.printed().size(), 1u);
-        EXPECT_TRUE(printer.violations().empty()) << printer.violations().front();
+        EXPECT_LE(run.printer.printed().size(), 1u);
+        EXPECT_TRUE(run.printer.violations().empty()) << run.printer.violations().front();
     }
 }
 
