@@ -92,13 +92,13 @@ void hundredPages(benchmark::State& state, PdfSample s) {
 }
 
 const bool registered = [] {
-    for (const PdfSample& s : kPdfSamples) {
+    for (const PdfSample& s : pdfSamples) {
         benchmark::RegisterBenchmark(("100_pages/" + std::string(s.name)).c_str(), hundredPages, s)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime()
             ->Iterations(1);
     }
-    for (const PdfSample& s : kPdfSamples) {
+    for (const PdfSample& s : pdfSamples) {
         const std::string n = s.name;
         benchmark::RegisterBenchmark(("whole600/" + n + "/parallel").c_str(), wholePage, s, false)
             ->Unit(benchmark::kMillisecond)

@@ -10,7 +10,7 @@
 namespace orlix::bench {
 namespace {
 
-constexpr double kDpi = 600;
+constexpr double dpi = 600;
 
 void ours(benchmark::State& state, PdfSample s, bool parallel, bool reuse) {
     if (!skipUnlessInstalled(state, s)) return;
@@ -19,9 +19,9 @@ void ours(benchmark::State& state, PdfSample s, bool parallel, bool reuse) {
     for (auto _ : state) {
         PdfDocument& doc = cycle.document(state, [&](PdfDocument& d) { d.setBanding({0, parallel, false}); });
         if (reuse) {
-            doc.renderGrayInto(cycle.page(), kDpi, page);
+            doc.renderGrayInto(cycle.page(), dpi, page);
         } else {
-            page = doc.renderGray(cycle.page(), kDpi);
+            page = doc.renderGray(cycle.page(), dpi);
         }
         benchmark::DoNotOptimize(page.pixels.data());
         cycle.next();
@@ -31,7 +31,7 @@ void ours(benchmark::State& state, PdfSample s, bool parallel, bool reuse) {
 
 // Pages of a long job into one reused buffer: the memory a 100-page document takes.
 void hundredPages(benchmark::State& state) {
-    const PdfSample& s = kPdfSamples[0];
+    const PdfSample& s = pdfSamples[0];
     if (!installed(s)) {
         state.SkipWithError("the text sample is not installed");
         return;
@@ -40,7 +40,7 @@ void hundredPages(benchmark::State& state) {
         PdfDocument doc(s.path);
         GrayImage page;
         for (int i = 0; i < 100; ++i) {
-            doc.renderGrayInto(i % doc.pageCount(), kDpi, page);
+            doc.renderGrayInto(i % doc.pageCount(), dpi, page);
         }
         benchmark::DoNotOptimize(page.pixels.data());
     }
@@ -49,7 +49,7 @@ void hundredPages(benchmark::State& state) {
 }
 
 const bool registered = [] {
-    for (const PdfSample& s : kPdfSamples) {
+    for (const PdfSample& s : pdfSamples) {
         const std::string n = s.name;
         benchmark::RegisterBenchmark(("gray600/" + n + "/parallel_reused").c_str(), ours, s, true, true)
             ->Unit(benchmark::kMillisecond)

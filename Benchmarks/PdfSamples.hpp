@@ -28,7 +28,7 @@ struct PdfSample {
     int lastPage;
 };
 
-inline constexpr PdfSample kPdfSamples[] = {
+inline constexpr PdfSample pdfSamples[] = {
     {"text", "/usr/share/doc/libtasn1-doc/libtasn1.pdf", 5, 14},
     {"vector", "/usr/share/cups/data/default-testpage.pdf", 1, 1},
     {"photo-cmyk", "/usr/share/doc/ghostscript/GS9_Color_Management.pdf", 21, 21},

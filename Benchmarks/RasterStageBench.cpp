@@ -23,7 +23,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // The printable raster of A4, as the halftone writes it: about 32 MB of gray.
-constexpr size_t kCopyBytes = size_t(4736) * 6776;
+constexpr size_t copyBytes = size_t(4736) * 6776;
 
 double msSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -32,7 +32,7 @@ double msSince(Clock::time_point start) {
 // One copy between two warm buffers, in milliseconds.
 double copyMs(std::vector<uint8_t>& from, std::vector<uint8_t>& to) {
     const auto start = Clock::now();
-    std::memcpy(to.data(), from.data(), kCopyBytes);
+    std::memcpy(to.data(), from.data(), copyBytes);
     benchmark::DoNotOptimize(to.data());
     benchmark::ClobberMemory();
     return msSince(start);
@@ -50,7 +50,7 @@ void rasterStage(benchmark::State& state, PdfSample s, bool oneThread) {
     const Tone tone(options.darkness, Tone::defaultWhitePoint);
     PageBuffers buffers;
     doc.renderGrayInto(index, CaptPage::dpi, buffers.gray);
-    std::vector<uint8_t> from(kCopyBytes, 1), to(kCopyBytes, 2);
+    std::vector<uint8_t> from(copyBytes, 1), to(copyBytes, 2);
     copyMs(from, to); // both buffers warm before the first timed copy
 
     double raster = 0, copy = 0;
@@ -74,7 +74,7 @@ void rasterStage(benchmark::State& state, PdfSample s, bool oneThread) {
 }
 
 const bool registered = [] {
-    for (const PdfSample& s : kPdfSamples) {
+    for (const PdfSample& s : pdfSamples) {
         const std::string n = s.name;
         benchmark::RegisterBenchmark(("raster_stage/" + n + "/all_cores").c_str(), rasterStage, s, false)
             ->Unit(benchmark::kMillisecond)

@@ -43,14 +43,14 @@ struct PdfDocument::LogSink {
 
 namespace {
 
-constexpr double kMaxSide = 20000;
+constexpr double maxSide = 20000;
 // An RGB band stays under about 1 MB at 600 dpi.
-constexpr int kRgbBandRows = 64;
-constexpr int kMinBandRows = 128;
+constexpr int rgbBandRows = 64;
+constexpr int minBandRows = 128;
 // A band drawn on its own thread: its largest pixmap (an RGB group with alpha) stays near 20 MB.
-constexpr int kSerialBandRows = 1024;
+constexpr int serialBandRows = 1024;
 // A text page may have a few rules and boxes; this many glyphs for each path still counts as text.
-constexpr int kGlyphsPerPath = 8;
+constexpr int glyphsPerPath = 8;
 
 std::string pageText(int64_t index) {
     return "page " + std::to_string(index + 1);
@@ -77,7 +77,7 @@ struct PageHandle {
 bool mostlyText(const orlix_pdf_page* page) {
     int glyphs = 0, paths = 0, pictures = 0;
     orlix_pdf_page_mix(page, &glyphs, &paths, &pictures);
-    return pictures == 0 && int64_t(paths) * kGlyphsPerPath <= glyphs;
+    return pictures == 0 && int64_t(paths) * glyphsPerPath <= glyphs;
 }
 
 // The threads that will draw the bands: a global limit counts as well as the cores.
@@ -94,17 +94,17 @@ int defaultBandRows(const orlix_pdf_page* page, int height, bool rgb, bool paral
     // On one thread a gray page is drawn in few bands, as every band replays the whole display
     // list; but not in one, since a transparency group takes a pixmap as large as its band.
     if (!parallel) {
-        return rgb ? kRgbBandRows : std::min(height, kSerialBandRows);
+        return rgb ? rgbBandRows : std::min(height, serialBandRows);
     }
     if (!rgb && mostlyText(page)) {
         const int threads = drawingThreads(parallel);
-        return std::max((height + threads - 1) / threads, kMinBandRows);
+        return std::max((height + threads - 1) / threads, minBandRows);
     }
     // Two bands a core: each band replays the whole display list and clones a context,
     // so many thin bands cost more than they balance.
     const int slots = std::max(1, tbb::this_task_arena::max_concurrency()) * 2;
-    const int rows = std::clamp((height + slots - 1) / slots, kMinBandRows, 1024);
-    return rgb ? std::min(rows, kRgbBandRows) : rows;
+    const int rows = std::clamp((height + slots - 1) / slots, minBandRows, 1024);
+    return rgb ? std::min(rows, rgbBandRows) : rows;
 }
 
 std::string cannotDraw(int64_t index, const PdfPageGeometry& g) {
@@ -119,7 +119,7 @@ PdfPageGeometry geometryOf(orlix_pdf* doc, int64_t pages, int64_t index, double 
         throw PdfError(pageText(index) + " is missing");
     }
     const PdfPageGeometry g = PdfPageGeometry::of({box[0], box[1], box[2], box[3], rotate}, dpi);
-    const auto inRange = [](double side) { return side >= 1 && side <= kMaxSide; };
+    const auto inRange = [](double side) { return side >= 1 && side <= maxSide; };
     if (!inRange(g.bitmapWidth) || !inRange(g.bitmapHeight)) {
         throw PdfError(cannotDraw(index, g));
     }
@@ -179,7 +179,7 @@ int drawBands(orlix_pdf* doc, orlix_pdf_page* page, const PdfPageGeometry& g, co
               bool rgb, bool parallel, GrayImage& out) {
     const int width = int(out.width);
     const int bands = int(starts.size()) - 1;
-    const size_t smallRgb = size_t(3) * size_t(width) * size_t(kRgbBandRows);
+    const size_t smallRgb = size_t(3) * size_t(width) * size_t(rgbBandRows);
     std::atomic<bool> failed{false};
     std::atomic<int> failure{ORLIX_PDF_OK}; // the first band's failure
 

@@ -17,9 +17,9 @@ struct Hairline {
     std::string what;
 };
 
-inline constexpr double kSheetHeightPt = 841.89;
-inline constexpr double kPxPerPt = 600.0 / 72.0;
-inline constexpr int kBandRows = 37; // the band height the tests cut the sheet into
+inline constexpr double sheetHeightPt = 841.89;
+inline constexpr double pxPerPt = 600.0 / 72.0;
+inline constexpr int bandRows = 37; // the band height the tests cut the sheet into
 
 // Four widths, each in its own quarter of the sheet: level lines at fractions of a pixel and on
 // band edges, upright lines at fractions of a pixel, slanted lines from nearly level to nearly upright.
@@ -31,9 +31,9 @@ inline std::vector<Hairline> hairlines() {
         const std::string name = std::to_string(w).substr(0, 4) + " pt ";
         const double left = 500 + (i % 2) * 2000, top = 600 + (i / 2) * 3000; // pixels
         // Level: on a band edge, half a pixel either side of one, and at other fractions.
-        const double band = kBandRows * std::floor((top + 40) / kBandRows);
-        const double levels[] = {band, band + 0.5 + 3 * kBandRows, band - 0.5 + 6 * kBandRows,
-                                 band + 0.25 + 9 * kBandRows, band + 0.75 + 12 * kBandRows, band + 0.1 + 15 * kBandRows};
+        const double band = bandRows * std::floor((top + 40) / bandRows);
+        const double levels[] = {band, band + 0.5 + 3 * bandRows, band - 0.5 + 6 * bandRows,
+                                 band + 0.25 + 9 * bandRows, band + 0.75 + 12 * bandRows, band + 0.1 + 15 * bandRows};
         for (const double y : levels) lines.push_back({w, left, y, left + 800, y, name + "level at row " + std::to_string(y)});
         const double uprights[] = {0, 0.1, 0.25, 0.5, 0.75, 0.9};
         for (int k = 0; k < 6; ++k) {
@@ -53,8 +53,8 @@ inline std::vector<Hairline> hairlines() {
 // The content stream drawing `lines` in black on an A4 page.
 inline std::string hairlineContent(const std::vector<Hairline>& lines) {
     std::string content = "0 G 0 J";
-    const auto pt = [](double v) { return std::to_string(v / kPxPerPt); };
-    const auto ptY = [](double v) { return std::to_string(kSheetHeightPt - v / kPxPerPt); };
+    const auto pt = [](double v) { return std::to_string(v / pxPerPt); };
+    const auto ptY = [](double v) { return std::to_string(sheetHeightPt - v / pxPerPt); };
     for (const Hairline& l : lines)
         content += " " + std::to_string(l.widthPt) + " w " + pt(l.x0) + " " + ptY(l.y0) + " m " + pt(l.x1) + " " +
                    ptY(l.y1) + " l S";

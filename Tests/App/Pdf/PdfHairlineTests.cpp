@@ -31,7 +31,7 @@ TEST(PdfHairline, EveryThinStrokeLeavesInkAtEveryPixelStep) {
         EXPECT_EQ(test::gapsAlong(l, [&](int64_t x, int64_t y) { return dark(whole, x, y); }), 0) << l.what;
     }
     // Cut into bands (upright strokes cross many band edges), the drawing is the same.
-    for (const PdfDocument::Banding banding : {PdfDocument::Banding{test::kBandRows, true, false}, PdfDocument::Banding{}}) {
+    for (const PdfDocument::Banding banding : {PdfDocument::Banding{test::bandRows, true, false}, PdfDocument::Banding{}}) {
         doc.setBanding(banding);
         const GrayImage banded = doc.renderGray(0, 600);
         EXPECT_TRUE(banded.pixels == whole.pixels) << "rows " << banding.rows;
@@ -56,7 +56,7 @@ TEST(PdfHairline, StrokesWiderThanAPixelAreNotMadeWider) {
     std::string content = "0 G";
     for (const Case& c : cases) {
         for (int k = 0; k < 6; ++k) {
-            const double at = (c.widthPt == 1.0 ? 100 : 400) + 12 * k + offsets[k] / test::kPxPerPt; // points
+            const double at = (c.widthPt == 1.0 ? 100 : 400) + 12 * k + offsets[k] / test::pxPerPt; // points
             content += " " + std::to_string(c.widthPt) + " w 50 " + std::to_string(at) + " m 250 " + std::to_string(at) +
                        " l S " + std::to_string(at + 100) + " 500 m " + std::to_string(at + 100) + " 700 l S";
         }
@@ -66,13 +66,13 @@ TEST(PdfHairline, StrokesWiderThanAPixelAreNotMadeWider) {
     for (const Case& c : cases) {
         for (int k = 0; k < 6; ++k) {
             SCOPED_TRACE(std::to_string(c.widthPt) + " pt, offset " + std::to_string(offsets[k]));
-            const double at = (c.widthPt == 1.0 ? 100 : 400) + 12 * k + offsets[k] / test::kPxPerPt;
-            const auto row = int64_t((test::kSheetHeightPt - at) * test::kPxPerPt);
-            const auto column = int64_t((at + 100) * test::kPxPerPt);
-            EXPECT_TRUE(c.allowed.count(thickness(image, true, int64_t(150 * test::kPxPerPt), row)))
-                << "level: " << thickness(image, true, int64_t(150 * test::kPxPerPt), row);
-            EXPECT_TRUE(c.allowed.count(thickness(image, false, int64_t((841.89 - 600) * test::kPxPerPt), column)))
-                << "upright: " << thickness(image, false, int64_t((841.89 - 600) * test::kPxPerPt), column);
+            const double at = (c.widthPt == 1.0 ? 100 : 400) + 12 * k + offsets[k] / test::pxPerPt;
+            const auto row = int64_t((test::sheetHeightPt - at) * test::pxPerPt);
+            const auto column = int64_t((at + 100) * test::pxPerPt);
+            EXPECT_TRUE(c.allowed.count(thickness(image, true, int64_t(150 * test::pxPerPt), row)))
+                << "level: " << thickness(image, true, int64_t(150 * test::pxPerPt), row);
+            EXPECT_TRUE(c.allowed.count(thickness(image, false, int64_t((841.89 - 600) * test::pxPerPt), column)))
+                << "upright: " << thickness(image, false, int64_t((841.89 - 600) * test::pxPerPt), column);
         }
     }
 }

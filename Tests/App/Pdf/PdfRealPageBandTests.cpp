@@ -13,7 +13,7 @@
 namespace orlix {
 namespace {
 
-const char* const kTestPage = "/usr/share/cups/data/default-testpage.pdf";
+const char* const testPage = "/usr/share/cups/data/default-testpage.pdf";
 
 // "none", or where the first differing pixel is and how many differ.
 std::string differences(const GrayImage& a, const GrayImage& b) {
@@ -36,10 +36,10 @@ std::string differences(const GrayImage& a, const GrayImage& b) {
 class RealVectorPage : public testing::Test {
 protected:
     void SetUp() override {
-        if (::access(kTestPage, R_OK) != 0) {
-            GTEST_SKIP() << kTestPage << " is not installed";
+        if (::access(testPage, R_OK) != 0) {
+            GTEST_SKIP() << testPage << " is not installed";
         }
-        doc_ = std::make_unique<PdfDocument>(kTestPage);
+        doc_ = std::make_unique<PdfDocument>(testPage);
         doc_->setBanding({100000, false, false});
         whole_ = doc_->renderGray(0, 600);
         ASSERT_GT(whole_.height, 6000);

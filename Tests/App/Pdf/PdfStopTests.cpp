@@ -23,7 +23,7 @@ double secondsSince(Clock::time_point t0) {
 }
 
 // A square in the top-left corner: the ordinary page drawn after a heavy one.
-const std::string kPlainPage = "0 g 20 770 50 50 re f";
+const std::string plainPage = "0 g 20 770 50 50 re f";
 
 bool hasInk(const GrayImage& image) {
     for (int64_t y = 0; y < image.height; ++y)
@@ -38,16 +38,16 @@ struct HeavyPage {
     std::chrono::milliseconds busy; // by then it is well into what keeps it busy
 };
 
-const HeavyPage kHeavyPages[] = {
+const HeavyPage heavyPages[] = {
     {"many-strokes", test::manyStrokesPdf, 300ms}, // building the display list, for minutes
     {"page-fills", test::pageFillsPdf, 1500ms},    // the list in a moment, then drawing bands for minutes
 };
 
 TEST(PdfStop, ACancelEndsAPageThatWouldDrawForMinutes) {
-    for (const HeavyPage& heavy : kHeavyPages) {
+    for (const HeavyPage& heavy : heavyPages) {
         for (const bool raisedBefore : {false, true}) {
             SCOPED_TRACE(std::string(heavy.name) + (raisedBefore ? ", raised before" : ", raised while drawing"));
-            PdfDocument doc(test::writeTempFile(std::string(heavy.name) + "-cancel.pdf", heavy.pdf(kPlainPage)));
+            PdfDocument doc(test::writeTempFile(std::string(heavy.name) + "-cancel.pdf", heavy.pdf(plainPage)));
             CancelFlag cancel;
             doc.watchCancel(&cancel);
             if (raisedBefore) cancel.cancel();
@@ -96,7 +96,7 @@ TEST(PdfStop, APageBeyondALimitIsTooComplexToPrint) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        PdfDocument doc(test::writeTempFile("limit.pdf", c.pdf(kPlainPage)));
+        PdfDocument doc(test::writeTempFile("limit.pdf", c.pdf(plainPage)));
         doc.setLimits(c.limits);
         const auto t0 = Clock::now();
         try {

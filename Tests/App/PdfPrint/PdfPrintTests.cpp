@@ -45,7 +45,7 @@ std::string square(double x, double y, double side, double h) {
 
 // Pages drawn one at a time on the job's thread (0), or ahead of the session by that many workers,
 // each with its own copy of the document: the printed pages are the same whatever the count.
-constexpr int kWorkerCounts[] = {0, 1, 2, 8};
+constexpr int workerCounts[] = {0, 1, 2, 8};
 
 // A print job into a test printer of its own, its pages drawn by `workers` page workers.
 struct JobOnTestPrinter {
@@ -134,7 +134,7 @@ void printsEveryPageAsDrawn(int workers) {
 }
 
 TEST(PdfPrint, EveryPageOfAPdfComesOutOfThePrinterAsDrawn) {
-    for (const int workers : kWorkerCounts) {
+    for (const int workers : workerCounts) {
         SCOPED_TRACE("workers " + std::to_string(workers));
         printsEveryPageAsDrawn(workers);
         if (::testing::Test::HasFatalFailure()) return;
@@ -166,7 +166,7 @@ TEST(PdfPrint, APageAfterALargerPagePrintsAsThatPageAlone) {
     JobOnTestPrinter expected(0);
     ASSERT_EQ(expected.print(alone).outcome, CaptOutcome::printed);
     ASSERT_EQ(expected.printer.printed().size(), 2u);
-    for (const int workers : kWorkerCounts) {
+    for (const int workers : workerCounts) {
         SCOPED_TRACE("workers " + std::to_string(workers));
         JobOnTestPrinter run(workers);
         const JobResult r = run.print(job);
@@ -185,7 +185,7 @@ TEST(PdfPrint, PagesDrawnAheadKeepTheJobsPageBudget) {
                                            {"0 0 595.28 841.89", {}, {}, "0.5 g 50 50 400 600 re f", {}},
                                            {"0 0 595.28 841.89", {}, {}, square(200, 300, 100, 841.89), {}}}));
     const int last = static_cast<int>(Coarseness::ladder.size()) - 1;
-    for (const int workers : kWorkerCounts) {
+    for (const int workers : workerCounts) {
         SCOPED_TRACE("workers " + std::to_string(workers));
         PdfDocument pdf(path);
         RenderOptions options;
@@ -207,7 +207,7 @@ TEST(PdfPrint, APdfPageThatCannotBeDrawnFailsTheJobWithItsText) {
     const std::string path = test::writeTempFile(
         "print-too-large.pdf", test::tinyPdf({{"0 0 595.28 841.89", {}, {}, "0 g 100 100 50 50 re f", {}},
                                               {"0 0 2500 2500", {}, {}, "0 g 10 10 50 50 re f", {}}}));
-    for (const int workers : kWorkerCounts) {
+    for (const int workers : workerCounts) {
         SCOPED_TRACE("workers " + std::to_string(workers));
         PdfDocument pdf(path);
         JobOnTestPrinter run(workers);
