@@ -1,7 +1,7 @@
 // Encoding and decoding the lines of the job file.
 #include "OrlixCore/Service/JobLineCodec.hpp"
 
-#include "OrlixCore/Service/JsonFields.hpp"
+#include "OrlixCore/Service/Foundation/JsonFields.hpp"
 
 #include <cmath>
 #include <nlohmann/json.hpp>

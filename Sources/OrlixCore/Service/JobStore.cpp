@@ -1,9 +1,9 @@
 // Replaying, appending to and compacting the job file.
 #include "OrlixCore/Service/JobStore.hpp"
 
+#include "OrlixCore/Service/Foundation/Log.hpp"
+#include "OrlixCore/Service/Foundation/PrivateFiles.hpp"
 #include "OrlixCore/Service/JobLineCodec.hpp"
-#include "OrlixCore/Service/Log.hpp"
-#include "OrlixCore/Service/PrivateFiles.hpp"
 #include "OrlixCore/Service/SpoolFolder.hpp"
 #include "SpoolWire/SpoolWire.hpp"
 

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <chrono>
 
-#include "OrlixCore/Service/Log.hpp"
+#include "OrlixCore/Service/Foundation/Log.hpp"
+#include "OrlixCore/Service/Foundation/RepeatingTimer.hpp"
 #include "OrlixCore/Service/PrintWorker.hpp"
-#include "OrlixCore/Service/RepeatingTimer.hpp"
 
 namespace orlix {
 

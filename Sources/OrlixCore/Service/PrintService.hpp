@@ -26,13 +26,13 @@
 #include "OrlixCore/Job/PageDocument.hpp"
 #include "OrlixCore/Job/PrintJob.hpp"
 #include "OrlixCore/Service/AppConfig.hpp"
+#include "OrlixCore/Service/Foundation/WallClock.hpp"
 #include "OrlixCore/Service/JobRecord.hpp"
 #include "OrlixCore/Service/JobStore.hpp"
 #include "OrlixCore/Service/NoticeCenter.hpp"
 #include "OrlixCore/Service/PrinterBook.hpp"
 #include "OrlixCore/Service/PrinterPorts.hpp"
 #include "OrlixCore/Service/PrinterState.hpp"
-#include "OrlixCore/Service/WallClock.hpp"
 
 namespace orlix {
 

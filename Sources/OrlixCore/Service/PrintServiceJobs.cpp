@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "OrlixCore/Service/Log.hpp"
+#include "OrlixCore/Service/Foundation/Log.hpp"
 #include "OrlixCore/Service/PrintService.hpp"
 #include "OrlixCore/Service/PrintWorker.hpp"
 #include "SpoolWire/SpoolWire.hpp"

@@ -6,8 +6,8 @@
 #include <thread>
 
 #include "OrlixCore/Capt/CaptSession.hpp"
-#include "OrlixCore/Service/Log.hpp"
-#include "OrlixCore/Service/ThreadName.hpp"
+#include "OrlixCore/Service/Foundation/Log.hpp"
+#include "OrlixCore/Service/Foundation/ThreadName.hpp"
 
 namespace orlix {
 

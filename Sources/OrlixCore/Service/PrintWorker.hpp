@@ -16,9 +16,9 @@
 
 #include "OrlixCore/Capt/CaptLink.hpp"
 #include "OrlixCore/Job/JobProgress.hpp"
+#include "OrlixCore/Service/Foundation/Semaphore.hpp"
 #include "OrlixCore/Service/JobRecord.hpp"
 #include "OrlixCore/Service/PrintService.hpp"
-#include "OrlixCore/Service/Semaphore.hpp"
 
 namespace orlix {
 

@@ -11,9 +11,9 @@
 #include "OrlixCore/Job/CopiesDocument.hpp"
 #include "OrlixCore/Job/PageRenderer.hpp"
 #include "OrlixCore/Job/PrintJob.hpp"
+#include "OrlixCore/Service/Foundation/Log.hpp"
+#include "OrlixCore/Service/Foundation/PrivateFiles.hpp"
 #include "OrlixCore/Service/JobOutcome.hpp"
-#include "OrlixCore/Service/Log.hpp"
-#include "OrlixCore/Service/PrivateFiles.hpp"
 
 namespace orlix {
 

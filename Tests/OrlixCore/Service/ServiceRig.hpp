@@ -19,12 +19,12 @@
 #include <vector>
 
 #include "OrlixCore/Capt/HiScoa.hpp"
-#include "OrlixCore/Service/Log.hpp"
+#include "OrlixCore/Service/Foundation/Log.hpp"
+#include "OrlixCore/Service/Foundation/PrivateFiles.hpp"
 #include "OrlixCore/Service/PrintService.hpp"
-#include "OrlixCore/Service/PrivateFiles.hpp"
+#include "Tests/Support/ManualClock.hpp"
 #include "Tests/Support/StoreTestFolder.hpp"
 #include "Tests/Support/TestPorts.hpp"
-#include "Tests/Support/ManualClock.hpp"
 
 namespace orlix::test {
 

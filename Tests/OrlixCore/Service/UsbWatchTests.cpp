@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "OrlixCore/Service/RepeatingTimer.hpp"
+#include "OrlixCore/Service/Foundation/RepeatingTimer.hpp"
 #include "Tests/OrlixCore/Service/ServiceRig.hpp"
 
 namespace orlix::test {

@@ -1,8 +1,8 @@
 // The file helpers under a full disk: an append that fails half-way is cut back, and a replacement
 // that fails leaves the old file. A file-size limit stands in for the full disk.
-#include "OrlixCore/Service/PrivateFiles.hpp"
+#include "OrlixCore/Service/Foundation/PrivateFiles.hpp"
 
-#include "FileSizeLimit.hpp"
+#include "Tests/OrlixCore/Service/FileSizeLimit.hpp"
 #include "Tests/Support/StoreTestFolder.hpp"
 
 #include <filesystem>

@@ -1,11 +1,11 @@
 // The timer thread: pass, wait for the next deadline or a stop, repeat.
-#include "OrlixCore/Service/RepeatingTimer.hpp"
+#include "OrlixCore/Service/Foundation/RepeatingTimer.hpp"
 
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 
-#include "OrlixCore/Service/ThreadName.hpp"
+#include "OrlixCore/Service/Foundation/ThreadName.hpp"
 
 namespace orlix {
 

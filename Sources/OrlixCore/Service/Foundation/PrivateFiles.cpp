@@ -1,5 +1,5 @@
 // POSIX file handling for the stores: explicit modes, O_APPEND appends, temp-and-rename replacement.
-#include "OrlixCore/Service/PrivateFiles.hpp"
+#include "OrlixCore/Service/Foundation/PrivateFiles.hpp"
 
 #include <cerrno>
 #include <cstring>
