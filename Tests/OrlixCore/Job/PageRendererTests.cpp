@@ -211,33 +211,30 @@ void expectEdgeInkPrinted(const CaptPage& paper, const std::vector<EdgeInk>& cas
     }
 }
 
+// Ink at 2, 4, 6 and 8 mm from every edge: fitted where the printable raster's margin at that edge
+// (`sidesMm` at the left and right, `endsMm` at the top and bottom) would cut it, at actual size beyond.
+std::vector<EdgeInk> inkAtEveryEdge(double sidesMm, double endsMm) {
+    std::vector<EdgeInk> cases;
+    for (const Edge edge : {left, right, top, bottom}) {
+        const double margin = edge == left || edge == right ? sidesMm : endsMm;
+        for (const double mm : {2.0, 4.0, 6.0, 8.0})
+            cases.push_back({edge, mm, mm < margin ? PlaceMode::fit : PlaceMode::actual});
+    }
+    return cases;
+}
+
 } // namespace
 
 TEST(PageRenderer, InkThatActualSizeWouldCutIsFittedOnA4) {
-    expectEdgeInkPrinted(CaptPage::A4, {
-        {left, 2, PlaceMode::fit},   {left, 4, PlaceMode::fit},   {left, 6, PlaceMode::actual},   {left, 8, PlaceMode::actual},
-        {right, 2, PlaceMode::fit},  {right, 4, PlaceMode::fit},  {right, 6, PlaceMode::actual},  {right, 8, PlaceMode::actual},
-        {top, 2, PlaceMode::fit},    {top, 4, PlaceMode::fit},    {top, 6, PlaceMode::actual},    {top, 8, PlaceMode::actual},
-        {bottom, 2, PlaceMode::fit}, {bottom, 4, PlaceMode::fit}, {bottom, 6, PlaceMode::actual}, {bottom, 8, PlaceMode::actual},
-    });
+    expectEdgeInkPrinted(CaptPage::A4, inkAtEveryEdge(4.7, 5.0));
 }
 
 TEST(PageRenderer, InkThatActualSizeWouldCutIsFittedOnLetter) {
-    expectEdgeInkPrinted(CaptPage::Letter, {
-        {left, 2, PlaceMode::fit},   {left, 4, PlaceMode::fit},   {left, 6, PlaceMode::fit},      {left, 8, PlaceMode::actual},
-        {right, 2, PlaceMode::fit},  {right, 4, PlaceMode::fit},  {right, 6, PlaceMode::fit},     {right, 8, PlaceMode::actual},
-        {top, 2, PlaceMode::fit},    {top, 4, PlaceMode::fit},    {top, 6, PlaceMode::actual},    {top, 8, PlaceMode::actual},
-        {bottom, 2, PlaceMode::fit}, {bottom, 4, PlaceMode::fit}, {bottom, 6, PlaceMode::actual}, {bottom, 8, PlaceMode::actual},
-    });
+    expectEdgeInkPrinted(CaptPage::Letter, inkAtEveryEdge(7.7, 5.0));
 }
 
 TEST(PageRenderer, InkThatActualSizeWouldCutIsFittedOnLegal) {
-    expectEdgeInkPrinted(CaptPage::Legal, {
-        {left, 2, PlaceMode::fit},   {left, 4, PlaceMode::fit},   {left, 6, PlaceMode::fit},      {left, 8, PlaceMode::actual},
-        {right, 2, PlaceMode::fit},  {right, 4, PlaceMode::fit},  {right, 6, PlaceMode::fit},     {right, 8, PlaceMode::actual},
-        {top, 2, PlaceMode::fit},    {top, 4, PlaceMode::fit},    {top, 6, PlaceMode::actual},    {top, 8, PlaceMode::actual},
-        {bottom, 2, PlaceMode::fit}, {bottom, 4, PlaceMode::fit}, {bottom, 6, PlaceMode::actual}, {bottom, 8, PlaceMode::actual},
-    });
+    expectEdgeInkPrinted(CaptPage::Legal, inkAtEveryEdge(7.7, 5.0));
 }
 
 // A page of gray stripes, one point wide and each of another gray: its fine halftone compresses
