@@ -153,9 +153,9 @@ struct ServiceRig {
                 return config;
             },
             book, jobs, notices, ports, openTiny, incoming, done, clock);
-        service->waitStep = 0.01;
-        service->wakeWait = 0.05;
-        service->watchPeriod = 0.02;
+        service->waitStep = std::chrono::milliseconds(10);
+        service->wakeWait = std::chrono::milliseconds(50);
+        service->watchPeriod = std::chrono::milliseconds(20);
         service->renderOverride = drawTiny;
         service->jobChanged = [this](const JobRecord& r) {
             std::lock_guard<std::mutex> g(seenLock);

@@ -1,19 +1,19 @@
-// A counting semaphore whose waits are bounded on the steady clock. The workers sleep on one between
-// jobs (woken early by new work, looks, resumption and stopping) and signal another when their thread
-// has ended, which the service waits on against a deadline.
+// A counting semaphore whose waits are bounded on the steady time of the clock they are given. The
+// workers sleep on one between jobs (woken early by new work, looks, resumption and stopping) and signal
+// another when their thread has ended, which the service waits on against a deadline.
 #pragma once
 
-#include <chrono>
+#include <algorithm>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+
+#include "OrlixCore/Service/Foundation/WallClock.hpp"
 
 namespace orlix {
 
 class Semaphore {
 public:
-    using Clock = std::chrono::steady_clock;
-
     void signal() {
         {
             std::lock_guard<std::mutex> g(lock_);
@@ -22,18 +22,17 @@ public:
         ready_.notify_one();
     }
 
-    // Takes one signal, waiting until `deadline` at most. False when none came in time.
-    bool waitUntil(Clock::time_point deadline) {
+    // Takes one signal, waiting until `deadline` on `clock` at most. False when none came in time.
+    bool waitUntil(const WallClock& clock, WallClock::SteadyTime deadline) {
         std::unique_lock<std::mutex> g(lock_);
-        if (!ready_.wait_until(g, deadline, [this] { return count_ > 0; })) return false;
+        if (!clock.waitUntil(ready_, g, deadline, [this] { return count_ > 0; })) return false;
         --count_;
         return true;
     }
 
-    // The same, waiting `seconds` at most.
-    bool waitFor(double seconds) {
-        return waitUntil(Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                            std::chrono::duration<double>(seconds > 0 ? seconds : 0)));
+    // The same, waiting `span` at most.
+    bool waitFor(const WallClock& clock, WallClock::Steady::duration span) {
+        return waitUntil(clock, clock.steadyNow() + std::max(span, WallClock::Steady::duration::zero()));
     }
 
 private:
