@@ -23,11 +23,6 @@ bool fileExists(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0;
 }
 
-std::string lastComponent(const std::string& path) {
-    const auto slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // Closes the port on every way out of a run; a failing close has nothing left to report to.
 struct PortCloser {
     std::shared_ptr<PrinterPort> port;
@@ -195,7 +190,7 @@ void PrintWorker::progress(JobRecord& record, const JobProgress& report, int64_t
 }
 
 void PrintWorker::moveToDone(JobRecord& record) {
-    const std::string target = PrivateFiles::join(parts_.done, lastComponent(record.file));
+    const std::string target = PrivateFiles::join(parts_.done, PrivateFiles::nameOf(record.file));
     if (target == record.file) return;
     std::error_code ec;
     if (std::filesystem::exists(std::filesystem::symlink_status(target, ec))) {

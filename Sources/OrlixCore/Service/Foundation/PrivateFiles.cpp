@@ -40,6 +40,11 @@ std::string parentOf(const std::string& path) {
     return path.substr(0, slash);
 }
 
+std::string nameOf(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 std::string join(const std::string& a, const std::string& b) {
     if (a.empty()) return b;
     size_t end = a.size();

@@ -57,6 +57,9 @@ TEST(PrivateFiles, JoinPutsExactlyOneSlash) {
     EXPECT_EQ(PrivateFiles::parentOf("/a/b/c.json"), "/a/b");
     EXPECT_EQ(PrivateFiles::parentOf("/c.json"), "/");
     EXPECT_EQ(PrivateFiles::parentOf("c.json"), "");
+    EXPECT_EQ(PrivateFiles::nameOf("/a/b/c.json"), "c.json");
+    EXPECT_EQ(PrivateFiles::nameOf("c.json"), "c.json");
+    EXPECT_EQ(PrivateFiles::nameOf("/a/"), "");
 }
 
 } // namespace
