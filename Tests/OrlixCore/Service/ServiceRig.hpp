@@ -126,6 +126,7 @@ struct ServiceRig {
     std::string incoming = tmp.file("spool/incoming");
     std::string done = tmp.file("spool/done");
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(1'780'000'000.0);
+    std::shared_ptr<WallClock> serviceClock;  // the service's own clock when `setUp` sets one; else `clock`
     std::shared_ptr<PrinterBook> book = std::make_shared<PrinterBook>(tmp.file("printers.json"), clock);
     std::shared_ptr<JobStore> jobs;
     std::shared_ptr<NoticeCenter> notices =
@@ -152,7 +153,7 @@ struct ServiceRig {
                 std::lock_guard<std::mutex> g(configLock);
                 return config;
             },
-            book, jobs, notices, ports, openTiny, incoming, done, clock);
+            book, jobs, notices, ports, openTiny, incoming, done, serviceClock ? serviceClock : clock);
         service->waitStep = std::chrono::milliseconds(10);
         service->wakeWait = std::chrono::milliseconds(50);
         service->watchPeriod = std::chrono::milliseconds(20);
