@@ -75,6 +75,15 @@ void expectFitted(const PrintedPage& out, const Spot& spot) {
 
 const Box middleBox{200, 300, 260, 380};
 
+// Prints `page` alone on `b`: it comes out as one page, of another size or not as `otherSize` says.
+void expectPrintedAlone(JobBench& b, const BoxPage& page, bool otherSize) {
+    BoxDocument doc({page});
+    const JobResult r = b.print(doc);
+    ASSERT_EQ(r.outcome, CaptOutcome::printed) << r.detail;
+    EXPECT_EQ(r.otherSize, otherSize);
+    ASSERT_EQ(b.printer.printed().size(), 1u);
+}
+
 } // namespace
 
 TEST(PageRenderer, EachPageSizeGetsItsPaperAndMode) {
@@ -104,11 +113,7 @@ TEST(PageRenderer, EachPageSizeGetsItsPaperAndMode) {
         RenderOptions options;
         options.fullBleedFit = c.fullBleedFit;
         JobBench b(options);
-        BoxDocument doc({c.page});
-        const JobResult r = b.print(doc);
-        ASSERT_EQ(r.outcome, CaptOutcome::printed) << r.detail;
-        EXPECT_EQ(r.otherSize, c.otherSize);
-        ASSERT_EQ(b.printer.printed().size(), 1u);
+        ASSERT_NO_FATAL_FAILURE(expectPrintedAlone(b, c.page, c.otherSize));
         const PrintedPage& out = b.printer.printed()[0];
         EXPECT_EQ(out.lineSize, c.paper->lineSize());
         EXPECT_EQ(out.lines, c.paper->lines);
@@ -140,11 +145,7 @@ TEST(PageRenderer, LargeAndFullBleedPagesAreFittedInsideTheMargin) {
         RenderOptions options;
         options.fullBleedMarginMm = c.marginMm;
         JobBench b(options);
-        BoxDocument doc({c.page});
-        const JobResult r = b.print(doc);
-        ASSERT_EQ(r.outcome, CaptOutcome::printed) << r.detail;
-        EXPECT_EQ(r.otherSize, c.otherSize);
-        ASSERT_EQ(b.printer.printed().size(), 1u);
+        ASSERT_NO_FATAL_FAILURE(expectPrintedAlone(b, c.page, c.otherSize));
         const CaptPage& paper = c.otherSize ? CaptPage::A4 : *CaptPage::match(c.page.widthPt, c.page.heightPt);
         EXPECT_EQ(b.printer.printed()[0].lines, paper.lines);
         expectFitted(b.printer.printed()[0], fittedBox(c.page, paper, c.box, c.marginMm));
