@@ -9,7 +9,6 @@
 #include <QMetaObject>
 
 #include "App/Cups/Cups.hpp"
-#include "App/Model/Model.hpp"
 #include "App/L10n/Qt/L10n.hpp"
 #include "OrlixCore/Service/AppPaths.hpp"
 #include "OrlixCore/Service/PrivateFiles.hpp"
@@ -29,26 +28,6 @@
 #endif
 
 namespace orlix {
-
-namespace {
-
-// The model's print service, looked up at each use: the updater is made after the model, and holds
-// nothing of it.
-class ModelIntake final : public PrintIntake {
-public:
-    void pauseIntake() override {
-        if (const auto& service = Model::shared().service()) service->pauseIntake();
-    }
-    void resumeIntake() override {
-        if (const auto& service = Model::shared().service()) service->resumeIntake();
-    }
-    bool isIdle() const override {
-        const auto& service = Model::shared().service();
-        return !service || service->isIdle();
-    }
-};
-
-} // namespace
 
 SelfUpdaterConfig SelfUpdaterConfig::standard() {
     SelfUpdaterConfig config;
@@ -70,7 +49,6 @@ SelfUpdaterConfig SelfUpdaterConfig::standard() {
     config.texts.t = [](std::string_view key) { return L10n::t(key).toStdString(); };
     config.texts.time = [](std::chrono::system_clock::time_point at) { return L10n::time(at).toStdString(); };
 
-    config.intake = std::make_shared<ModelIntake>();
     config.modalOpen = [] {
         return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr &&
                QApplication::activeModalWidget() != nullptr;
