@@ -56,9 +56,10 @@ SelfUpdaterConfig SelfUpdaterConfig::standard() {
     config.quit = [] {
         QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
     };
-    // Cups::runHelper answers on a thread of its own; the answer is carried back to the main thread.
-    config.admin = [](const std::vector<std::string>& argv, std::function<void(SetupResult)> done) {
-        Cups::runHelper(argv, [done = std::move(done)](SetupResult result) {
+    // The administrator run answers on a thread of its own; the answer is carried back to the main thread.
+    config.admin = [cups = std::make_shared<Cups::Admin>()](const std::vector<std::string>& argv,
+                                                          std::function<void(SetupResult)> done) {
+        cups->runHelper(argv, [done = std::move(done)](SetupResult result) {
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(), [done, result] { done(result); }, Qt::QueuedConnection);
         });
