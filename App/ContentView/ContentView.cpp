@@ -26,7 +26,7 @@
 #include "App/Screens/SettingsScreen.hpp"
 #include "App/Shell/Shell.hpp"
 #include "App/Update/SelfUpdater.hpp"
-#include "OrlixCore/Service/Log.hpp"
+#include "OrlixCore/Service/Foundation/Log.hpp"
 
 namespace orlix {
 

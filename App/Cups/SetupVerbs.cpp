@@ -1,7 +1,7 @@
 // Writing and checking the set-up helper's words, and the lpadmin argument vectors they stand for.
 #include "App/Cups/SetupVerbs.hpp"
 
-#include "OrlixCore/Service/AppPaths.hpp"
+#include "OrlixCore/Service/Foundation/AppPaths.hpp"
 #include "SpoolWire/SpoolWire.hpp"
 
 #include <unicode/uchar.h>

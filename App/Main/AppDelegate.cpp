@@ -16,8 +16,8 @@
 #include "App/Shell/StatusWindow.hpp"
 #include "App/Spool/SpoolServer.hpp"
 #include "App/Update/SelfUpdater.hpp"
-#include "OrlixCore/Service/AppPaths.hpp"
-#include "OrlixCore/Service/Log.hpp"
+#include "OrlixCore/Service/Foundation/AppPaths.hpp"
+#include "OrlixCore/Service/Foundation/Log.hpp"
 #include "OrlixCore/Service/PrintService.hpp"
 
 namespace orlix {

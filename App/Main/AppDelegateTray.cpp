@@ -11,7 +11,7 @@
 #include "App/ContentView/ContentView.hpp"
 #include "App/Shell/TrayIcon.hpp"
 #include "App/Shell/TrayLook.hpp"
-#include "OrlixCore/Service/AppPaths.hpp"
+#include "OrlixCore/Service/Foundation/AppPaths.hpp"
 
 namespace orlix {
 

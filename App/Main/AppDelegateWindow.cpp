@@ -10,7 +10,7 @@
 #include "App/Shell/StatusWindow.hpp"
 #include "App/Shell/TouchMonitor.hpp"
 #include "App/Update/SelfUpdater.hpp"
-#include "OrlixCore/Service/Log.hpp"
+#include "OrlixCore/Service/Foundation/Log.hpp"
 #include "OrlixCore/Service/NoticeCenter.hpp"
 
 namespace orlix {

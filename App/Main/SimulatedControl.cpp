@@ -4,7 +4,7 @@
 
 #ifdef ORLIX_SIMULATED_USB
 
-#include "OrlixCore/Service/Log.hpp"
+#include "OrlixCore/Service/Foundation/Log.hpp"
 
 namespace orlix::SimulatedControl {
 

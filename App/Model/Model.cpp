@@ -6,8 +6,8 @@
 #include "App/Model/Rules/ModelRules.hpp"
 #include "App/Pdf/PdfDocument.hpp"
 #include "App/Usb/UsbPorts.hpp"
-#include "OrlixCore/Service/AppPaths.hpp"
-#include "OrlixCore/Service/Log.hpp"
+#include "OrlixCore/Service/Foundation/AppPaths.hpp"
+#include "OrlixCore/Service/Foundation/Log.hpp"
 
 #include <QCoreApplication>
 #include <QMetaObject>

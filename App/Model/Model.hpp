@@ -18,7 +18,7 @@
 #include "OrlixCore/Service/PrinterBook.hpp"
 #include "OrlixCore/Service/PrinterPorts.hpp"
 #include "OrlixCore/Service/PrinterState.hpp"
-#include "OrlixCore/Service/WallClock.hpp"
+#include "OrlixCore/Service/Foundation/WallClock.hpp"
 
 #include <QObject>
 

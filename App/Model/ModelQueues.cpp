@@ -5,9 +5,9 @@
 #include "App/Model/Model.hpp"
 
 #include "App/Cups/Cups.hpp"
-#include "OrlixCore/Service/AppPaths.hpp"
-#include "OrlixCore/Service/Log.hpp"
-#include "OrlixCore/Service/ThreadName.hpp"
+#include "OrlixCore/Service/Foundation/AppPaths.hpp"
+#include "OrlixCore/Service/Foundation/Log.hpp"
+#include "OrlixCore/Service/Foundation/ThreadName.hpp"
 
 #include <chrono>
 #include <system_error>

@@ -5,8 +5,8 @@
 
 #include "App/Cups/Cups.hpp"
 #include "App/Model/Rules/ModelRules.hpp"
-#include "OrlixCore/Service/AppPaths.hpp"
-#include "OrlixCore/Service/Log.hpp"
+#include "OrlixCore/Service/Foundation/AppPaths.hpp"
+#include "OrlixCore/Service/Foundation/Log.hpp"
 
 #include <algorithm>
 

@@ -22,7 +22,7 @@
 #include "App/Theme/Zavren.hpp"
 #include "App/Theme/ZavrenButton.hpp"
 #include "App/Update/SelfUpdater.hpp"
-#include "OrlixCore/Service/Log.hpp"
+#include "OrlixCore/Service/Foundation/Log.hpp"
 
 namespace orlix {
 

@@ -10,7 +10,7 @@
 #include <QWidget>
 
 #include "App/Screens/SaveLog.hpp"
-#include "OrlixCore/Service/WallClock.hpp"
+#include "OrlixCore/Service/Foundation/WallClock.hpp"
 
 class QLabel;
 class QScrollArea;

@@ -19,7 +19,7 @@
 #include "App/L10n/Qt/L10n.hpp"
 #include "App/Screens/Rules/SupportArchive.hpp"
 #include "App/Screens/Rules/SupportInfo.hpp"
-#include "OrlixCore/Service/Log.hpp"
+#include "OrlixCore/Service/Foundation/Log.hpp"
 
 namespace orlix::SaveLog {
 

@@ -8,7 +8,7 @@
 
 #include <QString>
 
-#include "OrlixCore/Service/WallClock.hpp"
+#include "OrlixCore/Service/Foundation/WallClock.hpp"
 
 namespace orlix {
 

@@ -27,7 +27,7 @@
 #include "App/Theme/TextStyles.hpp"
 #include "App/Theme/Zavren.hpp"
 #include "App/Theme/ZavrenButton.hpp"
-#include "OrlixCore/Service/Log.hpp"
+#include "OrlixCore/Service/Foundation/Log.hpp"
 
 namespace orlix {
 

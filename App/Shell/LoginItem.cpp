@@ -8,7 +8,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
-#include "OrlixCore/Service/Log.hpp"
+#include "OrlixCore/Service/Foundation/Log.hpp"
 
 #ifndef ORLIX_INSTALLED_PATH
 #define ORLIX_INSTALLED_PATH "/usr/bin/zavren-orlix"

@@ -10,8 +10,8 @@
 #include <QStandardPaths>
 #include <QThread>
 
-#include "OrlixCore/Service/AppPaths.hpp"
-#include "OrlixCore/Service/Log.hpp"
+#include "OrlixCore/Service/Foundation/AppPaths.hpp"
+#include "OrlixCore/Service/Foundation/Log.hpp"
 
 namespace orlix {
 

@@ -6,7 +6,7 @@
 #include <QTextBoundaryFinder>
 
 #include "App/L10n/Qt/L10n.hpp"
-#include "OrlixCore/Service/AppPaths.hpp"
+#include "OrlixCore/Service/Foundation/AppPaths.hpp"
 #include "OrlixCore/Service/JobState.hpp"
 
 namespace orlix::TrayLook {

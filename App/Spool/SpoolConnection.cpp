@@ -7,7 +7,7 @@
 #include "App/Spool/StoredDocument.hpp"
 #include "SpoolWire/SpoolWire.hpp"
 
-#include "OrlixCore/Service/Log.hpp"
+#include "OrlixCore/Service/Foundation/Log.hpp"
 
 #include <cerrno>
 #include <chrono>

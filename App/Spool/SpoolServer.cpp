@@ -8,8 +8,8 @@
 #include "App/Spool/SpoolServer.hpp"
 #include "App/Spool/SpoolShared.hpp"
 
-#include "OrlixCore/Service/Log.hpp"
-#include "OrlixCore/Service/PrivateFiles.hpp"
+#include "OrlixCore/Service/Foundation/Log.hpp"
+#include "OrlixCore/Service/Foundation/PrivateFiles.hpp"
 #include "SpoolWire/SpoolWire.hpp"
 
 #include <algorithm>

@@ -7,7 +7,7 @@
 #pragma once
 
 #include "App/Spool/SpoolBounds.hpp"
-#include "OrlixCore/Service/WallClock.hpp"
+#include "OrlixCore/Service/Foundation/WallClock.hpp"
 #include "SpoolWire/SpoolWire.hpp"
 
 #include <cstdint>

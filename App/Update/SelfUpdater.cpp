@@ -9,7 +9,7 @@
 
 #include "App/L10n/Texts.hpp"
 #include "App/Theme/Zavren.hpp"
-#include "OrlixCore/Service/Log.hpp"
+#include "OrlixCore/Service/Foundation/Log.hpp"
 
 namespace orlix {
 

@@ -10,8 +10,8 @@
 
 #include "App/Cups/Cups.hpp"
 #include "App/L10n/Qt/L10n.hpp"
-#include "OrlixCore/Service/AppPaths.hpp"
-#include "OrlixCore/Service/PrivateFiles.hpp"
+#include "OrlixCore/Service/Foundation/AppPaths.hpp"
+#include "OrlixCore/Service/Foundation/PrivateFiles.hpp"
 #include "OrlixCore/Update/AppManifest.hpp"
 
 #ifndef ORLIX_APP_VERSION

@@ -10,8 +10,8 @@
 #include <QTimer>
 
 #include "App/Update/UpdatePackage.hpp"
-#include "OrlixCore/Service/Log.hpp"
-#include "OrlixCore/Service/PrivateFiles.hpp"
+#include "OrlixCore/Service/Foundation/Log.hpp"
+#include "OrlixCore/Service/Foundation/PrivateFiles.hpp"
 #include "OrlixCore/Update/UpdateCrypto.hpp"
 
 namespace orlix {

@@ -13,7 +13,7 @@
 #include <QProcess>
 
 #include "App/Cups/Cups.hpp"
-#include "OrlixCore/Service/PrivateFiles.hpp"
+#include "OrlixCore/Service/Foundation/PrivateFiles.hpp"
 
 namespace orlix::UpdatePackage {
 

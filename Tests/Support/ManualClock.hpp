@@ -4,7 +4,7 @@
 
 #include <mutex>
 
-#include "OrlixCore/Service/WallClock.hpp"
+#include "OrlixCore/Service/Foundation/WallClock.hpp"
 
 namespace orlix::test {
 

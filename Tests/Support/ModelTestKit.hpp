@@ -5,8 +5,8 @@
 
 #include "App/Cups/Cups.hpp"
 #include "App/Model/Model.hpp"
-#include "OrlixCore/Service/AppPaths.hpp"
-#include "OrlixCore/Service/Log.hpp"
+#include "OrlixCore/Service/Foundation/AppPaths.hpp"
+#include "OrlixCore/Service/Foundation/Log.hpp"
 #include "Tests/Support/FakeLpstat.hpp"
 #include "Tests/Support/TestFolder.hpp"
 

@@ -10,7 +10,7 @@
 #include "OrlixCore/Service/JobRecord.hpp"
 #include "OrlixCore/Service/PrinterEntry.hpp"
 #include "OrlixCore/Service/PrinterState.hpp"
-#include "OrlixCore/Service/WallClock.hpp"
+#include "OrlixCore/Service/Foundation/WallClock.hpp"
 
 namespace orlix {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "OrlixCore/Service/WallClock.hpp"
+#include "OrlixCore/Service/Foundation/WallClock.hpp"
 
 namespace orlix::SupportArchive {
 

@@ -109,6 +109,80 @@ Geometry geometryOf(const GrayImage& image, const CaptPage& page, PlaceMode mode
     return g;
 }
 
+// The columns of a fitted page that take a resampled value, [from, to) (the rest are white), and the
+// source columns their row blend needs, [span0, span1).
+struct ColumnPlan {
+    int64_t from = 0, to = 0;
+    int64_t span0 = 0, span1 = 0;
+    bool padded = false;  // the span reaches the last source column: the blend carries one more entry
+};
+
+// Columns: the same source columns and weights serve every row. Writes each resampled column's left
+// source column (shifted up by 9 bits) and right-hand weight into `columns`.
+ColumnPlan planColumns(int64_t gw, int64_t width, const Geometry& g, std::vector<uint32_t>& columns) {
+    assert(gw < (int64_t{1} << 23));
+    const double s = g.s, offX = g.offX;
+    const double inv = 1.0 / s;
+    const int64_t xs = static_cast<int64_t>(std::max(std::floor(offX), 0.0));
+    const int64_t xe = static_cast<int64_t>(std::min(static_cast<double>(width), std::ceil(s * static_cast<double>(gw) + offX)));
+    columns.resize(static_cast<size_t>(width));
+    int64_t xa = xe, xb = xe; // the columns that take a resampled value: sx runs upwards with x
+    for (int64_t x = xs; x < xe; ++x) {
+        const double sx = (static_cast<double>(x) + 0.5 - offX) * inv - 0.5;
+        if (sx <= -1.0 || sx >= static_cast<double>(gw)) {
+            if (xa < xe) {
+                xb = x;
+                break;
+            }
+            continue;
+        }
+        if (xa == xe) xa = x;
+        int64_t c0 = static_cast<int64_t>(std::floor(sx));
+        int64_t wx = roundHalfAway((sx - static_cast<double>(c0)) * 256.0);
+        if (c0 < 0) {
+            c0 = 0;
+            wx = 0;
+        }
+        columns[static_cast<size_t>(x)] = static_cast<uint32_t>(c0 << 9 | wx);
+    }
+    ColumnPlan plan;
+    plan.from = xa;
+    plan.to = xb;
+    // The right-hand column of the last source column is itself: the blended
+    // row carries one more entry, a copy of its last, so x0 + 1 is always readable.
+    plan.span0 = xa < xb ? columns[static_cast<size_t>(xa)] >> 9 : 0;
+    plan.span1 = xa < xb ? std::min<int64_t>((columns[static_cast<size_t>(xb - 1)] >> 9) + 2, gw) : 0;
+    plan.padded = plan.span1 == gw;
+    return plan;
+}
+
+// Canvas row y of a fitted page, through the blend buffer `b` (at least gw + 16 entries).
+void resampleRow(const GrayImage& image, const Geometry& g, const ColumnPlan& plan, const uint32_t* columns,
+                 int64_t y, uint16_t* b, uint8_t* row, int64_t width) {
+    const int64_t gw = image.width, gh = image.height;
+    const double sy = (static_cast<double>(y) + 0.5 - g.offY) / g.s - 0.5;
+    if (sy <= -1.0 || sy >= static_cast<double>(gh) || plan.from >= plan.to) {
+        fillWhite(row, width);
+        return;
+    }
+    int64_t y0 = static_cast<int64_t>(std::floor(sy));
+    int64_t y1 = y0 + 1;
+    double fy = sy - static_cast<double>(y0);
+    if (y0 < 0) {
+        y0 = 0;
+        fy = 0.0;
+    }
+    if (y1 >= gh) y1 = gh - 1;
+    const auto wy = static_cast<uint16_t>(roundHalfAway(fy * 256.0));
+    // Rows first, then columns: the sum of the four weighted pixels is the
+    // same integer either way, and the row blend runs over whole vectors.
+    blendRows(image.row(y0), image.row(y1), static_cast<uint16_t>(256 - wy), wy, plan.span0, plan.span1, b);
+    if (plan.padded) b[gw] = b[gw - 1];
+    fillWhite(row, plan.from);
+    resampleColumns(b, columns, plan.from, plan.to, row);
+    fillWhite(row + plan.to, width - plan.to);
+}
+
 } // namespace
 
 PlacedPage::Window PlacedPage::actualWindow(const GrayImage& image, const CaptPage& page) {
@@ -147,81 +221,24 @@ void Placer::place(const GrayImage& image, const CaptPage& page, PlaceMode mode,
     out.page = page;
     const int64_t width = page.widthPx, lines = page.lines;
     out.gray.resize(static_cast<size_t>(width * lines));
-    const int64_t gw = image.width, gh = image.height;
-    assert(image.stride >= gw && static_cast<int64_t>(image.pixels.size()) >= image.stride * gh);
+    assert(image.stride >= image.width && static_cast<int64_t>(image.pixels.size()) >= image.stride * image.height);
 
     const Geometry g = geometryOf(image, page, mode, fitMarginMm);
     if (g.empty) {
         fillWhite(out.gray.data(), width * lines);
         return;
     }
-    const double s = g.s, offX = g.offX, offY = g.offY;
-    if (s == 1.0) {
-        placeCopy(image, roundHalfAway(offX), roundHalfAway(offY), out);
+    if (g.s == 1.0) {
+        placeCopy(image, roundHalfAway(g.offX), roundHalfAway(g.offY), out);
         return;
     }
-
-    // Columns: the same source columns and weights serve every row.
-    assert(gw < (int64_t{1} << 23));
-    const double inv = 1.0 / s;
-    const int64_t xs = static_cast<int64_t>(std::max(std::floor(offX), 0.0));
-    const int64_t xe = static_cast<int64_t>(std::min(static_cast<double>(width), std::ceil(s * static_cast<double>(gw) + offX)));
-    columns_.resize(static_cast<size_t>(width));
-    int64_t xa = xe, xb = xe; // the columns that take a resampled value: sx runs upwards with x
-    for (int64_t x = xs; x < xe; ++x) {
-        const double sx = (static_cast<double>(x) + 0.5 - offX) * inv - 0.5;
-        if (sx <= -1.0 || sx >= static_cast<double>(gw)) {
-            if (xa < xe) {
-                xb = x;
-                break;
-            }
-            continue;
-        }
-        if (xa == xe) xa = x;
-        int64_t c0 = static_cast<int64_t>(std::floor(sx));
-        int64_t wx = roundHalfAway((sx - static_cast<double>(c0)) * 256.0);
-        if (c0 < 0) {
-            c0 = 0;
-            wx = 0;
-        }
-        columns_[static_cast<size_t>(x)] = static_cast<uint32_t>(c0 << 9 | wx);
-    }
-    // The right-hand column of the last source column is itself: the blended
-    // row carries one more entry, a copy of its last, so x0 + 1 is always readable.
-    const int64_t span0 = xa < xb ? columns_[static_cast<size_t>(xa)] >> 9 : 0;
-    const int64_t span1 = xa < xb ? std::min<int64_t>((columns_[static_cast<size_t>(xb - 1)] >> 9) + 2, gw) : 0;
-    const bool padded = span1 == gw;
-
+    const ColumnPlan plan = planColumns(image.width, width, g, columns_);
     uint8_t* canvas = out.gray.data();
     tbb::parallel_for(tbb::blocked_range<int64_t>(0, lines, rowGrain), [&](const tbb::blocked_range<int64_t>& r) {
         std::vector<uint16_t>& blend = blend_->each.local();
-        if (static_cast<int64_t>(blend.size()) < gw + 16) blend.resize(static_cast<size_t>(gw + 16));
-        uint16_t* b = blend.data();
-        const uint32_t* columns = columns_.data();
-        for (int64_t y = r.begin(); y < r.end(); ++y) {
-            uint8_t* row = canvas + y * width;
-            const double sy = (static_cast<double>(y) + 0.5 - offY) / s - 0.5;
-            if (sy <= -1.0 || sy >= static_cast<double>(gh) || xa >= xb) {
-                fillWhite(row, width);
-                continue;
-            }
-            int64_t y0 = static_cast<int64_t>(std::floor(sy));
-            int64_t y1 = y0 + 1;
-            double fy = sy - static_cast<double>(y0);
-            if (y0 < 0) {
-                y0 = 0;
-                fy = 0.0;
-            }
-            if (y1 >= gh) y1 = gh - 1;
-            const auto wy = static_cast<uint16_t>(roundHalfAway(fy * 256.0));
-            // Rows first, then columns: the sum of the four weighted pixels is the
-            // same integer either way, and the row blend runs over whole vectors.
-            blendRows(image.row(y0), image.row(y1), static_cast<uint16_t>(256 - wy), wy, span0, span1, b);
-            if (padded) b[gw] = b[gw - 1];
-            fillWhite(row, xa);
-            resampleColumns(b, columns, xa, xb, row);
-            fillWhite(row + xb, width - xb);
-        }
+        if (static_cast<int64_t>(blend.size()) < image.width + 16) blend.resize(static_cast<size_t>(image.width + 16));
+        for (int64_t y = r.begin(); y < r.end(); ++y)
+            resampleRow(image, g, plan, columns_.data(), y, blend.data(), canvas + y * width, width);
     });
 }
 

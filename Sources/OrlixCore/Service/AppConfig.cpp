@@ -1,8 +1,8 @@
 // Reading and writing "config.json".
 #include "OrlixCore/Service/AppConfig.hpp"
 
-#include "OrlixCore/Service/JsonFields.hpp"
-#include "OrlixCore/Service/PrivateFiles.hpp"
+#include "OrlixCore/Service/Foundation/JsonFields.hpp"
+#include "OrlixCore/Service/Foundation/PrivateFiles.hpp"
 
 #include <cmath>
 #include <nlohmann/json.hpp>

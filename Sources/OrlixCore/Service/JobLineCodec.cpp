@@ -1,35 +1,50 @@
 // Encoding and decoding the lines of the job file.
 #include "OrlixCore/Service/JobLineCodec.hpp"
 
-#include "OrlixCore/Service/JsonFields.hpp"
+#include "OrlixCore/Service/Foundation/JsonFields.hpp"
 
 #include <cmath>
 #include <nlohmann/json.hpp>
 
 namespace orlix::JobLineCodec {
 
+namespace {
+
+// The record's plain fields by their names in the file: one table serves writing and reading.
+struct IntegerField {
+    const char* key;
+    int64_t JobRecord::*member;
+};
+struct TextField {
+    const char* key;
+    std::string JobRecord::*member;
+};
+
+constexpr IntegerField integerFields[] = {
+    {"attempts", &JobRecord::attempts},   {"copies", &JobRecord::copies},
+    {"pages", &JobRecord::pages},         {"pagesPrinted", &JobRecord::pagesPrinted},
+    {"pagesSent", &JobRecord::pagesSent}, {"printer", &JobRecord::printer},
+    {"startAt", &JobRecord::startAt},
+};
+
+constexpr TextField textFields[] = {
+    {"file", &JobRecord::file},     {"id", &JobRecord::id},
+    {"message", &JobRecord::message}, {"messageKey", &JobRecord::messageKey},
+    {"name", &JobRecord::name},     {"printerSerial", &JobRecord::printerSerial},
+};
+
+} // namespace
+
 std::optional<std::string> encode(const JobRecord& r) {
     if (!std::isfinite(r.created.secondsSince1970) || (r.finished && !std::isfinite(r.finished->secondsSince1970)))
         return std::nullopt;
     try {
-        nlohmann::json json = {
-            {"attempts", r.attempts},
-            {"copies", r.copies},
-            {"created", r.created.secondsSince1970},
-            {"file", r.file},
-            {"id", r.id},
-            {"message", r.message},
-            {"messageKey", r.messageKey},
-            {"name", r.name},
-            {"otherSize", r.otherSize},
-            {"pages", r.pages},
-            {"pagesPrinted", r.pagesPrinted},
-            {"pagesSent", r.pagesSent},
-            {"printer", r.printer},
-            {"printerSerial", r.printerSerial},
-            {"startAt", r.startAt},
-            {"state", std::string(rawValue(r.state))},
-        };
+        nlohmann::json json = nlohmann::json::object();
+        for (const auto& field : integerFields) json[field.key] = r.*field.member;
+        for (const auto& field : textFields) json[field.key] = r.*field.member;
+        json["created"] = r.created.secondsSince1970;
+        json["otherSize"] = r.otherSize;
+        json["state"] = std::string(rawValue(r.state));
         if (r.finished) json["finished"] = r.finished->secondsSince1970;
         return json.dump();
     } catch (const nlohmann::json::exception&) {
@@ -41,49 +56,29 @@ std::optional<JobRecord> decode(std::string_view line) {
     const auto json = nlohmann::json::parse(line.begin(), line.end(), nullptr, false);
     if (json.is_discarded() || !json.is_object()) return std::nullopt;
     using namespace JsonFields;
-    const auto attempts = integer(json, "attempts");
-    const auto copies = integer(json, "copies");
+    JobRecord r;
+    for (const auto& field : integerFields) {
+        const auto value = integer(json, field.key);
+        if (!value) return std::nullopt;
+        r.*field.member = *value;
+    }
+    for (const auto& field : textFields) {
+        auto value = text(json, field.key);
+        if (!value) return std::nullopt;
+        r.*field.member = std::move(*value);
+    }
     const auto created = date(json, "created");
-    const auto file = text(json, "file");
-    const auto id = text(json, "id");
-    const auto message = text(json, "message");
-    const auto messageKey = text(json, "messageKey");
-    const auto name = text(json, "name");
     const auto otherSize = boolean(json, "otherSize");
-    const auto pages = integer(json, "pages");
-    const auto pagesPrinted = integer(json, "pagesPrinted");
-    const auto pagesSent = integer(json, "pagesSent");
-    const auto printer = integer(json, "printer");
-    const auto printerSerial = text(json, "printerSerial");
-    const auto startAt = integer(json, "startAt");
     const auto stateText = text(json, "state");
     const auto state = stateText ? jobStateFromRaw(*stateText) : std::nullopt;
-    if (!attempts || !copies || !created || !file || !id || !message || !messageKey || !name || !otherSize ||
-        !pages || !pagesPrinted || !pagesSent || !printer || !printerSerial || !startAt || !state)
-        return std::nullopt;
-    std::optional<Date> finished;
-    if (const auto it = json.find("finished"); it != json.end() && !it->is_null()) {
-        finished = date(json, "finished");
-        if (!finished) return std::nullopt;
-    }
-    JobRecord r;
-    r.id = *id;
-    r.name = *name;
-    r.file = *file;
+    if (!created || !otherSize || !state) return std::nullopt;
     r.created = *created;
-    r.finished = finished;
-    r.state = *state;
-    r.pages = *pages;
-    r.pagesPrinted = *pagesPrinted;
-    r.pagesSent = *pagesSent;
-    r.printer = *printer;
-    r.printerSerial = *printerSerial;
-    r.messageKey = *messageKey;
-    r.message = *message;
-    r.startAt = *startAt;
     r.otherSize = *otherSize;
-    r.attempts = *attempts;
-    r.copies = *copies;
+    r.state = *state;
+    if (const auto it = json.find("finished"); it != json.end() && !it->is_null()) {
+        r.finished = date(json, "finished");
+        if (!r.finished) return std::nullopt;
+    }
     return r;
 }
 

@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "OrlixCore/Service/Foundation/WallClock.hpp"
 #include "OrlixCore/Service/JobState.hpp"
-#include "OrlixCore/Service/WallClock.hpp"
 
 namespace orlix {
 

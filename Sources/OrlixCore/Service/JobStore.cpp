@@ -1,9 +1,9 @@
 // Replaying, appending to and compacting the job file.
 #include "OrlixCore/Service/JobStore.hpp"
 
+#include "OrlixCore/Service/Foundation/Log.hpp"
+#include "OrlixCore/Service/Foundation/PrivateFiles.hpp"
 #include "OrlixCore/Service/JobLineCodec.hpp"
-#include "OrlixCore/Service/Log.hpp"
-#include "OrlixCore/Service/PrivateFiles.hpp"
 #include "OrlixCore/Service/SpoolFolder.hpp"
 #include "SpoolWire/SpoolWire.hpp"
 
@@ -23,15 +23,10 @@ bool exists(const std::string& path) {
     return ::lstat(path.c_str(), &st) == 0;
 }
 
-std::string fileName(const std::string& path) {
-    const auto slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // Moves a document into `folder` under its own name, or a numbered variant when that name is taken,
 // never over another file.
 void moveInto(const std::string& file, const std::string& folder) {
-    const std::string name = fileName(file);
+    const std::string name = PrivateFiles::nameOf(file);
     const auto dot = name.find_last_of('.');
     const std::string stem = (dot == std::string::npos || dot == 0) ? name : name.substr(0, dot);
     const std::string extension = (dot == std::string::npos || dot == 0) ? "" : name.substr(dot);

@@ -12,8 +12,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "OrlixCore/Service/Foundation/WallClock.hpp"
 #include "OrlixCore/Service/JobRecord.hpp"
-#include "OrlixCore/Service/WallClock.hpp"
 
 namespace orlix {
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "OrlixCore/Service/WallClock.hpp"
+#include "OrlixCore/Service/Foundation/WallClock.hpp"
 
 namespace orlix {
 

@@ -2,11 +2,10 @@
 #include "OrlixCore/Service/PrintService.hpp"
 
 #include <algorithm>
-#include <chrono>
 
-#include "OrlixCore/Service/Log.hpp"
+#include "OrlixCore/Service/Foundation/Log.hpp"
+#include "OrlixCore/Service/Foundation/RepeatingTimer.hpp"
 #include "OrlixCore/Service/PrintWorker.hpp"
-#include "OrlixCore/Service/RepeatingTimer.hpp"
 
 namespace orlix {
 
@@ -52,8 +51,10 @@ PrintService::~PrintService() {
     if (timer_) timer_->stop();
 }
 
-std::shared_ptr<PrintService::Worker> PrintService::makeWorkerLocked(int64_t number) {
-    auto worker = Worker::start(shared_from_this(), number);
+std::shared_ptr<PrintWorker> PrintService::makeWorkerLocked(int64_t number) {
+    // The worker's thread holds the service through its host side, which it alone sees.
+    const std::shared_ptr<WorkerHost> host(shared_from_this(), static_cast<WorkerHost*>(this));
+    auto worker = PrintWorker::start(host, WorkerParts{book, jobs, notices, ports, clock, done}, number);
     workers_.emplace(number, worker);
     return worker;
 }
@@ -62,11 +63,33 @@ void PrintService::notifyPrintersChanged() {
     if (printersChanged) printersChanged();
 }
 
-std::vector<bool> PrintService::stopWorkers(const std::vector<std::shared_ptr<Worker>>& list) {
+bool PrintService::intakePaused() const {
+    std::lock_guard<std::mutex> g(lock_);
+    return paused_;
+}
+
+void PrintService::lookTaken(const PrinterLook& look) {
+    std::optional<PrinterLook> previous;
+    {
+        std::lock_guard<std::mutex> g(lock_);
+        if (auto it = looks_.find(look.serial); it != looks_.end()) previous = it->second;
+        looks_[look.serial] = look;
+    }
+    if (!previous || previous->condition != look.condition || previous->busy != look.busy ||
+        previous->present != look.present)
+        notifyPrintersChanged();
+}
+
+WorkerWaits PrintService::waits() const { return WorkerWaits{waitStep, wakeWait}; }
+
+PrintSetup PrintService::printSetup() const {
+    return PrintSetup{config(), openDocument, sessionFactory, renderOverride};
+}
+
+std::vector<bool> PrintService::stopWorkers(const std::vector<std::shared_ptr<PrintWorker>>& list) {
     // Every flag first, so the threads wind down together and quitting takes one wait, not one per printer.
     for (const auto& w : list) w->stop();
-    const auto deadline = Semaphore::Clock::now() +
-                          std::chrono::duration_cast<Semaphore::Clock::duration>(std::chrono::duration<double>(stopWait));
+    const WallClock::SteadyTime deadline = clock->steadyNow() + stopWait;
     std::vector<bool> finished;
     finished.reserve(list.size());
     for (const auto& w : list) finished.push_back(w->waitFinished(deadline));
@@ -75,7 +98,7 @@ std::vector<bool> PrintService::stopWorkers(const std::vector<std::shared_ptr<Wo
 
 void PrintService::syncPrinters() {
     const std::vector<PrinterEntry> entries = book->all();
-    std::vector<std::shared_ptr<Worker>> removed;
+    std::vector<std::shared_ptr<PrintWorker>> removed;
     {
         std::lock_guard<std::mutex> g(lock_);
         for (const auto& e : entries)
@@ -115,7 +138,7 @@ void PrintService::stopAll() {
         timer_->stop();
         timer_.reset();
     }
-    std::vector<std::shared_ptr<Worker>> all;
+    std::vector<std::shared_ptr<PrintWorker>> all;
     {
         std::lock_guard<std::mutex> g(lock_);
         for (auto& [n, w] : workers_) all.push_back(w);
@@ -150,7 +173,7 @@ std::optional<PrinterLook> PrintService::look(const std::string& serial) const {
 void PrintService::requestLook(const std::string& serial) {
     const auto entry = book->bySerial(serial);
     if (!entry) return;
-    std::shared_ptr<Worker> worker;
+    std::shared_ptr<PrintWorker> worker;
     {
         std::lock_guard<std::mutex> g(lock_);
         if (auto it = workers_.find(entry->number); it != workers_.end()) worker = it->second;

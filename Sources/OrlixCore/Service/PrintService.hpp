@@ -6,13 +6,15 @@
 // runs on the watch timer's thread. Workers run on threads "printer N" of their own.
 // Locks: `lock_` guards workers_, looks_, connectedSet_ and paused_. It may be held while a worker is
 // created and while the log is written; it is never held while a worker's lock, a cancel flag, the
-// printer book or the job store is taken, nor while a callback runs.
+// printer book or the job store is taken, nor while a callback runs. Workers never take it themselves:
+// they reach the service only through its WorkerHost side.
 //
 // Lifetime: made only through `create` (workers keep the service alive while their threads run, so a
 // worker abandoned by a stop that timed out never outlives what it uses). `stopAll` ends everything;
 // the service is freed once its owner lets go and the last worker thread has ended.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -26,27 +28,27 @@
 #include "OrlixCore/Job/PageDocument.hpp"
 #include "OrlixCore/Job/PrintJob.hpp"
 #include "OrlixCore/Service/AppConfig.hpp"
+#include "OrlixCore/Service/Foundation/WallClock.hpp"
 #include "OrlixCore/Service/JobRecord.hpp"
 #include "OrlixCore/Service/JobStore.hpp"
 #include "OrlixCore/Service/NoticeCenter.hpp"
 #include "OrlixCore/Service/PrinterBook.hpp"
 #include "OrlixCore/Service/PrinterPorts.hpp"
 #include "OrlixCore/Service/PrinterState.hpp"
-#include "OrlixCore/Service/WallClock.hpp"
+#include "OrlixCore/Service/WorkerHost.hpp"
 
 namespace orlix {
 
+class PrintWorker;
 class RepeatingTimer;
 
-class PrintService : public std::enable_shared_from_this<PrintService> {
+class PrintService : public std::enable_shared_from_this<PrintService>, private WorkerHost {
     struct Key {};  // only `create` makes services
 
 public:
-    class Worker;
-
     using ConfigProvider = std::function<AppConfig()>;
     // Opens a job's document; throws the document's error when it cannot.
-    using DocumentOpener = std::function<std::shared_ptr<PageDocument>(const std::string& path)>;
+    using DocumentOpener = orlix::DocumentOpener;
 
     // Installs the job store's and the printer book's `changed` callbacks (both hold the service
     // weakly). No worker, thread or timer exists yet.
@@ -59,7 +61,7 @@ public:
                  std::shared_ptr<NoticeCenter> notices, std::shared_ptr<PrinterPorts> ports,
                  DocumentOpener openDocument, std::string incomingDir, std::string doneDir,
                  std::shared_ptr<WallClock> clock);
-    ~PrintService();
+    ~PrintService() override;
     PrintService(const PrintService&) = delete;
     PrintService& operator=(const PrintService&) = delete;
 
@@ -71,13 +73,13 @@ public:
     const std::shared_ptr<PrinterPorts> ports;    // the printers on USB
     const std::string incoming;                   // where received documents wait
     const std::string done;                       // where printed documents are kept
-    const std::shared_ptr<WallClock> clock;       // dates of records and looks
+    const std::shared_ptr<WallClock> clock;       // dates of records and looks; the workers' waits
 
     // Hooks: set before `start` and before the first submission; read by the worker and watch threads.
-    double waitStep = 1.5;       // seconds between two checks while a job waits for its printer
-    double wakeWait = 5.0;       // longest sleep of an idle worker between two looks at its queue
-    double stopWait = 5.0;       // how long a stop waits for the workers' threads, all together
-    double watchPeriod = 2.0;    // seconds between two passes of the USB watch
+    std::chrono::milliseconds waitStep{1500};     // between two checks while a job waits for its printer
+    std::chrono::milliseconds wakeWait{5000};     // longest sleep of an idle worker between two looks at its queue
+    std::chrono::milliseconds stopWait{5000};     // how long a stop waits for the workers' threads, all together
+    std::chrono::milliseconds watchPeriod{2000};  // between two passes of the USB watch
     PrintJob::SessionFactory sessionFactory;  // copied into every print job
     DocumentOpener openDocument;              // opens a job's document
     PrintJob::RenderFn renderOverride;        // when set, renders pages in place of the page renderer
@@ -114,34 +116,40 @@ public:
 
     // The serials on USB at the last watch pass, sorted.
     std::vector<std::string> connected() const;
-    bool isConnected(const std::string& serial) const;
+    bool isConnected(const std::string& serial) const override;
     std::optional<PrinterLook> look(const std::string& serial) const;
     // Asks the worker of the printer bound to `serial` for a status look, taken between jobs.
     void requestLook(const std::string& serial);
 
     // Stops the USB watch and every worker: all stop and cancel flags are raised first, then the
-    // threads are waited for together, `stopWait` seconds at most. Job records are not changed here.
+    // threads are waited for together, `stopWait` at most. Job records are not changed here.
     void stopAll();
 
     // One pass of the USB watch (on the watch thread; tests call it directly).
     void tickUsb();
 
 private:
-    std::shared_ptr<Worker> makeWorkerLocked(int64_t number);
+    // The worker's side of the service.
+    bool intakePaused() const override;
+    void lookTaken(const PrinterLook& look) override;
+    WorkerWaits waits() const override;
+    PrintSetup printSetup() const override;
+
+    std::shared_ptr<PrintWorker> makeWorkerLocked(int64_t number);
     void enqueue(const JobRecord& record);
     void again(const std::string& id, bool fromStart);
     // Stops the workers together against one deadline; true for each whose thread has ended.
-    std::vector<bool> stopWorkers(const std::vector<std::shared_ptr<Worker>>& workers);
+    std::vector<bool> stopWorkers(const std::vector<std::shared_ptr<PrintWorker>>& workers);
     void recover();
     void cleanDone();
     void notifyPrintersChanged();
 
-    mutable std::mutex lock_;                             // guards the four fields below
-    std::map<int64_t, std::shared_ptr<Worker>> workers_;  // one per printer number
-    std::map<std::string, PrinterLook> looks_;            // last look by upper-case serial
-    std::set<std::string> connectedSet_;                  // upper-case serials at the last watch pass
-    bool paused_ = false;                                 // intake paused
-    std::unique_ptr<RepeatingTimer> timer_;               // the USB watch; main thread only
+    mutable std::mutex lock_;                                  // guards the four fields below
+    std::map<int64_t, std::shared_ptr<PrintWorker>> workers_;  // one per printer number
+    std::map<std::string, PrinterLook> looks_;                 // last look by upper-case serial
+    std::set<std::string> connectedSet_;                       // upper-case serials at the last watch pass
+    bool paused_ = false;                                      // intake paused
+    std::unique_ptr<RepeatingTimer> timer_;                    // the USB watch; main thread only
 };
 
 } // namespace orlix

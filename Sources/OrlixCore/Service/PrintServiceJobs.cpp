@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "OrlixCore/Service/Log.hpp"
+#include "OrlixCore/Service/Foundation/Log.hpp"
 #include "OrlixCore/Service/PrintService.hpp"
 #include "OrlixCore/Service/PrintWorker.hpp"
 #include "SpoolWire/SpoolWire.hpp"
@@ -32,7 +32,7 @@ JobRecord PrintService::submit(const std::string& path, const std::string& name,
 }
 
 void PrintService::enqueue(const JobRecord& record) {
-    std::shared_ptr<Worker> worker;
+    std::shared_ptr<PrintWorker> worker;
     {
         std::lock_guard<std::mutex> g(lock_);
         auto it = workers_.find(record.printer);
@@ -44,7 +44,7 @@ void PrintService::enqueue(const JobRecord& record) {
 void PrintService::cancel(const std::string& id) {
     const auto record = jobs->get(id);
     if (!record || record->isTerminal()) return;
-    std::shared_ptr<Worker> worker;
+    std::shared_ptr<PrintWorker> worker;
     {
         std::lock_guard<std::mutex> g(lock_);
         if (auto it = workers_.find(record->printer); it != workers_.end()) worker = it->second;
@@ -95,7 +95,7 @@ void PrintService::pauseIntake() {
 }
 
 void PrintService::resumeIntake() {
-    std::vector<std::shared_ptr<Worker>> all;
+    std::vector<std::shared_ptr<PrintWorker>> all;
     {
         std::lock_guard<std::mutex> g(lock_);
         paused_ = false;

@@ -6,10 +6,10 @@
 #include <sys/stat.h>
 #include <utility>
 
+#include "OrlixCore/Service/Foundation/PrivateFiles.hpp"
+#include "OrlixCore/Service/Foundation/RepeatingTimer.hpp"
 #include "OrlixCore/Service/PrintService.hpp"
 #include "OrlixCore/Service/PrintWorker.hpp"
-#include "OrlixCore/Service/PrivateFiles.hpp"
-#include "OrlixCore/Service/RepeatingTimer.hpp"
 #include "OrlixCore/Service/SpoolFolder.hpp"
 
 namespace orlix {

@@ -6,15 +6,15 @@
 #include <thread>
 
 #include "OrlixCore/Capt/CaptSession.hpp"
-#include "OrlixCore/Service/Log.hpp"
-#include "OrlixCore/Service/ThreadName.hpp"
+#include "OrlixCore/Service/Foundation/Log.hpp"
+#include "OrlixCore/Service/Foundation/ThreadName.hpp"
 
 namespace orlix {
 
-std::shared_ptr<PrintService::Worker> PrintService::Worker::start(const std::shared_ptr<PrintService>& service,
-                                                                  int64_t number) {
-    auto worker = std::make_shared<Worker>(*service, number);
-    std::thread([worker, service] {
+std::shared_ptr<PrintWorker> PrintWorker::start(const std::shared_ptr<WorkerHost>& host, WorkerParts parts,
+                                                int64_t number) {
+    auto worker = std::make_shared<PrintWorker>(*host, std::move(parts), number);
+    std::thread([worker, host] {
         nameThisThread("printer " + std::to_string(worker->number));
         worker->loop();
         worker->finished_.signal();
@@ -22,9 +22,10 @@ std::shared_ptr<PrintService::Worker> PrintService::Worker::start(const std::sha
     return worker;
 }
 
-PrintService::Worker::Worker(PrintService& service, int64_t number) : number(number), s(service) {}
+PrintWorker::PrintWorker(WorkerHost& host, WorkerParts parts, int64_t number)
+    : number(number), host_(host), parts_(std::move(parts)) {}
 
-void PrintService::Worker::add(const std::string& id) {
+void PrintWorker::add(const std::string& id) {
     {
         std::lock_guard<std::mutex> g(lock_);
         queue_.push_back(id);
@@ -33,7 +34,7 @@ void PrintService::Worker::add(const std::string& id) {
     wake_.signal();
 }
 
-void PrintService::Worker::cancel(const std::string& id) {
+void PrintWorker::cancel(const std::string& id) {
     {
         std::lock_guard<std::mutex> g(lock_);
         if (auto it = cancels_.find(id); it != cancels_.end()) it->second->cancel();
@@ -41,7 +42,7 @@ void PrintService::Worker::cancel(const std::string& id) {
     wake_.signal();
 }
 
-void PrintService::Worker::stop() {
+void PrintWorker::stop() {
     {
         std::lock_guard<std::mutex> g(lock_);
         stopped_ = true;
@@ -50,13 +51,13 @@ void PrintService::Worker::stop() {
     wake_.signal();
 }
 
-bool PrintService::Worker::waitFinished(Semaphore::Clock::time_point deadline) {
-    if (!finished_.waitUntil(deadline)) return false;
+bool PrintWorker::waitFinished(WallClock::SteadyTime deadline) {
+    if (!finished_.waitUntil(*parts_.clock, deadline)) return false;
     finished_.signal();  // stays observable for a later look
     return true;
 }
 
-void PrintService::Worker::askLook() {
+void PrintWorker::askLook() {
     {
         std::lock_guard<std::mutex> g(lock_);
         lookWanted_ = true;
@@ -64,71 +65,77 @@ void PrintService::Worker::askLook() {
     wake_.signal();
 }
 
-std::string PrintService::Worker::current() const {
+std::string PrintWorker::current() const {
     std::lock_guard<std::mutex> g(lock_);
     return current_;
 }
 
-bool PrintService::Worker::stopped() const {
+bool PrintWorker::stopped() const {
     std::lock_guard<std::mutex> g(lock_);
     return stopped_;
 }
 
-void PrintService::Worker::loop() {
+void PrintWorker::loop() {
     if (stopped()) return;
     while (!stopped()) {
-        wake_.waitFor(s.wakeWait);
-        while (!stopped()) {
-            {
-                std::lock_guard<std::mutex> g(s.lock_);
-                if (s.paused_) break;
-            }
-            std::string id;
-            std::shared_ptr<CancelFlag> flag;
-            {
-                std::lock_guard<std::mutex> g(lock_);
-                if (queue_.empty()) break;
-                id = queue_.front();
-                queue_.pop_front();
-                auto& held = cancels_[id];
-                if (!held) held = std::make_shared<CancelFlag>();
-                flag = held;
-                current_ = id;
-            }
-            if (auto record = s.jobs->get(id); record && !record->isTerminal()) run(*record, *flag);
-            {
-                std::lock_guard<std::mutex> g(lock_);
-                // The id may have been queued again meanwhile (printed again at once): its flag then
-                // stays for that turn, unless it is the raised flag of the run that just ended.
-                const bool queuedAgain = std::find(queue_.begin(), queue_.end(), id) != queue_.end();
-                auto it = cancels_.find(id);
-                if (it != cancels_.end() && (!queuedAgain || it->second->isCanceled())) cancels_.erase(it);
-                current_.clear();
-            }
-        }
-        bool look = false;
-        {
-            std::lock_guard<std::mutex> g(lock_);
-            look = lookWanted_;
-            lookWanted_ = false;
-        }
-        if (look && !stopped()) doLook();
+        wake_.waitFor(*parts_.clock, host_.waits().wakeWait);
+        takeQueuedJobs();
+        if (takeLookWanted() && !stopped()) doLook();
     }
 }
 
-void PrintService::Worker::doLook() {
-    const auto entry = s.book->byNumber(number);
+// Runs the queued jobs one by one until the queue is empty, intake is paused or the worker stops.
+void PrintWorker::takeQueuedJobs() {
+    while (!stopped() && !host_.intakePaused()) {
+        const std::optional<Turn> turn = takeNext();
+        if (!turn) return;
+        if (auto record = parts_.jobs->get(turn->id); record && !record->isTerminal()) run(*record, *turn->flag);
+        letGo(turn->id);
+    }
+}
+
+std::optional<PrintWorker::Turn> PrintWorker::takeNext() {
+    std::lock_guard<std::mutex> g(lock_);
+    if (queue_.empty()) return std::nullopt;
+    Turn turn{queue_.front(), nullptr};
+    queue_.pop_front();
+    auto& held = cancels_[turn.id];
+    if (!held) held = std::make_shared<CancelFlag>();
+    turn.flag = held;
+    current_ = turn.id;
+    return turn;
+}
+
+void PrintWorker::letGo(const std::string& id) {
+    std::lock_guard<std::mutex> g(lock_);
+    // The id may have been queued again meanwhile (printed again at once): its flag then stays for that
+    // turn, unless it is the raised flag of the run that just ended.
+    const bool queuedAgain = std::find(queue_.begin(), queue_.end(), id) != queue_.end();
+    auto it = cancels_.find(id);
+    if (it != cancels_.end() && (!queuedAgain || it->second->isCanceled())) cancels_.erase(it);
+    current_.clear();
+}
+
+bool PrintWorker::takeLookWanted() {
+    std::lock_guard<std::mutex> g(lock_);
+    const bool wanted = lookWanted_;
+    lookWanted_ = false;
+    return wanted;
+}
+
+void PrintWorker::doLook() {
+    const auto entry = parts_.book->byNumber(number);
     if (!entry || entry->serial.empty()) return;
     const std::string serial = PrinterBook::upper(entry->serial);
-    auto present = [&] {
-        std::lock_guard<std::mutex> g(s.lock_);
-        return s.connectedSet_.count(serial) != 0;
-    };
-    if (!present()) return;
+    if (!host_.isConnected(serial)) return;
+    host_.lookTaken(takeLook(serial, entry->serial));
+}
 
-    PrinterLook look;
+// Opens the port for a status read only; a busy port or a failure is a look of its own.
+PrinterLook PrintWorker::takeLook(const std::string& serial, const std::string& portSerial) {
+    const WallClock& clock = *parts_.clock;
     try {
-        std::shared_ptr<PrinterPort> port = s.ports->open(entry->serial);
+        std::shared_ptr<PrinterPort> port = parts_.ports->open(portSerial);
         std::optional<CaptCondition> condition;
         try {
             CaptSession session(*port);
@@ -138,27 +145,17 @@ void PrintService::Worker::doLook() {
             throw;
         }
         try { port->close(); } catch (...) {}
-        look = PrinterLook(serial, true, condition, false, s.clock->now());
-        s.notices->onLook(serial, condition);
+        PrinterLook look(serial, true, condition, false, clock.now());
+        parts_.notices->onLook(serial, condition);
+        return look;
     } catch (const UsbPortBusy&) {
-        look = PrinterLook(serial, true, std::nullopt, true, s.clock->now());
+        return PrinterLook(serial, true, std::nullopt, true, clock.now());
     } catch (const std::exception& e) {
         Log::warn("usb: status of " + serial + ": " + e.what());
-        look = PrinterLook(serial, present(), std::nullopt, false, s.clock->now());
     } catch (...) {
         Log::warn("usb: status of " + serial + ": unknown error");
-        look = PrinterLook(serial, present(), std::nullopt, false, s.clock->now());
     }
-
-    std::optional<PrinterLook> previous;
-    {
-        std::lock_guard<std::mutex> g(s.lock_);
-        if (auto it = s.looks_.find(serial); it != s.looks_.end()) previous = it->second;
-        s.looks_[serial] = look;
-    }
-    if (!previous || previous->condition != look.condition || previous->busy != look.busy ||
-        previous->present != look.present)
-        s.notifyPrintersChanged();
+    return PrinterLook(serial, host_.isConnected(serial), std::nullopt, false, clock.now());
 }
 
 } // namespace orlix

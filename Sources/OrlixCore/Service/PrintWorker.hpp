@@ -2,33 +2,42 @@
 // first out, waits until the printer can be used, prints through the engine, writes progress and the
 // outcome into the job store, moves printed documents to the done folder, and takes a status look
 // between jobs when asked. Other threads only queue ids, raise cancel flags, ask for looks and stop it.
+// It knows the service only through its host (WorkerHost.hpp), and waits only through the clock.
 //
 // Locks: `lock_` guards queue_, cancels_, stopped_, lookWanted_ and current_; a cancel flag's own lock
-// may be taken under it, never the service's, the book's or the job store's.
+// may be taken under it, never the host's, the book's or the job store's.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "OrlixCore/Capt/CaptLink.hpp"
+#include "OrlixCore/Capt/CancelFlag.hpp"
 #include "OrlixCore/Job/JobProgress.hpp"
+#include "OrlixCore/Service/Foundation/Semaphore.hpp"
 #include "OrlixCore/Service/JobRecord.hpp"
-#include "OrlixCore/Service/PrintService.hpp"
-#include "OrlixCore/Service/Semaphore.hpp"
+#include "OrlixCore/Service/WorkerHost.hpp"
 
 namespace orlix {
 
-class PrintService::Worker {
+class PrintWorker {
 public:
-    // Makes the worker and starts its thread "printer N". The thread holds the worker and the service
-    // until it ends, so a worker abandoned by a stop that timed out keeps what it uses.
-    static std::shared_ptr<Worker> start(const std::shared_ptr<PrintService>& service, int64_t number);
+    // Longest sleep in one piece while a job waits for its printer, so a cancel or a stop is seen
+    // within it however long the step between two checks is.
+    static constexpr std::chrono::milliseconds waitSlice{50};
 
-    Worker(PrintService& service, int64_t number);
+    // Makes the worker and starts its thread "printer N". The thread holds the worker and the host
+    // until it ends, so a worker abandoned by a stop that timed out keeps what it uses.
+    static std::shared_ptr<PrintWorker> start(const std::shared_ptr<WorkerHost>& host, WorkerParts parts,
+                                              int64_t number);
+
+    PrintWorker(WorkerHost& host, WorkerParts parts, int64_t number);
 
     // Queues a job id and gives it a lowered cancel flag unless it has one; wakes the thread.
     void add(const std::string& id);
@@ -36,8 +45,8 @@ public:
     void cancel(const std::string& id);
     // Sets `stopped` and raises every cancel flag; wakes the thread.
     void stop();
-    // Waits for the thread's loop to end, until `deadline` at most.
-    bool waitFinished(Semaphore::Clock::time_point deadline);
+    // Waits for the thread's loop to end, until `deadline` on the clock's steady time at most.
+    bool waitFinished(WallClock::SteadyTime deadline);
     // Asks for a status look between jobs.
     void askLook();
     // Lets the thread look at its queue at once.
@@ -48,16 +57,35 @@ public:
     const int64_t number;  // the printer number served
 
 private:
+    // The queue's turn: the next id and its flag, none when the queue is empty.
+    struct Turn {
+        std::string id;
+        std::shared_ptr<CancelFlag> flag;
+    };
+
     void loop();
+    void takeQueuedJobs();
+    std::optional<Turn> takeNext();
+    void letGo(const std::string& id);
+    bool takeLookWanted();
     bool stopped() const;
+
     void run(JobRecord& record, const CancelFlag& flag);
+    std::shared_ptr<PrinterPort> waitForPort(JobRecord& record, const CancelFlag& flag);
+    std::string tryOpen(const JobRecord& record, const std::string& serial, std::shared_ptr<PrinterPort>& port);
+    void pauseBetweenPasses(const CancelFlag& flag);
+    std::shared_ptr<PageDocument> openDocument(JobRecord& record, const DocumentOpener& open);
+    void print(JobRecord& record, PrinterPort& port, PageDocument& document, const PrintSetup& setup,
+               const CancelFlag& flag);
     void set(JobRecord& record, JobState state, const std::string& key);
     void progress(JobRecord& record, const JobProgress& report, int64_t startAt);
     void moveToDone(JobRecord& record);
     void doLook();
+    PrinterLook takeLook(const std::string& serial, const std::string& portSerial);
     void end(JobRecord& record, JobState state, const std::string& messageKey, const std::string& message);
 
-    PrintService& s;                                           // kept alive by the thread
+    WorkerHost& host_;                                         // kept alive by the thread
+    const WorkerParts parts_;                                  // the service's stores, ports and clock
     mutable std::mutex lock_;                                  // guards the five fields below
     std::deque<std::string> queue_;                            // ids waiting to be taken
     std::map<std::string, std::shared_ptr<CancelFlag>> cancels_;  // flag of every queued or running id

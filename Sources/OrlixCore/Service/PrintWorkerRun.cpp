@@ -6,14 +6,13 @@
 #include <chrono>
 #include <filesystem>
 #include <sys/stat.h>
-#include <thread>
 
 #include "OrlixCore/Job/CopiesDocument.hpp"
 #include "OrlixCore/Job/PageRenderer.hpp"
 #include "OrlixCore/Job/PrintJob.hpp"
+#include "OrlixCore/Service/Foundation/Log.hpp"
+#include "OrlixCore/Service/Foundation/PrivateFiles.hpp"
 #include "OrlixCore/Service/JobOutcome.hpp"
-#include "OrlixCore/Service/Log.hpp"
-#include "OrlixCore/Service/PrivateFiles.hpp"
 
 namespace orlix {
 
@@ -22,11 +21,6 @@ namespace {
 bool fileExists(const std::string& path) {
     struct stat st{};
     return ::stat(path.c_str(), &st) == 0;
-}
-
-std::string lastComponent(const std::string& path) {
-    const auto slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // Closes the port on every way out of a run; a failing close has nothing left to report to.
@@ -43,101 +37,114 @@ struct PortCloser {
 
 } // namespace
 
-void PrintService::Worker::end(JobRecord& record, JobState state, const std::string& messageKey,
-                               const std::string& message) {
+void PrintWorker::end(JobRecord& record, JobState state, const std::string& messageKey,
+                      const std::string& message) {
     record.state = state;
     record.stateKey.clear();
     record.messageKey = messageKey;
     record.message = message;
-    record.finished = s.clock->now();
-    s.jobs->update(record);
+    record.finished = parts_.clock->now();
+    parts_.jobs->update(record);
 }
 
-void PrintService::Worker::run(JobRecord& record, const CancelFlag& flag) {
-    const std::string& id = record.id;
-    PortCloser closer;
-    std::string serial;
+void PrintWorker::run(JobRecord& record, const CancelFlag& flag) {
+    PortCloser closer{waitForPort(record, flag)};
+    if (!closer.port) return;
+    record.pagesSent = 0;
+    set(record, JobState::rendering, "");
+    Log::info("job " + record.id + ": printing on " + record.printerSerial + " from page " +
+              std::to_string(record.startAt + 1));
 
-    // Waiting passes until the port opens.
+    const PrintSetup setup = host_.printSetup();
+    std::shared_ptr<PageDocument> document = openDocument(record, setup.openDocument);
+    if (!document) return;
+    if (record.copies >= 2) document = std::make_shared<CopiesDocument>(document, record.copies);
+    print(record, *closer.port, *document, setup, flag);
+}
+
+// Waiting passes until the port of the job's printer opens; the record then names the printer's serial.
+// None when the job ended meanwhile (its printer removed, or canceled), with its ending written.
+std::shared_ptr<PrinterPort> PrintWorker::waitForPort(JobRecord& record, const CancelFlag& flag) {
     for (;;) {
-        const auto entry = s.book->byNumber(number);
+        const auto entry = parts_.book->byNumber(number);
         if (!entry) {
             end(record, JobState::canceled, "job.printerremoved", "printer " + std::to_string(number) + " was removed");
-            return;
+            return nullptr;
         }
         if (flag.isCanceled()) {
             end(record, JobState::canceled, "job.canceled", "canceled before it started");
-            return;
+            return nullptr;
         }
-        std::string key;
-        if (entry->serial.empty()) {
-            key = "state.unbound";
-        } else {
-            bool there = false;
-            {
-                std::lock_guard<std::mutex> g(s.lock_);
-                there = s.connectedSet_.count(PrinterBook::upper(entry->serial)) != 0;
-            }
-            if (!there) {
-                key = "state.unplugged";
-            } else {
-                try {
-                    closer.port = s.ports->open(entry->serial);
-                } catch (const UsbPortBusy&) {
-                    key = "state.busy";
-                } catch (const UsbGone&) {
-                    key = "state.unplugged";
-                } catch (const std::exception& e) {
-                    Log::warn("job " + id + ": cannot open " + entry->serial + ": " + e.what());
-                    key = "state.busy";
-                } catch (...) {
-                    Log::warn("job " + id + ": cannot open " + entry->serial + ": unknown error");
-                    key = "state.busy";
-                }
-            }
+        std::string key = "state.unbound";
+        if (!entry->serial.empty()) {
+            std::shared_ptr<PrinterPort> port;
+            key = tryOpen(record, entry->serial, port);
             if (record.printerSerial != entry->serial) record.printerSerial = entry->serial;
-            if (closer.port) {
-                serial = entry->serial;
-                break;
-            }
+            if (port) return port;
         }
         set(record, JobState::queued, key);
-
-        // Short slices, so a cancel or a stop is seen within one of them.
-        const double slice = std::min(s.waitStep, 0.05);
-        for (double counted = 0; counted < s.waitStep && !flag.isCanceled() && !stopped(); counted += slice)
-            std::this_thread::sleep_for(std::chrono::duration<double>(slice));
+        pauseBetweenPasses(flag);
     }
+}
 
-    record.printerSerial = serial;
-    record.pagesSent = 0;
-    set(record, JobState::rendering, "");
-    Log::info("job " + id + ": printing on " + serial + " from page " + std::to_string(record.startAt + 1));
-
-    std::shared_ptr<PageDocument> document;
+// One try at the port of `serial`: the port when it opened, else the state key that says why not.
+std::string PrintWorker::tryOpen(const JobRecord& record, const std::string& serial,
+                                 std::shared_ptr<PrinterPort>& port) {
+    if (!host_.isConnected(PrinterBook::upper(serial))) return "state.unplugged";
     try {
-        document = s.openDocument ? s.openDocument(record.file) : nullptr;
-        if (!document) throw std::runtime_error("the document cannot be opened");
+        port = parts_.ports->open(serial);
+        return "";
+    } catch (const UsbPortBusy&) {
+        return "state.busy";
+    } catch (const UsbGone&) {
+        return "state.unplugged";
     } catch (const std::exception& e) {
-        end(record, JobState::failed, fileExists(record.file) ? "job.render" : "job.nofile", e.what());
-        return;
+        Log::warn("job " + record.id + ": cannot open " + serial + ": " + e.what());
     } catch (...) {
-        end(record, JobState::failed, fileExists(record.file) ? "job.render" : "job.nofile", "unknown error");
-        return;
+        Log::warn("job " + record.id + ": cannot open " + serial + ": unknown error");
     }
-    if (record.copies >= 2) document = std::make_shared<CopiesDocument>(document, record.copies);
+    return "state.busy";
+}
 
-    const AppConfig config = s.config();
-    RenderOptions options(config.darkness, config.fullBleedFit, config.fullBleedMarginMm);
+// One step between two waiting passes, in slices so a cancel or a stop is seen within one of them.
+void PrintWorker::pauseBetweenPasses(const CancelFlag& flag) {
+    const WallClock& clock = *parts_.clock;
+    const WallClock::SteadyTime until = clock.steadyNow() + host_.waits().waitStep;
+    for (auto now = clock.steadyNow(); now < until && !flag.isCanceled() && !stopped(); now = clock.steadyNow())
+        clock.sleepFor(std::min<WallClock::Steady::duration>(until - now, waitSlice));
+}
+
+// The job's document, or none when it cannot be opened, with the failure written.
+std::shared_ptr<PageDocument> PrintWorker::openDocument(JobRecord& record, const DocumentOpener& open) {
+    const auto failed = [&](const std::string& why) {
+        end(record, JobState::failed, fileExists(record.file) ? "job.render" : "job.nofile", why);
+        return nullptr;
+    };
+    try {
+        std::shared_ptr<PageDocument> document = open ? open(record.file) : nullptr;
+        if (!document) throw std::runtime_error("the document cannot be opened");
+        return document;
+    } catch (const std::exception& e) {
+        return failed(e.what());
+    } catch (...) {
+        return failed("unknown error");
+    }
+}
+
+// The print run itself, its progress written as it comes and its outcome at the end.
+void PrintWorker::print(JobRecord& record, PrinterPort& port, PageDocument& document, const PrintSetup& setup,
+                        const CancelFlag& flag) {
+    const std::string& id = record.id;
+    RenderOptions options(setup.config.darkness, setup.config.fullBleedFit, setup.config.fullBleedMarginMm);
     options.pageBudget = RenderOptions::defaultPageBudget;
-    PrintJob job(*closer.port, PageRenderer(options), [&id](const std::string& line) { Log::info("job " + id + ": " + line); });
-    if (s.sessionFactory) job.sessionFactory = s.sessionFactory;
-    job.render = s.renderOverride;
+    PrintJob job(port, PageRenderer(options), [&id](const std::string& line) { Log::info("job " + id + ": " + line); });
+    if (setup.sessionFactory) job.sessionFactory = setup.sessionFactory;
+    job.render = setup.render;
 
     JobRecord working = record;
     const int64_t startAt = record.startAt;
     const JobResult result = job.print(
-        *document, startAt, [&](const JobProgress& report) { progress(working, report, startAt); }, flag);
+        document, startAt, [&](const JobProgress& report) { progress(working, report, startAt); }, flag);
 
     record = std::move(working);
     if (result.pages >= 1) record.pages = result.pages;
@@ -150,14 +157,14 @@ void PrintService::Worker::run(JobRecord& record, const CancelFlag& flag) {
               std::to_string(record.pages) + " out (" + result.detail + ")");
 }
 
-void PrintService::Worker::set(JobRecord& record, JobState state, const std::string& key) {
+void PrintWorker::set(JobRecord& record, JobState state, const std::string& key) {
     if (record.state == state && record.stateKey == key) return;
     record.state = state;
     record.stateKey = key;
-    s.jobs->update(record);
+    parts_.jobs->update(record);
 }
 
-void PrintService::Worker::progress(JobRecord& record, const JobProgress& report, int64_t startAt) {
+void PrintWorker::progress(JobRecord& record, const JobProgress& report, int64_t startAt) {
     bool counted = false;
     if (report.pages != record.pages) {
         record.pages = report.pages;
@@ -174,16 +181,16 @@ void PrintService::Worker::progress(JobRecord& record, const JobProgress& report
     }
     const auto standing = JobOutcome::ofProgress(report.phase, report.condition);
     if (record.state == standing.state && record.stateKey == standing.key) {
-        if (counted) s.jobs->update(record);
+        if (counted) parts_.jobs->update(record);
         return;
     }
     record.state = standing.state;
     record.stateKey = standing.key;
-    s.jobs->update(record);
+    parts_.jobs->update(record);
 }
 
-void PrintService::Worker::moveToDone(JobRecord& record) {
-    const std::string target = PrivateFiles::join(s.done, lastComponent(record.file));
+void PrintWorker::moveToDone(JobRecord& record) {
+    const std::string target = PrivateFiles::join(parts_.done, PrivateFiles::nameOf(record.file));
     if (target == record.file) return;
     std::error_code ec;
     if (std::filesystem::exists(std::filesystem::symlink_status(target, ec))) {
@@ -198,7 +205,7 @@ void PrintService::Worker::moveToDone(JobRecord& record) {
         return;
     }
     record.file = target;
-    s.jobs->update(record);
+    parts_.jobs->update(record);
 }
 
 } // namespace orlix

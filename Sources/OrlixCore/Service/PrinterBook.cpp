@@ -1,8 +1,8 @@
 // Changing the printer book and writing it; its file's format and reading are in PrinterBookFile.cpp.
 #include "OrlixCore/Service/PrinterBook.hpp"
 
-#include "OrlixCore/Service/Log.hpp"
-#include "OrlixCore/Service/PrivateFiles.hpp"
+#include "OrlixCore/Service/Foundation/Log.hpp"
+#include "OrlixCore/Service/Foundation/PrivateFiles.hpp"
 
 #include <algorithm>
 

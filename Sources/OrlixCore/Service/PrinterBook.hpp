@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "OrlixCore/Service/BindingAdvice.hpp"
+#include "OrlixCore/Service/Foundation/WallClock.hpp"
 #include "OrlixCore/Service/PrinterEntry.hpp"
-#include "OrlixCore/Service/WallClock.hpp"
 
 namespace orlix {
 

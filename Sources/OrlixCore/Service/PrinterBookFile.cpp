@@ -2,9 +2,9 @@
 // kept aside under a name of its own before the next save writes over it.
 #include "OrlixCore/Service/PrinterBook.hpp"
 
-#include "OrlixCore/Service/JsonFields.hpp"
-#include "OrlixCore/Service/Log.hpp"
-#include "OrlixCore/Service/PrivateFiles.hpp"
+#include "OrlixCore/Service/Foundation/JsonFields.hpp"
+#include "OrlixCore/Service/Foundation/Log.hpp"
+#include "OrlixCore/Service/Foundation/PrivateFiles.hpp"
 
 #include <cerrno>
 #include <cmath>

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "OrlixCore/Service/WallClock.hpp"
+#include "OrlixCore/Service/Foundation/WallClock.hpp"
 
 namespace orlix {
 

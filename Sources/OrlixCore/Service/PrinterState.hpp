@@ -6,9 +6,9 @@
 #include <string>
 
 #include "OrlixCore/Capt/CaptCondition.hpp"
+#include "OrlixCore/Service/Foundation/WallClock.hpp"
 #include "OrlixCore/Service/JobRecord.hpp"
 #include "OrlixCore/Service/PrinterEntry.hpp"
-#include "OrlixCore/Service/WallClock.hpp"
 
 namespace orlix {
 

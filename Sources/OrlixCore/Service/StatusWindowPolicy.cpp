@@ -41,7 +41,7 @@ WindowAction StatusWindowPolicy::tick(TimePoint now, WindowPlace place, bool job
         if (driverOwned_ && onStatusTab && !jobsActive && !failurePinned_) {
             if (mouseOver || !deadline_) {
                 // While the pointer stays over the window the deadline keeps moving.
-                deadline_ = now + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(hideAfter));
+                deadline_ = now + hideAfter;
                 return WindowAction::none;
             }
             if (now < *deadline_) {

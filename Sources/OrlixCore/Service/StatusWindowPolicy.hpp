@@ -17,7 +17,7 @@ public:
     using TimePoint = Clock::time_point;
 
     // A window the driver opened goes back this long after printing is over.
-    static constexpr double hideAfter = 2.0;
+    static constexpr std::chrono::seconds hideAfter{2};
 
     // A job began to render or send and the settings ask for the window on printing.
     WindowAction jobStarted(WindowPlace place);

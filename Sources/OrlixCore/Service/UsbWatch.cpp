@@ -2,7 +2,7 @@
 // for printers it does not know yet.
 #include <set>
 
-#include "OrlixCore/Service/Log.hpp"
+#include "OrlixCore/Service/Foundation/Log.hpp"
 #include "OrlixCore/Service/PrintService.hpp"
 
 namespace orlix {

@@ -18,7 +18,7 @@
 #include "App/Theme/SmallButton.hpp"
 #include "App/Theme/Zavren.hpp"
 #include "App/Theme/ZavrenButton.hpp"
-#include "OrlixCore/Service/Log.hpp"
+#include "OrlixCore/Service/Foundation/Log.hpp"
 #include "Rules/ZipRead.hpp"
 
 namespace orlix::views {

@@ -7,7 +7,7 @@
 #include <QTemporaryDir>
 
 #include "App/Shell/LoginItem.hpp"
-#include "OrlixCore/Service/Log.hpp"
+#include "OrlixCore/Service/Foundation/Log.hpp"
 
 using namespace orlix;
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "App/Spool/SpoolServer.hpp"
-#include "OrlixCore/Service/Log.hpp"
+#include "OrlixCore/Service/Foundation/Log.hpp"
 #include "Tests/Support/TestFolder.hpp"
 
 #include <condition_variable>

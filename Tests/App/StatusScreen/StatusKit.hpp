@@ -8,7 +8,7 @@
 #include <string>
 
 #include "App/StatusScreen/StatusModel.hpp"
-#include "OrlixCore/Service/AppPaths.hpp"
+#include "OrlixCore/Service/Foundation/AppPaths.hpp"
 
 namespace orlix::views {
 

@@ -22,7 +22,7 @@
 
 #include "App/Cups/Cups.hpp"
 #include "App/L10n/Localisation.hpp"
-#include "OrlixCore/Service/Log.hpp"
+#include "OrlixCore/Service/Foundation/Log.hpp"
 #include "OrlixCore/Update/UpdateCrypto.hpp"
 #include "TestKey.hpp"
 

@@ -124,8 +124,8 @@ protected:
         parts.clock = clock_;
         parts.watchUsb = false;
         Model& m = makeModel(std::move(parts));
-        m.service()->waitStep = 0.01;
-        m.service()->wakeWait = 0.05;
+        m.service()->waitStep = std::chrono::milliseconds(10);
+        m.service()->wakeWait = std::chrono::milliseconds(50);
         return m;
     }
 

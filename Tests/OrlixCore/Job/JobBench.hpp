@@ -127,6 +127,16 @@ inline PrintJob::RenderFn numberedPages(std::vector<int64_t>& asked) {
     };
 }
 
+// The numbered pages, each changed by `change` (given the page's index) before it is handed on.
+inline PrintJob::RenderFn numberedPagesChanged(std::vector<int64_t>& asked,
+                                               std::function<void(RenderedPage& page, int64_t index)> change) {
+    return [pages = numberedPages(asked), change = std::move(change)](PageDocument& d, int64_t p) {
+        RenderedPage page = pages(d, p);
+        change(page, p);
+        return page;
+    };
+}
+
 inline bool dot(const PrintedPage& page, int64_t x, int64_t y) {
     return (page.raster[static_cast<size_t>(y * page.lineSize + x / 8)] & (0x80 >> (x % 8))) != 0;
 }

@@ -75,6 +75,15 @@ void expectFitted(const PrintedPage& out, const Spot& spot) {
 
 const Box middleBox{200, 300, 260, 380};
 
+// Prints `page` alone on `b`: it comes out as one page, of another size or not as `otherSize` says.
+void expectPrintedAlone(JobBench& b, const BoxPage& page, bool otherSize) {
+    BoxDocument doc({page});
+    const JobResult r = b.print(doc);
+    ASSERT_EQ(r.outcome, CaptOutcome::printed) << r.detail;
+    EXPECT_EQ(r.otherSize, otherSize);
+    ASSERT_EQ(b.printer.printed().size(), 1u);
+}
+
 } // namespace
 
 TEST(PageRenderer, EachPageSizeGetsItsPaperAndMode) {
@@ -104,11 +113,7 @@ TEST(PageRenderer, EachPageSizeGetsItsPaperAndMode) {
         RenderOptions options;
         options.fullBleedFit = c.fullBleedFit;
         JobBench b(options);
-        BoxDocument doc({c.page});
-        const JobResult r = b.print(doc);
-        ASSERT_EQ(r.outcome, CaptOutcome::printed) << r.detail;
-        EXPECT_EQ(r.otherSize, c.otherSize);
-        ASSERT_EQ(b.printer.printed().size(), 1u);
+        ASSERT_NO_FATAL_FAILURE(expectPrintedAlone(b, c.page, c.otherSize));
         const PrintedPage& out = b.printer.printed()[0];
         EXPECT_EQ(out.lineSize, c.paper->lineSize());
         EXPECT_EQ(out.lines, c.paper->lines);
@@ -140,11 +145,7 @@ TEST(PageRenderer, LargeAndFullBleedPagesAreFittedInsideTheMargin) {
         RenderOptions options;
         options.fullBleedMarginMm = c.marginMm;
         JobBench b(options);
-        BoxDocument doc({c.page});
-        const JobResult r = b.print(doc);
-        ASSERT_EQ(r.outcome, CaptOutcome::printed) << r.detail;
-        EXPECT_EQ(r.otherSize, c.otherSize);
-        ASSERT_EQ(b.printer.printed().size(), 1u);
+        ASSERT_NO_FATAL_FAILURE(expectPrintedAlone(b, c.page, c.otherSize));
         const CaptPage& paper = c.otherSize ? CaptPage::A4 : *CaptPage::match(c.page.widthPt, c.page.heightPt);
         EXPECT_EQ(b.printer.printed()[0].lines, paper.lines);
         expectFitted(b.printer.printed()[0], fittedBox(c.page, paper, c.box, c.marginMm));
@@ -211,33 +212,30 @@ void expectEdgeInkPrinted(const CaptPage& paper, const std::vector<EdgeInk>& cas
     }
 }
 
+// Ink at 2, 4, 6 and 8 mm from every edge: fitted where the printable raster's margin at that edge
+// (`sidesMm` at the left and right, `endsMm` at the top and bottom) would cut it, at actual size beyond.
+std::vector<EdgeInk> inkAtEveryEdge(double sidesMm, double endsMm) {
+    std::vector<EdgeInk> cases;
+    for (const Edge edge : {left, right, top, bottom}) {
+        const double margin = edge == left || edge == right ? sidesMm : endsMm;
+        for (const double mm : {2.0, 4.0, 6.0, 8.0})
+            cases.push_back({edge, mm, mm < margin ? PlaceMode::fit : PlaceMode::actual});
+    }
+    return cases;
+}
+
 } // namespace
 
 TEST(PageRenderer, InkThatActualSizeWouldCutIsFittedOnA4) {
-    expectEdgeInkPrinted(CaptPage::A4, {
-        {left, 2, PlaceMode::fit},   {left, 4, PlaceMode::fit},   {left, 6, PlaceMode::actual},   {left, 8, PlaceMode::actual},
-        {right, 2, PlaceMode::fit},  {right, 4, PlaceMode::fit},  {right, 6, PlaceMode::actual},  {right, 8, PlaceMode::actual},
-        {top, 2, PlaceMode::fit},    {top, 4, PlaceMode::fit},    {top, 6, PlaceMode::actual},    {top, 8, PlaceMode::actual},
-        {bottom, 2, PlaceMode::fit}, {bottom, 4, PlaceMode::fit}, {bottom, 6, PlaceMode::actual}, {bottom, 8, PlaceMode::actual},
-    });
+    expectEdgeInkPrinted(CaptPage::A4, inkAtEveryEdge(4.7, 5.0));
 }
 
 TEST(PageRenderer, InkThatActualSizeWouldCutIsFittedOnLetter) {
-    expectEdgeInkPrinted(CaptPage::Letter, {
-        {left, 2, PlaceMode::fit},   {left, 4, PlaceMode::fit},   {left, 6, PlaceMode::fit},      {left, 8, PlaceMode::actual},
-        {right, 2, PlaceMode::fit},  {right, 4, PlaceMode::fit},  {right, 6, PlaceMode::fit},     {right, 8, PlaceMode::actual},
-        {top, 2, PlaceMode::fit},    {top, 4, PlaceMode::fit},    {top, 6, PlaceMode::actual},    {top, 8, PlaceMode::actual},
-        {bottom, 2, PlaceMode::fit}, {bottom, 4, PlaceMode::fit}, {bottom, 6, PlaceMode::actual}, {bottom, 8, PlaceMode::actual},
-    });
+    expectEdgeInkPrinted(CaptPage::Letter, inkAtEveryEdge(7.7, 5.0));
 }
 
 TEST(PageRenderer, InkThatActualSizeWouldCutIsFittedOnLegal) {
-    expectEdgeInkPrinted(CaptPage::Legal, {
-        {left, 2, PlaceMode::fit},   {left, 4, PlaceMode::fit},   {left, 6, PlaceMode::fit},      {left, 8, PlaceMode::actual},
-        {right, 2, PlaceMode::fit},  {right, 4, PlaceMode::fit},  {right, 6, PlaceMode::fit},     {right, 8, PlaceMode::actual},
-        {top, 2, PlaceMode::fit},    {top, 4, PlaceMode::fit},    {top, 6, PlaceMode::actual},    {top, 8, PlaceMode::actual},
-        {bottom, 2, PlaceMode::fit}, {bottom, 4, PlaceMode::fit}, {bottom, 6, PlaceMode::actual}, {bottom, 8, PlaceMode::actual},
-    });
+    expectEdgeInkPrinted(CaptPage::Legal, inkAtEveryEdge(7.7, 5.0));
 }
 
 // A page of gray stripes, one point wide and each of another gray: its fine halftone compresses

@@ -187,12 +187,7 @@ TEST(PrintJobChunks, AFaultThatEndsTheSessionCarriesItsUnit) {
 TEST(PrintJobChunks, AnotherSizeFromAnyPageMarksTheResult) {
     JobBench b;
     std::vector<int64_t> asked;
-    const PrintJob::RenderFn pages = numberedPages(asked);
-    b.job.render = [&](PageDocument& d, int64_t p) {
-        RenderedPage page = pages(d, p);
-        page.otherSize = p == 1;
-        return page;
-    };
+    b.job.render = numberedPagesChanged(asked, [](RenderedPage& page, int64_t p) { page.otherSize = p == 1; });
     CountingDocument doc(3);
     const JobResult r = b.print(doc, 0);
     EXPECT_EQ(r.outcome, CaptOutcome::printed);
@@ -202,15 +197,12 @@ TEST(PrintJobChunks, AnotherSizeFromAnyPageMarksTheResult) {
 TEST(PrintJobChunks, EveryPageIsLoggedInOneLine) {
     JobBench b;
     std::vector<int64_t> asked;
-    const PrintJob::RenderFn pages = numberedPages(asked);
     // Say how each page was made, so every field of the line is exercised.
-    b.job.render = [&](PageDocument& d, int64_t p) {
-        RenderedPage page = pages(d, p);
+    b.job.render = numberedPagesChanged(asked, [](RenderedPage& page, int64_t p) {
         page.step = static_cast<int>(p % 4);
         page.mode = p % 2 ? PlaceMode::fit : PlaceMode::actual;
         page.data.page.paper = allPaperKinds[static_cast<size_t>(p % 5)];
-        return page;
-    };
+    });
     CountingDocument doc(12);
     ASSERT_EQ(b.print(doc, 0).outcome, CaptOutcome::printed);
     const std::vector<std::string> lines = b.jobLines();

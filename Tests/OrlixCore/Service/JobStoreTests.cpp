@@ -1,11 +1,11 @@
 // The job store: replay, damaged lines, compaction, updates, queries, ids and concurrent appends.
 #include "OrlixCore/Service/JobStore.hpp"
 
+#include "OrlixCore/Service/Foundation/Log.hpp"
 #include "OrlixCore/Service/JobLineCodec.hpp"
-#include "OrlixCore/Service/Log.hpp"
 
-#include "Tests/Support/ManualClock.hpp"
 #include "FileSizeLimit.hpp"
+#include "Tests/Support/ManualClock.hpp"
 #include "Tests/Support/StoreTestFolder.hpp"
 
 #include <filesystem>

@@ -2,6 +2,7 @@
 // while waiting, queued or printing; continued after a failure; printed again; dismissed.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <regex>
 
 #include "Tests/OrlixCore/Service/ServiceRig.hpp"
@@ -13,6 +14,18 @@ std::unique_ptr<CaptSession> patientSession(CaptLink& link, const PrintJob::LogF
     auto session = std::make_unique<CaptSession>(link, log);
     session->holdLimit = holdLimit;
     return session;
+}
+
+// Printer 1 ("SER1") meets `fault` while a job of `pages` pages prints on it: the job's record once it
+// has failed, none when it never did.
+std::optional<JobRecord> failedBy(ServiceRig& rig, const FaultScript& fault, const std::string& document,
+                                  int64_t pages) {
+    rig.printer(1, "SER1");
+    rig.ports->script("SER1", fault);
+    rig.start();
+    const JobRecord r = rig.submit(rig.document(document, pages), 1);
+    if (!rig.reaches(r.id, JobState::failed)) return std::nullopt;
+    return rig.job(r.id);
 }
 
 TEST(PrintServiceJobs, SubmittedJobPrintsAndItsDocumentMovesToDone) {
@@ -173,16 +186,11 @@ TEST(PrintServiceJobs, CancelWhilePrintingStopsTheRun) {
 TEST(PrintServiceJobs, ContinueAfterPaperOutResumesAtTheFirstPageNotOut) {
     ServiceRig rig;
     rig.service->sessionFactory = [](CaptLink& link, const PrintJob::LogFn& log) { return patientSession(link, log, 20.0); };
-    rig.printer(1, "SER1");
-    FaultScript fault;
-    fault.kind = PrinterFault::paperOut;
-    fault.atPage = 3;
-    fault.lasting = 40.0;
-    rig.ports->script("SER1", fault);
-    rig.start();
-    const JobRecord r = rig.submit(rig.document("five.pdf", 5), 1);
-    ASSERT_TRUE(rig.reaches(r.id, JobState::failed));
-    const JobRecord failed = rig.job(r.id);
+    const auto failedRun =
+        failedBy(rig, FaultScript{.kind = PrinterFault::paperOut, .atPage = 3, .lasting = 40.0}, "five.pdf", 5);
+    ASSERT_TRUE(failedRun);
+    const JobRecord failed = *failedRun;
+    const std::string id = failed.id;
     EXPECT_EQ(failed.messageKey, "job.heldtoolong");
     EXPECT_EQ(failed.message, "the printer waited too long (paperOut)");
     // The page printing when the paper ran out never came out; what the engine counts as out is the
@@ -195,25 +203,25 @@ TEST(PrintServiceJobs, ContinueAfterPaperOutResumesAtTheFirstPageNotOut) {
     ASSERT_GE(firstRun.size(), static_cast<size_t>(out));
     EXPECT_EQ(firstRun.size(), static_cast<size_t>(out)) << "every page out before the printer gave up waiting counts";
     for (int64_t i = 0; i < out; ++i) EXPECT_EQ(firstRun[static_cast<size_t>(i)], i);
-    const auto seen = rig.changesOf(r.id);
+    const auto seen = rig.changesOf(id);
     EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [](const JobRecord& x) {
         return x.state == JobState::held && x.stateKey == "state.paper";
     }));
     ASSERT_TRUE(eventually([&] {
-        return rig.log.count("I job " + r.id + ": job.heldtoolong - " + std::to_string(out) +
+        return rig.log.count("I job " + id + ": job.heldtoolong - " + std::to_string(out) +
                              "/5 out (the printer waited too long (paperOut))") == 1;
     }));
 
     rig.clock->advance(10);
-    rig.service->continueJob(r.id);
-    ASSERT_TRUE(rig.reaches(r.id, JobState::printed));
-    const JobRecord j = rig.job(r.id);
+    rig.service->continueJob(id);
+    ASSERT_TRUE(rig.reaches(id, JobState::printed));
+    const JobRecord j = rig.job(id);
     EXPECT_EQ(j.startAt, out);
     EXPECT_EQ(j.attempts, 1);
     EXPECT_EQ(j.pagesPrinted, 5);
     EXPECT_EQ(j.pagesSent, 5 - out) << "counted from where this run started";
-    EXPECT_TRUE(rig.log.has("I job " + r.id + ": printing on SER1 from page " + std::to_string(out + 1)));
-    EXPECT_TRUE(rig.log.has("I job " + r.id + ": job: page " + std::to_string(out + 1) + "/5 A5 actual step 0 " +
+    EXPECT_TRUE(rig.log.has("I job " + id + ": printing on SER1 from page " + std::to_string(out + 1)));
+    EXPECT_TRUE(rig.log.has("I job " + id + ": job: page " + std::to_string(out + 1) + "/5 A5 actual step 0 " +
                             std::to_string(HiScoa::encode(pageRaster(out), tinyPage.lines, tinyPage.hiScoa()).size()) +
                             " B"));
     const auto all = pagesOut(rig.printed("SER1"), 5);
@@ -371,18 +379,12 @@ TEST(PrintServiceJobs, PrintedDocumentReplacesAnEqualNameInTheDoneFolder) {
 TEST(PrintServiceJobs, ServiceErrorNamesTheFailingUnit) {
     for (const int unit : {0, 1, -1}) {
         ServiceRig rig;
-        rig.printer(1, "SER1");
-        FaultScript fault;
-        fault.kind = PrinterFault::serviceError;
-        fault.atPage = 1;
-        fault.unit = unit;
-        rig.ports->script("SER1", fault);
-        rig.start();
-        const JobRecord r = rig.submit(rig.document("s.pdf", 2), 1);
-        ASSERT_TRUE(rig.reaches(r.id, JobState::failed)) << unit;
-        EXPECT_EQ(rig.job(r.id).messageKey,
+        const auto failed =
+            failedBy(rig, FaultScript{.kind = PrinterFault::serviceError, .atPage = 1, .unit = unit}, "s.pdf", 2);
+        ASSERT_TRUE(failed) << unit;
+        EXPECT_EQ(failed->messageKey,
                   unit == 0 ? "job.service.fuser" : unit == 1 ? "job.service.laser" : "job.service") << unit;
-        EXPECT_FALSE(rig.job(r.id).message.empty());
+        EXPECT_FALSE(failed->message.empty());
     }
 }
 
@@ -390,16 +392,11 @@ TEST(PrintServiceJobs, ServiceErrorNamesTheFailingUnit) {
 // record counts it, and continuing (on a mended printer) starts after it.
 TEST(PrintServiceJobs, AServiceErrorCountsThePageOutBeforeItAndContinueDoesNotPrintItAgain) {
     ServiceRig rig;
-    rig.printer(1, "SER1");
-    FaultScript fault;
-    fault.kind = PrinterFault::serviceError;
-    fault.atPage = 2;
-    fault.unit = 0;
-    rig.ports->script("SER1", fault);
-    rig.start();
-    const JobRecord r = rig.submit(rig.document("three.pdf", 3), 1);
-    ASSERT_TRUE(rig.reaches(r.id, JobState::failed));
-    const JobRecord failed = rig.job(r.id);
+    const auto failedRun =
+        failedBy(rig, FaultScript{.kind = PrinterFault::serviceError, .atPage = 2, .unit = 0}, "three.pdf", 3);
+    ASSERT_TRUE(failedRun);
+    const JobRecord failed = *failedRun;
+    const std::string id = failed.id;
     EXPECT_EQ(failed.messageKey, "job.service.fuser");
     EXPECT_EQ(pagesOut(rig.printed("SER1"), 3), (std::vector<int64_t>{0}));
     EXPECT_EQ(failed.pagesPrinted, 1);
@@ -409,9 +406,9 @@ TEST(PrintServiceJobs, AServiceErrorCountsThePageOutBeforeItAndContinueDoesNotPr
     rig.ports->attach("SER2");
     rig.book->bind(1, "SER2");
     rig.service->tickUsb();
-    rig.service->continueJob(r.id);
-    ASSERT_TRUE(rig.reaches(r.id, JobState::printed));
-    const JobRecord j = rig.job(r.id);
+    rig.service->continueJob(id);
+    ASSERT_TRUE(rig.reaches(id, JobState::printed));
+    const JobRecord j = rig.job(id);
     EXPECT_EQ(j.startAt, 1);
     EXPECT_EQ(j.pagesPrinted, 3);
     EXPECT_EQ(pagesOut(rig.printed("SER2"), 3), (std::vector<int64_t>{1, 2})) << "page 1 is not printed again";

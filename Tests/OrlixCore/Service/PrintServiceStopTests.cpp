@@ -58,7 +58,7 @@ TEST(PrintServiceStop, StopAllWaitsForAllWorkersTogetherAndAbandonsHungOnes) {
     ServiceRig rig;
     // Three waits one after the other would take 6 s: the bound below leaves a loaded machine 2.5 s of
     // slack and still tells one deadline from three.
-    rig.service->stopWait = 2.0;
+    rig.service->stopWait = std::chrono::seconds(2);
     std::vector<std::string> ids;
     for (int n = 1; n <= 3; ++n) {
         const std::string serial = "HUNG" + std::to_string(n);
@@ -88,7 +88,7 @@ TEST(PrintServiceStop, StopAllWaitsForAllWorkersTogetherAndAbandonsHungOnes) {
 
 TEST(PrintServiceStop, RemovingAPrinterWhoseWorkerHangsLeavesItsRunningJobToIt) {
     ServiceRig rig;
-    rig.service->stopWait = 0.3;
+    rig.service->stopWait = std::chrono::milliseconds(300);
     rig.printer(1, "SER1");
     rig.printer(2, "HUNG");
     rig.ports->setHang("HUNG", true);

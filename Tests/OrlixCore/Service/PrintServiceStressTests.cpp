@@ -14,7 +14,7 @@ namespace {
 
 TEST(PrintServiceStress, ConcurrentUseEndsWithEveryJobSettled) {
     ServiceRig rig;
-    rig.service->watchPeriod = 0.005;
+    rig.service->watchPeriod = std::chrono::milliseconds(5);
     const std::vector<std::string> serials{"S1", "S2", "S3"};
     for (int n = 1; n <= 3; ++n) rig.printer(n, serials[static_cast<size_t>(n - 1)]);
     rig.service->start(true);

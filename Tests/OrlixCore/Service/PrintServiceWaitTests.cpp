@@ -68,7 +68,7 @@ TEST(PrintServiceWaiting, UnexpectedOpenErrorWaitsAsBusyAndIsLoggedEachPass) {
 
 TEST(PrintServiceWaiting, PausedIntakeLeavesJobsQueuedAndResumingStartsThemAtOnce) {
     ServiceRig rig;
-    rig.service->wakeWait = 60.0;  // only a wake-up can start the job within the bounds below
+    rig.service->wakeWait = std::chrono::seconds(60);  // only a wake-up can start the job within the bounds below
     rig.printer(1, "SER1");
     rig.start();
     rig.service->pauseIntake();

@@ -1,7 +1,7 @@
 // The printer book: reading (also damaged files), every change, the binding advice and racing saves.
 #include "OrlixCore/Service/PrinterBook.hpp"
 
-#include "OrlixCore/Service/Log.hpp"
+#include "OrlixCore/Service/Foundation/Log.hpp"
 
 #include "Tests/Support/ManualClock.hpp"
 #include "Tests/Support/StoreTestFolder.hpp"

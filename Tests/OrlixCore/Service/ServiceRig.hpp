@@ -19,12 +19,12 @@
 #include <vector>
 
 #include "OrlixCore/Capt/HiScoa.hpp"
-#include "OrlixCore/Service/Log.hpp"
+#include "OrlixCore/Service/Foundation/Log.hpp"
+#include "OrlixCore/Service/Foundation/PrivateFiles.hpp"
 #include "OrlixCore/Service/PrintService.hpp"
-#include "OrlixCore/Service/PrivateFiles.hpp"
+#include "Tests/Support/ManualClock.hpp"
 #include "Tests/Support/StoreTestFolder.hpp"
 #include "Tests/Support/TestPorts.hpp"
-#include "Tests/Support/ManualClock.hpp"
 
 namespace orlix::test {
 
@@ -126,6 +126,7 @@ struct ServiceRig {
     std::string incoming = tmp.file("spool/incoming");
     std::string done = tmp.file("spool/done");
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(1'780'000'000.0);
+    std::shared_ptr<WallClock> serviceClock;  // the service's own clock when `setUp` sets one; else `clock`
     std::shared_ptr<PrinterBook> book = std::make_shared<PrinterBook>(tmp.file("printers.json"), clock);
     std::shared_ptr<JobStore> jobs;
     std::shared_ptr<NoticeCenter> notices =
@@ -152,10 +153,10 @@ struct ServiceRig {
                 std::lock_guard<std::mutex> g(configLock);
                 return config;
             },
-            book, jobs, notices, ports, openTiny, incoming, done, clock);
-        service->waitStep = 0.01;
-        service->wakeWait = 0.05;
-        service->watchPeriod = 0.02;
+            book, jobs, notices, ports, openTiny, incoming, done, serviceClock ? serviceClock : clock);
+        service->waitStep = std::chrono::milliseconds(10);
+        service->wakeWait = std::chrono::milliseconds(50);
+        service->watchPeriod = std::chrono::milliseconds(20);
         service->renderOverride = drawTiny;
         service->jobChanged = [this](const JobRecord& r) {
             std::lock_guard<std::mutex> g(seenLock);

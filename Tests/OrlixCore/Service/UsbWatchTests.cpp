@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "OrlixCore/Service/RepeatingTimer.hpp"
+#include "OrlixCore/Service/Foundation/RepeatingTimer.hpp"
 #include "Tests/OrlixCore/Service/ServiceRig.hpp"
 
 namespace orlix::test {
@@ -119,8 +119,8 @@ TEST(UsbWatch, FailingListingWarnsAndChangesNothing) {
 
 TEST(UsbWatch, TimerRunsTheFirstPassAtOnceAndStopsWithStopAll) {
     ServiceRig rig;
-    rig.service->watchPeriod = 30.0;  // only the first pass can come within the bounds below
-    rig.service->stopWait = 60.0;     // a thread that kept the stop waiting would also pass them
+    rig.service->watchPeriod = std::chrono::seconds(30);  // only the first pass can come within the bounds below
+    rig.service->stopWait = std::chrono::seconds(60);    // a thread that kept the stop waiting would also pass them
     rig.printer(1, "SER1");
     rig.service->start(true);
     ASSERT_TRUE(eventually([&] { return rig.service->isConnected("SER1"); }, 10.0));
@@ -134,7 +134,7 @@ TEST(UsbWatch, TimerRunsTheFirstPassAtOnceAndStopsWithStopAll) {
 TEST(UsbWatch, TimerPassesComeRepeatedlyAndNeverOverlap) {
     std::atomic<int> passes{0}, inside{0}, most{0};
     {
-        RepeatingTimer timer("test timer", 0.001, [&] {
+        RepeatingTimer timer("test timer", std::chrono::milliseconds(1), [&] {
             const int now = ++inside;
             most = std::max(most.load(), now);
             std::this_thread::sleep_for(std::chrono::milliseconds(3));  // longer than the period
@@ -169,7 +169,7 @@ std::vector<std::string> threadNames() {
 
 TEST(ServiceThreads, WorkersAndTheWatchAreNamed) {
     ServiceRig rig;
-    rig.service->watchPeriod = 30.0;
+    rig.service->watchPeriod = std::chrono::seconds(30);
     rig.entry(7);
     rig.entry(12345678);  // "printer 12345678" is one byte too long: cut, not lost
     rig.service->start(true);

@@ -8,7 +8,7 @@
 #include "App/Cups/Cups.hpp"
 #include "App/Model/Model.hpp"
 #include "App/Model/Rules/ModelRules.hpp"
-#include "OrlixCore/Service/AppPaths.hpp"
+#include "OrlixCore/Service/Foundation/AppPaths.hpp"
 
 #include <QCoreApplication>
 #include <QEventLoop>

@@ -1,5 +1,5 @@
 // Member reads that accept exactly the JSON types the stores write.
-#include "OrlixCore/Service/JsonFields.hpp"
+#include "OrlixCore/Service/Foundation/JsonFields.hpp"
 
 #include <cmath>
 #include <limits>

@@ -1,10 +1,10 @@
 // The log's line format, memory tail, daily files, pruning and thread safety.
-#include "OrlixCore/Service/Log.hpp"
+#include "OrlixCore/Service/Foundation/Log.hpp"
 
 #include "Tests/Support/ManualClock.hpp"
 #include "Tests/Support/StoreTestFolder.hpp"
 
-#include "OrlixCore/Service/LogText.hpp"
+#include "OrlixCore/Service/Foundation/LogText.hpp"
 
 #include <fcntl.h>
 #include <filesystem>

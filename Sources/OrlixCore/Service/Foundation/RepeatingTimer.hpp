@@ -4,6 +4,7 @@
 // lets a running pass finish and joins the thread.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -14,7 +15,7 @@ namespace orlix {
 class RepeatingTimer {
 public:
     // Starts the thread, named `name`, which calls `pass` until stopped.
-    RepeatingTimer(std::string name, double periodSeconds, std::function<void()> pass);
+    RepeatingTimer(std::string name, std::chrono::steady_clock::duration period, std::function<void()> pass);
     ~RepeatingTimer();
     RepeatingTimer(const RepeatingTimer&) = delete;
     RepeatingTimer& operator=(const RepeatingTimer&) = delete;

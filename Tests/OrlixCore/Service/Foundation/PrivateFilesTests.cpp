@@ -1,8 +1,8 @@
 // The file helpers under a full disk: an append that fails half-way is cut back, and a replacement
 // that fails leaves the old file. A file-size limit stands in for the full disk.
-#include "OrlixCore/Service/PrivateFiles.hpp"
+#include "OrlixCore/Service/Foundation/PrivateFiles.hpp"
 
-#include "FileSizeLimit.hpp"
+#include "Tests/OrlixCore/Service/FileSizeLimit.hpp"
 #include "Tests/Support/StoreTestFolder.hpp"
 
 #include <filesystem>
@@ -57,6 +57,9 @@ TEST(PrivateFiles, JoinPutsExactlyOneSlash) {
     EXPECT_EQ(PrivateFiles::parentOf("/a/b/c.json"), "/a/b");
     EXPECT_EQ(PrivateFiles::parentOf("/c.json"), "/");
     EXPECT_EQ(PrivateFiles::parentOf("c.json"), "");
+    EXPECT_EQ(PrivateFiles::nameOf("/a/b/c.json"), "c.json");
+    EXPECT_EQ(PrivateFiles::nameOf("c.json"), "c.json");
+    EXPECT_EQ(PrivateFiles::nameOf("/a/"), "");
 }
 
 } // namespace

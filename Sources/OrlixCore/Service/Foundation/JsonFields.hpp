@@ -8,7 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "OrlixCore/Service/WallClock.hpp"
+#include "OrlixCore/Service/Foundation/WallClock.hpp"
 
 namespace orlix::JsonFields {
 

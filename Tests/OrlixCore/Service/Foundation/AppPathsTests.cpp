@@ -1,5 +1,5 @@
 // Folder resolution, queue names and folder creation of AppPaths.
-#include "OrlixCore/Service/AppPaths.hpp"
+#include "OrlixCore/Service/Foundation/AppPaths.hpp"
 
 #include "Tests/Support/StoreTestFolder.hpp"
 

@@ -1,5 +1,5 @@
 // POSIX file handling for the stores: explicit modes, O_APPEND appends, temp-and-rename replacement.
-#include "OrlixCore/Service/PrivateFiles.hpp"
+#include "OrlixCore/Service/Foundation/PrivateFiles.hpp"
 
 #include <cerrno>
 #include <cstring>
@@ -38,6 +38,11 @@ std::string parentOf(const std::string& path) {
     if (slash == std::string::npos) return "";
     if (slash == 0) return "/";
     return path.substr(0, slash);
+}
+
+std::string nameOf(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 std::string join(const std::string& a, const std::string& b) {

@@ -1,9 +1,15 @@
-// Calendar time for the stores and the log. Every rule that depends on the date (job ids, log file
-// names, pruning, "today") asks a WallClock, so tests can hold time still or move it on.
+// The injected clock. Calendar time for the stores and the log: every rule that depends on the date
+// (job ids, log file names, pruning, "today") asks a WallClock, so tests can hold time still or move it
+// on. Steady time for waits: the threads that wait on a rule's timing (the printer workers) take the
+// time and wait through the same clock, never through the machine's clocks directly.
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 
 namespace orlix {
@@ -35,11 +41,30 @@ struct CivilTime {
 
 class WallClock {
 public:
+    using Steady = std::chrono::steady_clock;
+    using SteadyTime = Steady::time_point;
+
     virtual ~WallClock() = default;
     // The current date.
     virtual Date now() const = 0;
     // The date in the user's current time zone.
     virtual CivilTime local(Date date) const = 0;
+
+    // Steady time, for deadlines and waits; never shown or stored. By default the machine's steady clock.
+    virtual SteadyTime steadyNow() const { return Steady::now(); }
+    // Waits on `changed`, whose mutex `held` holds, until `ready` is true or `deadline` has come on
+    // this clock's steady time. Returns `ready()`.
+    virtual bool waitUntil(std::condition_variable& changed, std::unique_lock<std::mutex>& held,
+                           SteadyTime deadline, const std::function<bool()>& ready) const {
+        return changed.wait_until(held, deadline, ready);
+    }
+    // Sleeps `span` of steady time.
+    void sleepFor(Steady::duration span) const {
+        std::mutex alone;
+        std::condition_variable never;
+        std::unique_lock<std::mutex> held(alone);
+        waitUntil(never, held, steadyNow() + span, [] { return false; });
+    }
 
     // The machine's clock and time zone.
     static std::shared_ptr<WallClock> system();

@@ -1,8 +1,8 @@
 // Writing, holding and pruning log lines.
-#include "OrlixCore/Service/Log.hpp"
+#include "OrlixCore/Service/Foundation/Log.hpp"
 
-#include "OrlixCore/Service/LogText.hpp"
-#include "OrlixCore/Service/PrivateFiles.hpp"
+#include "OrlixCore/Service/Foundation/LogText.hpp"
+#include "OrlixCore/Service/Foundation/PrivateFiles.hpp"
 
 #include <algorithm>
 #include <cassert>

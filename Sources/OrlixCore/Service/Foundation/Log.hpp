@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "OrlixCore/Service/WallClock.hpp"
+#include "OrlixCore/Service/Foundation/WallClock.hpp"
 
 namespace orlix {
 

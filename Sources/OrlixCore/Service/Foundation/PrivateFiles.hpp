@@ -14,6 +14,9 @@ bool makeFolders(const std::string& path);
 // The parent folder of a path ("" for a bare name).
 std::string parentOf(const std::string& path);
 
+// The last component of a path: what follows its last "/" (the whole of a bare name).
+std::string nameOf(const std::string& path);
+
 // `a` + "/" + `b` with exactly one "/" between them.
 std::string join(const std::string& a, const std::string& b);
 

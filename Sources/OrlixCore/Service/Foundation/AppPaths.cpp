@@ -1,7 +1,7 @@
 // Resolves the application's folders once per process and names every file inside them.
-#include "OrlixCore/Service/AppPaths.hpp"
+#include "OrlixCore/Service/Foundation/AppPaths.hpp"
 
-#include "OrlixCore/Service/PrivateFiles.hpp"
+#include "OrlixCore/Service/Foundation/PrivateFiles.hpp"
 
 #include <cstdlib>
 #include <mutex>

@@ -1,5 +1,5 @@
 // Thread names through pthread_setname_np, cut to the kernel's 15 bytes.
-#include "OrlixCore/Service/ThreadName.hpp"
+#include "OrlixCore/Service/Foundation/ThreadName.hpp"
 
 #include <pthread.h>
 

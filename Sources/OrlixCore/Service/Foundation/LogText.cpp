@@ -1,5 +1,5 @@
 // Escaping control characters in log messages.
-#include "OrlixCore/Service/LogText.hpp"
+#include "OrlixCore/Service/Foundation/LogText.hpp"
 
 #include <cstdio>
 

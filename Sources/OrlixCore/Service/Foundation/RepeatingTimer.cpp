@@ -1,17 +1,17 @@
 // The timer thread: pass, wait for the next deadline or a stop, repeat.
-#include "OrlixCore/Service/RepeatingTimer.hpp"
+#include "OrlixCore/Service/Foundation/RepeatingTimer.hpp"
 
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 
-#include "OrlixCore/Service/ThreadName.hpp"
+#include "OrlixCore/Service/Foundation/ThreadName.hpp"
 
 namespace orlix {
 
 struct RepeatingTimer::State {
     std::string name;               // the thread's name
-    double period = 0;              // seconds between the starts of two passes
+    std::chrono::steady_clock::duration period{};  // between the starts of two passes
     std::function<void()> pass;     // one pass
     std::mutex lock;                // guards stopping
     std::condition_variable wake;   // signalled by stop
@@ -19,15 +19,15 @@ struct RepeatingTimer::State {
 };
 
 
-RepeatingTimer::RepeatingTimer(std::string name, double periodSeconds, std::function<void()> pass)
+RepeatingTimer::RepeatingTimer(std::string name, std::chrono::steady_clock::duration period,
+                               std::function<void()> pass)
     : state_(std::make_shared<State>()) {
     state_->name = std::move(name);
-    state_->period = periodSeconds;
+    state_->period = period;
     state_->pass = std::move(pass);
     thread_ = std::thread([st = state_] {
         using Clock = std::chrono::steady_clock;
         nameThisThread(st->name);
-        const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(st->period));
         auto next = Clock::now();
         for (;;) {
             {
@@ -36,7 +36,7 @@ RepeatingTimer::RepeatingTimer(std::string name, double periodSeconds, std::func
                 if (st->stopping) return;
             }
             st->pass();
-            next += period;
+            next += st->period;
             const auto now = Clock::now();
             if (next < now) next = now;
         }

@@ -1,6 +1,6 @@
 // The machine's wall clock, and the calendar arithmetic the stores need without the C library's
 // limits (time_t range, static buffers).
-#include "OrlixCore/Service/WallClock.hpp"
+#include "OrlixCore/Service/Foundation/WallClock.hpp"
 
 #include <cmath>
 #include <cstdio>
