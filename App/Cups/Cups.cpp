@@ -16,27 +16,6 @@
 namespace orlix::Cups {
 namespace {
 
-// Everything the queue reader keeps; touched on the main thread only.
-struct ListerState {
-    std::optional<std::pair<std::set<std::string>, double>> cached;  // last list and when it was read
-    std::string listerPath = listerTool;                             // the lpstat to run
-    std::function<double()> clock;                                  // steady seconds; empty: steady_clock
-    std::string ppdPath = ORLIX_PPD_PATH;                            // named by every create line
-    std::string setupHelper = ORLIX_SETUP_HELPER_PATH;               // the root helper that runs lpadmin
-    std::chrono::milliseconds timeLimit = listerTimeLimit;           // for each lpstat run
-};
-
-ListerState& state() {
-    static ListerState s;
-    return s;
-}
-
-double now() {
-    auto& s = state();
-    if (s.clock) return s.clock();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
 Subprocess::Outcome runLister(const ListerSetup& setup, std::vector<std::string> args) {
     Subprocess::Request request;
     request.argv.push_back(setup.path);
@@ -49,34 +28,41 @@ Subprocess::Outcome runLister(const ListerSetup& setup, std::vector<std::string>
 }
 
 // lpstat's standard output; none when it could not start or ran past its time limit.
-std::optional<std::string> lpstat(std::vector<std::string> args) {
-    auto outcome = runLister(listerSetup(), std::move(args));
+std::optional<std::string> lpstat(const ListerSetup& setup, std::vector<std::string> args) {
+    auto outcome = runLister(setup, std::move(args));
     if (!outcome.started || outcome.timedOut) return std::nullopt;
     return std::move(outcome.out);
 }
 
 }  // namespace
 
-std::string ppdPath() {
-    return state().ppdPath;
+std::string builtPpdPath() {
+    return ORLIX_PPD_PATH;
 }
 
-std::set<std::string> queues() {
-    auto& s = state();
-    const double t = now();
-    if (s.cached && t - s.cached->second < listReuseSeconds) return s.cached->first;
-    const auto out = lpstat({"-e"});
+std::string builtSetupHelperPath() {
+    return ORLIX_SETUP_HELPER_PATH;
+}
+
+Admin::Admin(Tools tools) : tools_(std::move(tools)) {}
+
+std::set<std::string> Admin::queues() {
+    const double t = tools_.steadySeconds
+                         ? tools_.steadySeconds()
+                         : std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    if (cached_ && t - cached_->second < listReuseSeconds) return cached_->first;
+    const auto out = lpstat(listerSetup(), {"-e"});
     std::set<std::string> list = out ? parseQueueList(*out) : std::set<std::string>{};
-    s.cached = std::make_pair(list, t);
+    cached_ = std::make_pair(list, t);
     return list;
 }
 
-void dropCache() {
-    state().cached.reset();
+void Admin::dropCache() {
+    cached_.reset();
 }
 
-ListerSetup listerSetup() {
-    return {state().listerPath, state().timeLimit};
+ListerSetup Admin::listerSetup() const {
+    return {tools_.listerPath, tools_.listerLimit};
 }
 
 std::optional<std::set<std::string>> listQueues(const ListerSetup& setup) {
@@ -97,8 +83,8 @@ bool schedulerRunning(std::string_view output) {
     return false;
 }
 
-std::optional<std::string> description(const std::string& queue) {
-    const auto out = lpstat({"-l", "-p", queue});
+std::optional<std::string> Admin::description(const std::string& queue) const {
+    const auto out = lpstat(listerSetup(), {"-l", "-p", queue});
     if (!out) return std::nullopt;
     return parseDescription(*out);
 }
@@ -115,35 +101,11 @@ Command deleteCommand(std::int64_t number) {
     return SetupVerbs::deleteWords(number);
 }
 
-std::vector<std::string> setupArguments(const std::vector<Command>& commands) {
-    std::vector<std::string> argv{state().setupHelper};
-    if (state().ppdPath != ORLIX_PPD_PATH) argv.insert(argv.end(), {"--ppd", state().ppdPath});
+std::vector<std::string> Admin::setupArguments(const std::vector<Command>& commands) const {
+    std::vector<std::string> argv{tools_.setupHelperPath};
+    if (tools_.ppdPath != builtPpdPath()) argv.insert(argv.end(), {"--ppd", tools_.ppdPath});
     for (const auto& command : commands) argv.insert(argv.end(), command.begin(), command.end());
     return argv;
-}
-
-std::string setupHelperPath() {
-    return state().setupHelper;
-}
-
-void setSetupHelperPath(std::string path) {
-    state().setupHelper = path.empty() ? std::string(ORLIX_SETUP_HELPER_PATH) : std::move(path);
-}
-
-void setListerPath(std::string path) {
-    state().listerPath = path.empty() ? std::string(listerTool) : std::move(path);
-}
-
-void setClock(std::function<double()> secondsNow) {
-    state().clock = std::move(secondsNow);
-}
-
-void setPpdPath(std::string path) {
-    state().ppdPath = path.empty() ? std::string(ORLIX_PPD_PATH) : std::move(path);
-}
-
-void setListerTimeLimit(std::chrono::milliseconds limit) {
-    state().timeLimit = limit.count() > 0 ? limit : listerTimeLimit;
 }
 
 }  // namespace orlix::Cups

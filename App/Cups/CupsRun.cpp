@@ -9,24 +9,12 @@
 
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <system_error>
 #include <thread>
 #include <unistd.h>
 
 namespace orlix::Cups {
 namespace {
-
-// The runner may be swapped by tests while earlier runs are still on their threads.
-struct RunnerState {
-    std::mutex lock;
-    AdminRunner runner;  // empty: the real one
-};
-
-RunnerState& runnerState() {
-    static RunnerState s;
-    return s;
-}
 
 std::string trimmedMessage(std::string text) {
     text = Utf8::repaired(text);
@@ -50,12 +38,6 @@ AdminOutcome runAsRoot(const std::vector<std::string>& argv) {
     return {true, outcome.exitCode, trimmedMessage(outcome.err)};
 }
 
-AdminRunner currentRunner() {
-    auto& s = runnerState();
-    std::lock_guard guard(s.lock);
-    return s.runner ? s.runner : AdminRunner(runAsRoot);
-}
-
 }  // namespace
 
 std::vector<std::string> adminArguments(const std::vector<std::string>& argv, bool alreadyRoot) {
@@ -77,15 +59,13 @@ SetupResult resultOf(const AdminOutcome& outcome) {
 
 namespace {
 
-SetupResult runHelperNow(const std::vector<std::string>& argv) {
-    return resultOf(currentRunner()(argv));
-}
-
-// Runs `argv` on a thread of its own and answers there.
-void runDetached(std::vector<std::string> argv, std::function<void(SetupResult)> completion) {
+// Runs `argv` with `runner` on a thread of its own and answers there.
+void runDetached(AdminRunner runner, std::vector<std::string> argv, std::function<void(SetupResult)> completion) {
     auto shared = std::make_shared<std::function<void(SetupResult)>>(std::move(completion));
     try {
-        std::thread([argv = std::move(argv), shared] { (*shared)(runHelperNow(argv)); }).detach();
+        std::thread([runner = std::move(runner), argv = std::move(argv), shared] {
+            (*shared)(resultOf(runner(argv)));
+        }).detach();
     } catch (const std::system_error& e) {
         // No thread to run it on: nothing ran, and the caller still gets its answer.
         (*shared)(SetupResult::failed(std::string("cannot start the administrator run: ") + e.what()));
@@ -103,13 +83,17 @@ std::optional<std::string> refusal(const std::vector<Command>& commands) {
 
 }  // namespace
 
-SetupResult runNow(const std::vector<Command>& commands) {
-    if (commands.empty()) return SetupResult::done();
-    if (auto text = refusal(commands)) return SetupResult::failed(*text);
-    return runHelperNow(setupArguments(commands));
+AdminRunner Admin::runner() const {
+    return tools_.runAsRoot ? tools_.runAsRoot : AdminRunner(runAsRoot);
 }
 
-void run(std::vector<Command> commands, std::function<void(SetupResult)> completion) {
+SetupResult Admin::runNow(const std::vector<Command>& commands) const {
+    if (commands.empty()) return SetupResult::done();
+    if (auto text = refusal(commands)) return SetupResult::failed(*text);
+    return resultOf(runner()(setupArguments(commands)));
+}
+
+void Admin::run(std::vector<Command> commands, std::function<void(SetupResult)> completion) const {
     if (commands.empty()) {
         completion(SetupResult::done());
         return;
@@ -118,17 +102,11 @@ void run(std::vector<Command> commands, std::function<void(SetupResult)> complet
         completion(SetupResult::failed(*text));
         return;
     }
-    runDetached(setupArguments(commands), std::move(completion));
+    runDetached(runner(), setupArguments(commands), std::move(completion));
 }
 
-void runHelper(std::vector<std::string> argv, std::function<void(SetupResult)> completion) {
-    runDetached(std::move(argv), std::move(completion));
-}
-
-void setAdminRunner(AdminRunner runner) {
-    auto& s = runnerState();
-    std::lock_guard guard(s.lock);
-    s.runner = std::move(runner);
+void Admin::runHelper(std::vector<std::string> argv, std::function<void(SetupResult)> completion) const {
+    runDetached(runner(), std::move(argv), std::move(completion));
 }
 
 }  // namespace orlix::Cups

@@ -18,10 +18,34 @@
 #include "App/Update/SelfUpdater.hpp"
 #include "OrlixCore/Service/Foundation/AppPaths.hpp"
 #include "OrlixCore/Service/Foundation/Log.hpp"
+#include "OrlixCore/Service/PrintService.hpp"
 
 namespace orlix {
 
 using namespace std::chrono_literals;
+
+namespace {
+
+// The print service as the self-updater's installation sees it; held weakly, the model owns it.
+class ServiceIntake final : public PrintIntake {
+public:
+    explicit ServiceIntake(std::weak_ptr<PrintService> service) : service_(std::move(service)) {}
+    void pauseIntake() override {
+        if (const auto service = service_.lock()) service->pauseIntake();
+    }
+    void resumeIntake() override {
+        if (const auto service = service_.lock()) service->resumeIntake();
+    }
+    bool isIdle() const override {
+        const auto service = service_.lock();
+        return !service || service->isIdle();
+    }
+
+private:
+    std::weak_ptr<PrintService> service_;
+};
+
+} // namespace
 
 AppDelegate::AppDelegate(StartOptions options, QObject* parent) : QObject(parent), options_(std::move(options)) {}
 
@@ -54,6 +78,7 @@ void AppDelegate::launch() {
     LoginItem::registerItem(LoginItem::standardPlace());
 
     SelfUpdater& updater = SelfUpdater::shared();
+    updater.setIntake(std::make_shared<ServiceIntake>(model_->service()));
     updater.setWindowVisible([self = QPointer<AppDelegate>(this)] { return self && self->windowShownNow(); });
     updater.start();
 

@@ -65,6 +65,7 @@ Model::Model(Parts parts) {
     watchUsb_ = parts.watchUsb;
     steadySeconds_ = std::move(parts.steadySeconds);
     queues_ = std::make_unique<QueueWatch>();
+    cups_ = parts.cups ? std::move(parts.cups) : std::make_shared<Cups::Admin>();
 }
 
 void Model::installCallbacks() {
@@ -131,10 +132,10 @@ void Model::start() {
 }
 
 void Model::adoptQueues() {
-    for (const auto& queue : Cups::queues()) {
+    for (const auto& queue : cups_->queues()) {
         const auto number = ModelRules::adoptedNumber(queue);
         if (!number || book_->byNumber(*number)) continue;
-        const std::string name = Cups::description(queue).value_or(AppPaths::queueName(*number));
+        const std::string name = cups_->description(queue).value_or(AppPaths::queueName(*number));
         book_->put(*number, name, "");
         Log::info("printers: \"" + name + "\" (" + queue + ") found in CUPS, added to this computer's printers");
     }

@@ -34,14 +34,20 @@
 
 namespace orlix {
 
+namespace Cups {
+class Admin;
+}
+
 // What the model is built with besides the stores it makes itself. The application uses the
-// defaults (the USB ports, PDF documents, the system clock); tests put in their own.
+// defaults (the USB ports, PDF documents, the system clock, the system's CUPS tools); tests put in
+// their own.
 struct ModelParts {
     std::shared_ptr<PrinterPorts> ports;                 // none: UsbPorts
     PrintService::DocumentOpener openDocument;           // none: PdfDocument
     std::shared_ptr<WallClock> clock;                    // none: the system clock
     bool watchUsb = true;                                // start the USB watch in start()
     std::function<double()> steadySeconds;               // none: the steady clock (queue-list reuse)
+    std::shared_ptr<Cups::Admin> cups;                   // none: lpstat, the set-up helper and pkexec
 };
 
 class Model : public QObject, public std::enable_shared_from_this<Model> {
@@ -184,6 +190,7 @@ private:
     bool setupRunning_ = false;                   // an administrator run is in flight
     std::function<double()> steadySeconds_;       // the steady clock of the queue-list reuse
     std::unique_ptr<QueueWatch> queues_;          // the CUPS queues as last listed
+    std::shared_ptr<Cups::Admin> cups_;           // lists the queues and runs the set-up helper
 };
 
 }  // namespace orlix

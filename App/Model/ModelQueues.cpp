@@ -34,7 +34,7 @@ void Model::askQueues() const {
     q.startedAt = now;
     q.listing = true;
     const std::weak_ptr<Model> weak = std::const_pointer_cast<Model>(shared_from_this());
-    const auto setup = Cups::listerSetup();
+    const auto setup = cups_->listerSetup();
     const auto generation = q.generation;
     try {
         q.thread = std::thread([weak, setup, generation] {

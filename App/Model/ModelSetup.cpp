@@ -36,14 +36,14 @@ void Model::runSetup(std::vector<Cups::Command> commands, std::string words,
         finish(*this, SetupResult::done());
         return;
     }
-    Cups::run(std::move(commands), [weak, finish = std::move(finish)](SetupResult result) mutable {
+    cups_->run(std::move(commands), [weak, finish = std::move(finish)](SetupResult result) mutable {
         hop(weak, [finish = std::move(finish), result = std::move(result)](Model& m) { finish(m, result); });
     });
 }
 
 void Model::afterSetup(const SetupResult& result, const std::string& words) {
     Log::info("printers: " + words + ": " + ModelRules::logText(result));
-    Cups::dropCache();
+    cups_->dropCache();
     dropQueues();
     bump();
 }

@@ -2,8 +2,6 @@
 // unfinished. A narrow seam, so the updater neither owns nor includes the service.
 #pragma once
 
-#include <memory>
-
 namespace orlix {
 
 class PrintIntake {
@@ -14,19 +12,6 @@ public:
     virtual void resumeIntake() = 0;
     // No unfinished job in the job store.
     virtual bool isIdle() const = 0;
-};
-
-// Any service with those three members, held for as long as the updater needs it.
-template <class Service>
-class PrintIntakeOf final : public PrintIntake {
-public:
-    explicit PrintIntakeOf(std::shared_ptr<Service> service) : service_(std::move(service)) {}
-    void pauseIntake() override { service_->pauseIntake(); }
-    void resumeIntake() override { service_->resumeIntake(); }
-    bool isIdle() const override { return service_->isIdle(); }
-
-private:
-    std::shared_ptr<Service> service_;
 };
 
 } // namespace orlix

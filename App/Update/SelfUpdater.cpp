@@ -38,6 +38,8 @@ void SelfUpdater::setWindowVisible(std::function<bool()> windowVisible) {
     windowVisible_ = windowVisible ? std::move(windowVisible) : [] { return false; };
 }
 
+void SelfUpdater::setIntake(std::shared_ptr<PrintIntake> intake) { config_.intake = std::move(intake); }
+
 bool SelfUpdater::installed() const { return config_.runningPath == config_.installedPath; }
 
 std::string SelfUpdater::base() const {

@@ -48,6 +48,8 @@ public:
 
     // Whether the status window is on screen and not minimised; answers false until set.
     void setWindowVisible(std::function<bool()> windowVisible);
+    // The print intake an installation pauses and waits on; none until set (nothing to pause).
+    void setIntake(std::shared_ptr<PrintIntake> intake);
 
     Phase phase() const { return phase_; }
     const std::optional<AppManifest>& manifest() const { return manifest_; }

@@ -9,7 +9,6 @@
 #include <QMetaObject>
 
 #include "App/Cups/Cups.hpp"
-#include "App/Model/Model.hpp"
 #include "App/L10n/Qt/L10n.hpp"
 #include "OrlixCore/Service/Foundation/AppPaths.hpp"
 #include "OrlixCore/Service/Foundation/PrivateFiles.hpp"
@@ -29,26 +28,6 @@
 #endif
 
 namespace orlix {
-
-namespace {
-
-// The model's print service, looked up at each use: the updater is made after the model, and holds
-// nothing of it.
-class ModelIntake final : public PrintIntake {
-public:
-    void pauseIntake() override {
-        if (const auto& service = Model::shared().service()) service->pauseIntake();
-    }
-    void resumeIntake() override {
-        if (const auto& service = Model::shared().service()) service->resumeIntake();
-    }
-    bool isIdle() const override {
-        const auto& service = Model::shared().service();
-        return !service || service->isIdle();
-    }
-};
-
-} // namespace
 
 SelfUpdaterConfig SelfUpdaterConfig::standard() {
     SelfUpdaterConfig config;
@@ -70,7 +49,6 @@ SelfUpdaterConfig SelfUpdaterConfig::standard() {
     config.texts.t = [](std::string_view key) { return L10n::t(key).toStdString(); };
     config.texts.time = [](std::chrono::system_clock::time_point at) { return L10n::time(at).toStdString(); };
 
-    config.intake = std::make_shared<ModelIntake>();
     config.modalOpen = [] {
         return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr &&
                QApplication::activeModalWidget() != nullptr;
@@ -78,9 +56,10 @@ SelfUpdaterConfig SelfUpdaterConfig::standard() {
     config.quit = [] {
         QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
     };
-    // Cups::runHelper answers on a thread of its own; the answer is carried back to the main thread.
-    config.admin = [](const std::vector<std::string>& argv, std::function<void(SetupResult)> done) {
-        Cups::runHelper(argv, [done = std::move(done)](SetupResult result) {
+    // The administrator run answers on a thread of its own; the answer is carried back to the main thread.
+    config.admin = [cups = std::make_shared<Cups::Admin>()](const std::vector<std::string>& argv,
+                                                          std::function<void(SetupResult)> done) {
+        cups->runHelper(argv, [done = std::move(done)](SetupResult result) {
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(), [done, result] { done(result); }, Qt::QueuedConnection);
         });

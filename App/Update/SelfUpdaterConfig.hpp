@@ -53,14 +53,16 @@ struct SelfUpdaterConfig {
     Timing timing;
     Texts texts;
 
-    std::shared_ptr<PrintIntake> intake;                  // none: nothing is printing and nothing to pause
+    std::shared_ptr<PrintIntake> intake;                  // none: nothing is printing and nothing to pause (the
+                                                          // application hands in its print service's with setIntake)
     std::function<bool()> modalOpen;                      // a modal window is open
     std::function<void()> quit;                           // ends the application the normal way
     AdminRun admin;                                       // one administrator run of a root helper
     std::function<std::chrono::system_clock::time_point()> now;
 
-    // The real application's values: build settings, this process, the model's print service, the
-    // application's texts and modal windows, Cups::runHelper and QCoreApplication::quit.
+    // The real application's values: build settings, this process, the application's texts and modal
+    // windows, the administrator run of root helpers and QCoreApplication::quit. No intake: the
+    // application, which owns the print service, hands it in.
     static SelfUpdaterConfig standard();
 };
 

@@ -3,19 +3,11 @@
 // be a status of at least 50 bytes with a condition and a log line.
 #include "OrlixCore/Capt/CaptStatus.hpp"
 
-#include <cstdint>
-#include <cstdlib>
+#include "Tests/Fuzz/FuzzTarget.hpp"
 
-namespace {
+namespace orlix::fuzz {
 
-void require(bool condition) {
-    if (!condition) std::abort();
-}
-
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    using namespace orlix;
+void fuzzOne(const std::uint8_t* data, std::size_t size) {
     // The first byte picks whether a short reply comes along and how long it is.
     std::optional<Bytes> shortReply;
     if (size > 0 && (data[0] & 0x80) != 0) {
@@ -24,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const auto status = CaptStatus::make(Bytes(data, data + size));
     require(status.has_value() == (size >= 50));
-    if (!status) return 0;
+    if (!status) return;
     require(status->raw().size() == size);
     (void)status->condition(shortReply);
     (void)status->condition(std::nullopt);
@@ -33,5 +25,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)status->paperOutWait();
     (void)status->jamMid();
     (void)shortReplyReportsNoPaper(shortReply);
-    return 0;
 }
+
+}  // namespace orlix::fuzz

@@ -3,28 +3,20 @@
 // writes back to a line which reads as the same record.
 #include "OrlixCore/Service/JobLineCodec.hpp"
 
-#include <cstdint>
-#include <cstdlib>
-#include <string_view>
+#include "Tests/Fuzz/FuzzTarget.hpp"
 
-namespace {
+namespace orlix::fuzz {
 
-void require(bool condition) {
-    if (!condition) std::abort();
-}
-
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    using namespace orlix;
-    const std::string_view line(reinterpret_cast<const char*>(data), size);
+void fuzzOne(const std::uint8_t* data, std::size_t size) {
+    const std::string_view line = text(data, size);
     const auto record = JobLineCodec::decode(line);
-    if (!record) return 0;
+    if (!record) return;
     require(record->stateKey.empty());
     if (const auto again = JobLineCodec::encode(*record)) {
         const auto back = JobLineCodec::decode(*again);
         require(back.has_value());
         require(JobLineCodec::encode(*back) == again);
     }
-    return 0;
 }
+
+}  // namespace orlix::fuzz

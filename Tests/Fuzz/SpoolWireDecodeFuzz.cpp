@@ -5,21 +5,12 @@
 #include "SpoolWire/SpoolWire.hpp"
 #include "SpoolWire/Utf8.hpp"
 
-#include <cstdint>
-#include <cstdlib>
-#include <string_view>
+#include "Tests/Fuzz/FuzzTarget.hpp"
 
-namespace {
+namespace orlix::fuzz {
 
-void require(bool condition) {
-    if (!condition) std::abort();
-}
-
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    using namespace orlix;
-    const std::string_view input(reinterpret_cast<const char*>(data), size);
+void fuzzOne(const std::uint8_t* data, std::size_t size) {
+    const std::string_view input = text(data, size);
 
     if (const auto header = SpoolWire::decode(input)) {
         require(size <= SpoolWire::maxHeader);
@@ -37,5 +28,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(Utf8::repaired(repaired) == repaired);
     const std::string title = SpoolWire::cleanTitle(input);
     require(!title.empty() && Utf8::repaired(title) == title);
-    return 0;
 }
+
+}  // namespace orlix::fuzz

@@ -4,21 +4,12 @@
 // painter ignores such points.)
 #include "App/SvgPath/SvgPath.hpp"
 
-#include <cstdint>
-#include <cstdlib>
-#include <string_view>
+#include "Tests/Fuzz/FuzzTarget.hpp"
 
-namespace {
+namespace orlix::fuzz {
 
-void require(bool condition) {
-    if (!condition) std::abort();
-}
-
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    using namespace orlix;
-    const std::string_view text(reinterpret_cast<const char*>(data), size);
+void fuzzOne(const std::uint8_t* data, std::size_t size) {
+    const std::string_view text = fuzz::text(data, size);
     const SvgPath::Path path = SvgPath::parse(text);
     // Each command letter or number gives at most a few steps (an arc up to four curves, a close
     // and the move after it).
@@ -27,5 +18,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         require(e.kind == SvgPath::Element::Kind::move || e.kind == SvgPath::Element::Kind::line ||
                 e.kind == SvgPath::Element::Kind::cubic || e.kind == SvgPath::Element::Kind::close);
     }
-    return 0;
 }
+
+}  // namespace orlix::fuzz

@@ -8,6 +8,7 @@
 #include "OrlixCore/Service/Foundation/AppPaths.hpp"
 #include "OrlixCore/Service/Foundation/Log.hpp"
 #include "Tests/Support/FakeLpstat.hpp"
+#include "Tests/Support/TestFolder.hpp"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -109,17 +111,15 @@ protected:
     }
 
     void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("orlix-model-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
+        folder_.emplace("orlix-model");
+        dir_ = folder_->path();
         fs::create_directories(dir_ / "cups");
         AppPaths::setRoot((dir_ / "data").string());
         AppPaths::setLogDir((dir_ / "log").string());
-        Cups::setListerPath(test::writeFakeLpstat(dir_ / "cups").string());
-        Cups::setAdminRunner(runner_.runner());
-        Cups::setPpdPath("/usr/share/ppd/zavren-orlix/Zavren_Orlix.ppd");
-        Cups::dropCache();
+        cups_ = std::make_shared<Cups::Admin>();
+        cups_->tools().listerPath = test::writeFakeLpstat(dir_ / "cups").string();
+        cups_->tools().ppdPath = "/usr/share/ppd/zavren-orlix/Zavren_Orlix.ppd";
+        cups_->tools().runAsRoot = runner_.runner();
         ports_ = std::make_shared<FakePorts>();
         Log::setLineWritten([this](const std::string& line) {
             std::lock_guard g(logLock_);
@@ -133,12 +133,7 @@ protected:
         model_.reset();
         drain();
         Log::setLineWritten({});
-        Cups::setAdminRunner({});
-        Cups::setSetupHelperPath("");
-        Cups::setListerPath("");
-        Cups::setPpdPath("");
-        Cups::dropCache();
-        fs::remove_all(dir_);
+        folder_.reset();
     }
 
     Model& makeModel() {
@@ -154,6 +149,7 @@ protected:
     // Its queue lists are reused by the test's own steady clock (`steady_`), which moves only when told.
     Model& makeModel(ModelParts parts) {
         if (!parts.steadySeconds) parts.steadySeconds = [this] { return steady_.load(); };
+        if (!parts.cups) parts.cups = cups_;
         model_ = Model::make(std::move(parts));
         return *model_;
     }
@@ -243,10 +239,12 @@ protected:
         return line.size() > 26 ? line.substr(26) : line;
     }
 
-    fs::path dir_;
+    std::optional<test::TestFolder> folder_;
+    fs::path dir_;  // the test's folder
     std::atomic<double> steady_{1000.0};  // the models' steady seconds
     std::shared_ptr<FakePorts> ports_;
     FakeRunner runner_;
+    std::shared_ptr<Cups::Admin> cups_;  // the fake lpstat and runner, handed to every model made here
     std::shared_ptr<Model> model_;
     std::mutex logLock_;
     std::vector<std::string> log_;

@@ -1,9 +1,8 @@
-// A fresh private folder per test under the system's temporary folder, removed afterwards, so no
-// store test ever touches the real home folder.
+// A fresh private folder per test (a TestFolder), with the file helpers the store tests share.
 #pragma once
 
-#include <cstdlib>
-#include <filesystem>
+#include "Tests/Support/TestFolder.hpp"
+
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -13,18 +12,6 @@ namespace orlix::test {
 
 class StoreTestFolder {
 public:
-    StoreTestFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "orlix-stores-XXXXXX").string();
-        char* made = ::mkdtemp(pattern.data());
-        path = made != nullptr ? std::string(made) : std::string();
-    }
-    ~StoreTestFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-    StoreTestFolder(const StoreTestFolder&) = delete;
-    StoreTestFolder& operator=(const StoreTestFolder&) = delete;
-
     std::string file(const std::string& name) const { return path + "/" + name; }
 
     static void write(const std::string& file, const std::string& bytes) {
@@ -47,7 +34,11 @@ public:
         return st.st_mode & 07777;
     }
 
-    std::string path;
+private:
+    TestFolder folder_{"orlix-stores"};
+
+public:
+    std::string path = folder_.path().string();
 };
 
 } // namespace orlix::test

@@ -3,6 +3,7 @@
 // in its own status lines and exit status. Waits are shortened through the
 // test-only environment so the whole suite takes seconds.
 #include "SpoolWire/SpoolWire.hpp"
+#include "Tests/Support/TestFolder.hpp"
 #include "Tests/zavrenorlix/Support/Loopback.hpp"
 #include "Tests/zavrenorlix/Support/ProcessRun.hpp"
 
@@ -108,17 +109,11 @@ std::string headerLine(const SpoolWire::Header& h) {
     return std::string(bytes.begin(), bytes.end() - 1);
 }
 
-fs::path scratchDir() { return fs::temp_directory_path() / ("orlix-backend-" + std::to_string(::getpid())); }
-
-// Removes the scratch folder once all tests of the process ran.
-class ScratchCleanup : public ::testing::Environment {
-public:
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(scratchDir(), ignored);
-    }
-};
-const auto* const scratchCleanup = ::testing::AddGlobalTestEnvironment(new ScratchCleanup);
+// The folder of the test program's files, removed when the program ends.
+const fs::path& scratchDir() {
+    static const test::TestFolder folder("orlix-backend");
+    return folder.path();
+}
 
 fs::path scratchFile(const std::string& name, const std::string& bytes) {
     const fs::path dir = scratchDir();

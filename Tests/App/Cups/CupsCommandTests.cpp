@@ -2,6 +2,7 @@
 #include "App/Cups/Cups.hpp"
 #include "App/Cups/Subprocess.hpp"
 #include "Tests/Support/StandInLpadmin.hpp"
+#include "Tests/Support/TestFolder.hpp"
 
 #include <gtest/gtest.h>
 
@@ -26,18 +27,17 @@ TEST(CupsCommands, CommandsAreTheSetupHelpersWords) {
 // The helper and the PPD are build settings; the PPD goes to the helper only when a test changed it.
 TEST(CupsCommands, SetupArgumentsNameTheHelperAndAChangedPpd) {
     using Words = std::vector<std::string>;
-    Cups::setPpdPath("");
-    Cups::setSetupHelperPath("");
-    EXPECT_EQ(Cups::ppdPath(), ORLIX_TEST_PPD_PATH);
-    EXPECT_EQ(Cups::setupHelperPath(), ORLIX_TEST_SETUP_HELPER_PATH);
+    Cups::Admin cups;
+    EXPECT_EQ(Cups::builtPpdPath(), ORLIX_TEST_PPD_PATH);
+    EXPECT_EQ(Cups::builtSetupHelperPath(), ORLIX_TEST_SETUP_HELPER_PATH);
+    EXPECT_EQ(cups.tools().ppdPath, ORLIX_TEST_PPD_PATH);
+    EXPECT_EQ(cups.tools().setupHelperPath, ORLIX_TEST_SETUP_HELPER_PATH);
     const std::vector<Cups::Command> commands{Cups::addCommand(1, "One"), Cups::deleteCommand(2)};
-    EXPECT_EQ(Cups::setupArguments(commands), (Words{ORLIX_TEST_SETUP_HELPER_PATH, "add", "1", "One", "delete", "2"}));
-    Cups::setPpdPath("/tmp/it's here/a.ppd");
-    Cups::setSetupHelperPath("/opt/helper");
-    EXPECT_EQ(Cups::setupArguments(commands),
+    EXPECT_EQ(cups.setupArguments(commands), (Words{ORLIX_TEST_SETUP_HELPER_PATH, "add", "1", "One", "delete", "2"}));
+    cups.tools().ppdPath = "/tmp/it's here/a.ppd";
+    cups.tools().setupHelperPath = "/opt/helper";
+    EXPECT_EQ(cups.setupArguments(commands),
               (Words{"/opt/helper", "--ppd", "/tmp/it's here/a.ppd", "add", "1", "One", "delete", "2"}));
-    Cups::setPpdPath("");
-    Cups::setSetupHelperPath("");
 }
 
 struct QuoteCase {
@@ -82,24 +82,21 @@ TEST(CupsQuoting, HostileNamesReachTheShellInert) {
     EXPECT_NE(access("/tmp/orlix-quoting-pwned", F_OK), 0);
 }
 
-// A create action reaches lpadmin's argument vector through Cups::run and the real set-up helper
+// A create action reaches lpadmin's argument vector through Cups::Admin::runNow and the real set-up helper
 // (with a stand-in lpadmin), the display name as one argument whatever it holds.
 TEST(CupsCommands, CreateActionGivesLpadminTheNameAsOneArgument) {
-    const auto dir = std::filesystem::temp_directory_path() / ("orlix-cups-create-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    const test::StandInLpadmin lpadmin(dir);
-    Cups::setSetupHelperPath(ORLIX_SETUP_HELPER_BUILT);
-    Cups::setAdminRunner(lpadmin.runner());
+    const test::TestFolder dir("orlix-cups-create");
+    const test::StandInLpadmin lpadmin(dir.path());
+    Cups::Admin cups;
+    cups.tools().setupHelperPath = ORLIX_SETUP_HELPER_BUILT;
+    cups.tools().runAsRoot = lpadmin.runner();
     const std::string name = "It's \"mine\" \\ $(id) `id` -x ; && '";
-    EXPECT_EQ(Cups::runNow({Cups::addCommand(5, name)}), SetupResult::done());
+    EXPECT_EQ(cups.runNow({Cups::addCommand(5, name)}), SetupResult::done());
     const std::vector<std::string> args = lpadmin.lastArgs();
-    const std::vector<std::string> expected = {"-p", "Zavren_Orlix_5", "-E", "-v", "zavrenorlix:/5", "-P", Cups::ppdPath(),
+    const std::vector<std::string> expected = {"-p", "Zavren_Orlix_5", "-E", "-v", "zavrenorlix:/5", "-P", cups.tools().ppdPath,
                                                "-D", name, "-L", "USB", "-o", "printer-is-shared=false", "-o",
                                                "printer-error-policy=abort-job"};
     EXPECT_EQ(args, expected);
-    Cups::setAdminRunner({});
-    Cups::setSetupHelperPath("");
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // Reading the queue list and descriptions: lpstat's text, the 5-second reuse, and a lister that is
 // missing or hangs. A shell script stands in for lpstat and records how it was called.
 #include "App/Cups/Cups.hpp"
+#include "Tests/Support/FakeLpstat.hpp"
+#include "Tests/Support/TestFolder.hpp"
 
 #include <gtest/gtest.h>
 
@@ -66,32 +68,17 @@ TEST(CupsParse, DescriptionTable) {
 class CupsLister : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("orlix-cups-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
+        dir_ = folder_.path();
         script_ = dir_ / "lpstat";
         writeScript("cat \"" + (dir_ / "answer").string() + "\"\n");
         answer("");
-        Cups::setListerPath(script_.string());
-        Cups::setClock([this] { return now_; });
-        Cups::dropCache();
-    }
-    void TearDown() override {
-        Cups::setListerPath("");
-        Cups::setClock({});
-        Cups::setListerTimeLimit(std::chrono::milliseconds(0));
-        Cups::dropCache();
-        fs::remove_all(dir_);
+        cups_.tools().listerPath = script_.string();
+        cups_.tools().steadySeconds = [this] { return now_; };
     }
     void writeScript(const std::string& body) {
-        std::ofstream out(script_);
-        out << "#!/bin/sh\n"
-            << "printf '%s|LC_ALL=%s\\n' \"$*\" \"$LC_ALL\" >> \"" << (dir_ / "calls").string() << "\"\n"
-            << "echo 'noise on stderr' >&2\n"
-            << body;
-        out.close();
-        ::chmod(script_.c_str(), 0755);
+        test::writeLister(dir_, "lpstat",
+                          "printf '%s|LC_ALL=%s\\n' \"$*\" \"$LC_ALL\" >> \"" + (dir_ / "calls").string() + "\"\n" +
+                              "echo 'noise on stderr' >&2\n" + body);
     }
     void answer(const std::string& text) {
         std::ofstream(dir_ / "answer", std::ios::binary) << text;
@@ -103,69 +90,71 @@ protected:
         return lines;
     }
 
+    test::TestFolder folder_{"orlix-cups"};
     fs::path dir_;
     fs::path script_;
     double now_ = 1000.0;
+    Cups::Admin cups_;
 };
 
 TEST_F(CupsLister, QueuesRunsLpstatInTheCLocale) {
     answer("Zavren_Orlix\n  Zavren_Orlix_4 \nHP\n");
-    EXPECT_EQ(Cups::queues(), (std::set<std::string>{"Zavren_Orlix", "Zavren_Orlix_4", "HP"}));
+    EXPECT_EQ(cups_.queues(), (std::set<std::string>{"Zavren_Orlix", "Zavren_Orlix_4", "HP"}));
     EXPECT_EQ(calls(), std::vector<std::string>{"-e|LC_ALL=C"});
 }
 
 TEST_F(CupsLister, ListIsReusedForFiveSecondsAndDroppedOnRequest) {
     answer("A\n");
-    EXPECT_EQ(Cups::queues(), std::set<std::string>{"A"});
+    EXPECT_EQ(cups_.queues(), std::set<std::string>{"A"});
     answer("B\n");
     now_ += 4.999;
-    EXPECT_EQ(Cups::queues(), std::set<std::string>{"A"});
+    EXPECT_EQ(cups_.queues(), std::set<std::string>{"A"});
     EXPECT_EQ(calls().size(), 1u);
     now_ += 0.001;  // 5.0 seconds old: asked again
-    EXPECT_EQ(Cups::queues(), std::set<std::string>{"B"});
+    EXPECT_EQ(cups_.queues(), std::set<std::string>{"B"});
     EXPECT_EQ(calls().size(), 2u);
     answer("C\n");
-    Cups::dropCache();
-    EXPECT_EQ(Cups::queues(), std::set<std::string>{"C"});
+    cups_.dropCache();
+    EXPECT_EQ(cups_.queues(), std::set<std::string>{"C"});
     EXPECT_EQ(calls().size(), 3u);
 }
 
 TEST_F(CupsLister, FailingLpstatStillGivesWhatItPrinted) {
     writeScript("echo Half_Queue\nexit 1\n");
-    EXPECT_EQ(Cups::queues(), std::set<std::string>{"Half_Queue"});
+    EXPECT_EQ(cups_.queues(), std::set<std::string>{"Half_Queue"});
 }
 
 TEST_F(CupsLister, MissingListerGivesAnEmptyListKeptForFiveSeconds) {
-    Cups::setListerPath((dir_ / "no-such-lpstat").string());
-    EXPECT_TRUE(Cups::queues().empty());
-    Cups::setListerPath(script_.string());
+    cups_.tools().listerPath = (dir_ / "no-such-lpstat").string();
+    EXPECT_TRUE(cups_.queues().empty());
+    cups_.tools().listerPath = script_.string();
     answer("A\n");
     now_ += 1.0;
-    EXPECT_TRUE(Cups::queues().empty());
+    EXPECT_TRUE(cups_.queues().empty());
     EXPECT_TRUE(calls().empty());
     now_ += 4.0;
-    EXPECT_EQ(Cups::queues(), std::set<std::string>{"A"});
-    Cups::setListerPath((dir_ / "no-such-lpstat").string());
-    EXPECT_EQ(Cups::description("A"), std::nullopt);
+    EXPECT_EQ(cups_.queues(), std::set<std::string>{"A"});
+    cups_.tools().listerPath = (dir_ / "no-such-lpstat").string();
+    EXPECT_EQ(cups_.description("A"), std::nullopt);
 }
 
 TEST_F(CupsLister, HungListerCountsAsEmpty) {
     // exec, so the time-out's kill reaches the sleeping process itself.
     writeScript("echo Early_Queue\nexec sleep 30\n");
-    Cups::setListerTimeLimit(std::chrono::milliseconds(200));
+    cups_.tools().listerLimit = std::chrono::milliseconds(200);
     const auto started = std::chrono::steady_clock::now();
-    EXPECT_TRUE(Cups::queues().empty());
-    EXPECT_EQ(Cups::description("Early_Queue"), std::nullopt);
+    EXPECT_TRUE(cups_.queues().empty());
+    EXPECT_EQ(cups_.description("Early_Queue"), std::nullopt);
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
 }
 
 TEST_F(CupsLister, DescriptionAsksForTheLongListingEveryTime) {
     answer("printer Zavren_Orlix_2 is idle.\n\tDescription: Bob's \"printer\"\n");
-    EXPECT_EQ(Cups::description("Zavren_Orlix_2"), "Bob's \"printer\"");
-    EXPECT_EQ(Cups::description("Zavren_Orlix_2"), "Bob's \"printer\"");
+    EXPECT_EQ(cups_.description("Zavren_Orlix_2"), "Bob's \"printer\"");
+    EXPECT_EQ(cups_.description("Zavren_Orlix_2"), "Bob's \"printer\"");
     EXPECT_EQ(calls(), (std::vector<std::string>{"-l -p Zavren_Orlix_2|LC_ALL=C", "-l -p Zavren_Orlix_2|LC_ALL=C"}));
     answer("printer X is idle.\n\tDescription:\n");
-    EXPECT_EQ(Cups::description("X"), std::nullopt);
+    EXPECT_EQ(cups_.description("X"), std::nullopt);
 }
 
 // A listing away from the main thread tells a list CUPS gave apart from one it could not give.
@@ -187,7 +176,7 @@ TEST_F(CupsLister, ListQueuesKeepsUnknownApartFromEmpty) {
     }
     EXPECT_EQ(Cups::listQueues({(dir_ / "no-such-lpstat").string(), std::chrono::milliseconds(300)}), std::nullopt);
     // The setup it runs with is the one the main thread set.
-    EXPECT_EQ(Cups::listerSetup().path, script_.string());
+    EXPECT_EQ(cups_.listerSetup().path, script_.string());
 }
 
 }  // namespace

@@ -98,22 +98,22 @@ struct Completion {
 
 class CupsRunner : public ::testing::Test {
 protected:
-    void TearDown() override { Cups::setAdminRunner({}); }
+    Cups::Admin cups_;
 };
 
 TEST_F(CupsRunner, EmptyListCompletesAtOnceWithoutARun) {
     int runs = 0;
-    Cups::setAdminRunner([&](const std::vector<std::string>&) {
+    cups_.tools().runAsRoot = [&](const std::vector<std::string>&) {
         ++runs;
         return Cups::AdminOutcome{};
-    });
+    };
     Completion c;
-    Cups::run({}, [&](SetupResult r) { c.set(std::move(r)); });
+    cups_.run({}, [&](SetupResult r) { c.set(std::move(r)); });
     ASSERT_TRUE(c.result.has_value());  // before run returned
     EXPECT_EQ(*c.result, SetupResult::done());
     EXPECT_EQ(c.thread, std::this_thread::get_id());
     EXPECT_EQ(runs, 0);
-    EXPECT_EQ(Cups::runNow({}), SetupResult::done());
+    EXPECT_EQ(cups_.runNow({}), SetupResult::done());
     EXPECT_EQ(runs, 0);
 }
 
@@ -128,35 +128,34 @@ TEST_F(CupsRunner, RunnerGetsTheHelperArgumentsOffTheCallersThread) {
         {{true, 126, ""}, SetupResult::declined()},
         {{true, 127, ""}, SetupResult::failed("error 127")},
     };
-    Cups::setSetupHelperPath("/opt/zavren/setup-helper");
+    cups_.tools().setupHelperPath = "/opt/zavren/setup-helper";
     for (const auto& k : cases) {
         std::mutex lock;
         std::vector<std::string> seen;
         std::thread::id runnerThread;
-        Cups::setAdminRunner([&](const std::vector<std::string>& argv) {
+        cups_.tools().runAsRoot = [&](const std::vector<std::string>& argv) {
             std::lock_guard g(lock);
             seen = argv;
             runnerThread = std::this_thread::get_id();
             return k.outcome;
-        });
+        };
         Completion c;
-        Cups::run({Cups::deleteCommand(1), Cups::renameCommand(2, "Bob's")}, [&](SetupResult r) { c.set(std::move(r)); });
+        cups_.run({Cups::deleteCommand(1), Cups::renameCommand(2, "Bob's")}, [&](SetupResult r) { c.set(std::move(r)); });
         EXPECT_EQ(c.wait(), k.result);
         std::lock_guard g(lock);
         EXPECT_EQ(seen, (std::vector<std::string>{"/opt/zavren/setup-helper", "delete", "1", "rename", "2", "Bob's"}));
         EXPECT_NE(runnerThread, std::this_thread::get_id());
         EXPECT_EQ(c.thread, runnerThread);
     }
-    Cups::setSetupHelperPath("");
 }
 
 // Words the helper would refuse fail at once with its reason: nobody is asked for a password in vain.
 TEST_F(CupsRunner, RefusedWordsFailBeforeAnyPrompt) {
     int runs = 0;
-    Cups::setAdminRunner([&](const std::vector<std::string>&) {
+    cups_.tools().runAsRoot = [&](const std::vector<std::string>&) {
         ++runs;
         return Cups::AdminOutcome{};
-    });
+    };
     struct Case {
         std::vector<Cups::Command> commands;
         std::string text;
@@ -169,10 +168,10 @@ TEST_F(CupsRunner, RefusedWordsFailBeforeAnyPrompt) {
     };
     for (const auto& c : cases) {
         Completion done;
-        Cups::run(c.commands, [&](SetupResult r) { done.set(std::move(r)); });
+        cups_.run(c.commands, [&](SetupResult r) { done.set(std::move(r)); });
         ASSERT_TRUE(done.result.has_value());  // before run returned
         EXPECT_EQ(*done.result, SetupResult::failed(c.text));
-        EXPECT_EQ(Cups::runNow(c.commands), SetupResult::failed(c.text));
+        EXPECT_EQ(cups_.runNow(c.commands), SetupResult::failed(c.text));
     }
     EXPECT_EQ(runs, 0);
 }
@@ -181,15 +180,15 @@ TEST_F(CupsRunner, RefusedWordsFailBeforeAnyPrompt) {
 TEST_F(CupsRunner, RunHelperHandsOverItsArgumentVector) {
     std::mutex lock;
     std::vector<std::string> seen;
-    Cups::setAdminRunner([&](const std::vector<std::string>& argv) {
+    cups_.tools().runAsRoot = [&](const std::vector<std::string>& argv) {
         std::lock_guard g(lock);
         seen = argv;
         return Cups::AdminOutcome{true, 3, "zavren-orlix-update-helper: the manifest's signature does not verify"};
-    });
+    };
     Completion c;
     const std::vector<std::string> argv{"/usr/libexec/zavren-orlix/zavren-orlix-update-helper", "/home/a b/x.deb",
                                         "/home/a b/m.json", "/home/a b/m.json.sig"};
-    Cups::runHelper(argv, [&](SetupResult r) { c.set(std::move(r)); });
+    cups_.runHelper(argv, [&](SetupResult r) { c.set(std::move(r)); });
     EXPECT_EQ(c.wait(), SetupResult::failed("zavren-orlix-update-helper: the manifest's signature does not verify"));
     std::lock_guard g(lock);
     EXPECT_EQ(seen, argv);

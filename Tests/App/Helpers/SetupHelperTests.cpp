@@ -3,6 +3,7 @@
 // first failure, and its exit status never reads as pkexec's.
 #include "App/Cups/Cups.hpp"
 #include "App/Cups/Subprocess.hpp"
+#include "Tests/Support/TestFolder.hpp"
 
 #include <gtest/gtest.h>
 
@@ -22,11 +23,7 @@ using Args = std::vector<std::string>;
 class SetupHelper : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("orlix-setup-helper-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
+        dir_ = folder_.path();
         lpadmin_ = (dir_ / "lpadmin").string();
         // Each call appends its arguments, NUL-terminated, and a line feed; call n fails with the text
         // of fail-n on standard error and the status in status-n when those files exist.
@@ -40,7 +37,6 @@ protected:
                                 << "exit 0\n";
         ::chmod(lpadmin_.c_str(), 0755);
     }
-    void TearDown() override { fs::remove_all(dir_); }
 
     // lpadmin call n (from 1) fails with `status` and `text`.
     void failCall(int n, int status, const std::string& text) {
@@ -80,6 +76,7 @@ protected:
     }
 
     static constexpr const char* ppd = "/opt/test/it's here/Zavren_Orlix.ppd";
+    test::TestFolder folder_{"orlix-setup-helper"};
     fs::path dir_;
     std::string lpadmin_;
 };
@@ -130,7 +127,7 @@ TEST_F(SetupHelper, RefusesBadWordsAndRunsNothing) {
         EXPECT_TRUE(calls().empty()) << c.name;
         // The application refuses the same words before it asks for a password.
         if (!c.words.empty()) {
-            const auto result = Cups::runNow({c.words});
+            const auto result = Cups::Admin().runNow({c.words});
             EXPECT_TRUE(result.isFailed()) << c.name;
             EXPECT_EQ("zavren-orlix-setup-helper: " + result.text + "\n", outcome.err) << c.name;
         }

@@ -6,6 +6,7 @@
 #include "App/Helpers/UpdateHelper.hpp"
 #include "OrlixCore/Update/UpdateCrypto.hpp"
 #include "TestKey.hpp"
+#include "Tests/Support/TestFolder.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -51,13 +52,8 @@ std::string readAll(const fs::path& path) {
 class UpdateHelperTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("orlix-update-helper-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
+        dir_ = folder_.path();
     }
-    void TearDown() override { fs::remove_all(dir_); }
 
     // A .deb of `name` at `version` holding a stand-in program; its path.
     std::string package(const std::string& name, const std::string& version) {
@@ -123,6 +119,7 @@ protected:
         return helper(ORLIX_UPDATE_HELPER_TESTKEY, std::move(files), std::move(env));
     }
 
+    test::TestFolder folder_{"orlix-update-helper"};
     fs::path dir_;
 };
 

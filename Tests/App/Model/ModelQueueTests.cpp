@@ -9,13 +9,10 @@ class ModelQueues : public ModelTest {
 protected:
     // An lpstat of our own in the test's folder, running `body` for every call.
     std::string lister(const std::string& name, const std::string& body) {
-        const auto path = dir_ / "cups" / name;
-        std::ofstream(path) << "#!/bin/sh\n" << body;
-        ::chmod(path.c_str(), 0755);
-        return path.string();
+        return test::writeLister(dir_ / "cups", name, body).string();
     }
     void useLister(const std::string& path) {
-        Cups::setListerPath(path);
+        cups_->tools().listerPath = path;
         steady_ = steady_ + Cups::listReuseSeconds;  // the list in hand is old now
     }
 };
@@ -34,18 +31,19 @@ const Unknowable unknowables[] = {
 };
 
 TEST_F(ModelQueues, AListThatCannotBeReadShowsNothingMissingAndKeepsTheLastGoodOne) {
-    Cups::setListerTimeLimit(std::chrono::milliseconds(300));
+    cups_->tools().listerLimit = std::chrono::milliseconds(300);
     for (const auto& c : unknowables) {
         SCOPED_TRACE(c.name);
         const std::string bad = *c.body ? lister("bad", c.body) : (dir_ / "cups" / "no-such-lpstat").string();
         {
             // Nothing read yet: unknown, so no entry counts as missing.
-            Cups::setListerPath(bad);
+            cups_->tools().listerPath = bad;
             auto fresh = Model::make([&] {
                 ModelParts parts;
                 parts.ports = ports_;
                 parts.watchUsb = false;
                 parts.steadySeconds = [this] { return steady_.load(); };
+                parts.cups = cups_;
                 return parts;
             }());
             fresh->book()->put(1, "One", "");
@@ -57,7 +55,7 @@ TEST_F(ModelQueues, AListThatCannotBeReadShowsNothingMissingAndKeepsTheLastGoodO
             std::lock_guard g(logLock_);
             log_.clear();
         }
-        Cups::setListerPath("");
+        cups_->tools().listerPath = Cups::listerTool;
         Model& m = makeModel();
         m.book()->put(1, "One", "");
         m.book()->put(2, "Two", "");
@@ -100,7 +98,7 @@ TEST_F(ModelQueues, TheListerRunsWhileTheMainThreadGoesOn) {
     const auto gate = dir_ / "cups" / "gate";
     useLister(lister("gated", "i=0\nwhile [ ! -e '" + gate.string() +
                                   "' ] && [ $i -lt 400 ]; do sleep 0.05; i=$((i+1)); done\necho Zavren_Orlix\n"));
-    Cups::setListerTimeLimit(std::chrono::seconds(15));
+    cups_->tools().listerLimit = std::chrono::seconds(15);
     Model& m = makeModel();
     m.book()->put(1, "One", "");
     m.book()->put(2, "Two", "");
@@ -126,7 +124,7 @@ TEST_F(ModelQueues, ASetupEndingDuringAListingListsAgainAtTheNextQuestion) {
     const auto calls = dir_ / "cups" / "gated-calls";
     useLister(lister("gated", "echo \"$*\" >> '" + calls.string() + "'\ni=0\nwhile [ ! -e '" + gate.string() +
                                   "' ] && [ $i -lt 400 ]; do sleep 0.05; i=$((i+1)); done\necho Zavren_Orlix\n"));
-    Cups::setListerTimeLimit(std::chrono::seconds(15));
+    cups_->tools().listerLimit = std::chrono::seconds(15);
     Model& m = makeModel();
     m.book()->put(1, "One", "");
     m.book()->put(2, "Two", "");

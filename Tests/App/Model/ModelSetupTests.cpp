@@ -47,7 +47,7 @@ TEST_F(ModelTest, InstallPutsPrinterOneFirstWhateverTheAnswer) {
         EXPECT_EQ(bookOf(m), (Book{{1, "Zavren Orlix"}})) << a.name;
         EXPECT_TRUE(m.book()->all()[0].serial.empty());
         ASSERT_EQ(runner_.runs().size(), runsBefore + 1);
-        EXPECT_EQ(runner_.runs().back(), Cups::setupArguments({Cups::addCommand(1, "Zavren Orlix")}));
+        EXPECT_EQ(runner_.runs().back(), cups_->setupArguments({Cups::addCommand(1, "Zavren Orlix")}));
         EXPECT_EQ(loggedWith("printers: install").back(), std::string("printers: install: ") + a.logged) << a.name;
         m.service()->stopAll();
         model_.reset();
@@ -62,7 +62,7 @@ TEST_F(ModelTest, InstallCreatesEveryQueueInBookOrder) {
     const auto got = await([&](auto done) { m.install(done); });
     EXPECT_EQ(got.result, SetupResult::done());
     ASSERT_EQ(runner_.runs().size(), 1u);
-    EXPECT_EQ(runner_.runs()[0], (Words{Cups::setupHelperPath(), "add", "2", "Two", "add", "4", "Four's"}));
+    EXPECT_EQ(runner_.runs()[0], (Words{cups_->tools().setupHelperPath, "add", "2", "Two", "add", "4", "Four's"}));
     EXPECT_EQ(bookOf(m), (Book{{2, "Two"}, {4, "Four's"}}));
 }
 
@@ -78,7 +78,7 @@ TEST_F(ModelTest, AddPrinterChangesTheBookOnlyWhenDone) {
         const auto rev = m.rev();
         const auto got = await([&](auto done) { m.addPrinter("new2", done); });
         EXPECT_EQ(got.result, a.result) << a.name;
-        EXPECT_EQ(runner_.runs().back(), (Words{Cups::setupHelperPath(), "add", "2", "Zavren Orlix (2)"}));
+        EXPECT_EQ(runner_.runs().back(), (Words{cups_->tools().setupHelperPath, "add", "2", "Zavren Orlix (2)"}));
         EXPECT_EQ(loggedWith("printers: add").back(), std::string("printers: add new2: ") + a.logged);
         const auto notices = m.bell()->all();
         ASSERT_EQ(notices.size(), 1u);
@@ -107,13 +107,13 @@ TEST_F(ModelTest, RenameAndRemoveChangeTheBookOnlyWhenDone) {
 
         auto got = await([&](auto done) { m.rename(2, "Bob's \"laser\"", done); });
         EXPECT_EQ(got.result, a.result) << a.name;
-        EXPECT_EQ(runner_.runs().back(), (Words{Cups::setupHelperPath(), "rename", "2", "Bob's \"laser\""}));
+        EXPECT_EQ(runner_.runs().back(), (Words{cups_->tools().setupHelperPath, "rename", "2", "Bob's \"laser\""}));
         EXPECT_EQ(loggedWith("printers: rename").back(), std::string("printers: rename 2: ") + a.logged);
         EXPECT_EQ(m.book()->byNumber(2)->queueName, a.result.isDone() ? "Bob's \"laser\"" : "Zavren Orlix (2)");
 
         got = await([&](auto done) { m.remove(1, done); });
         EXPECT_EQ(got.result, a.result) << a.name;
-        EXPECT_EQ(runner_.runs().back(), (Words{Cups::setupHelperPath(), "delete", "1"}));
+        EXPECT_EQ(runner_.runs().back(), (Words{cups_->tools().setupHelperPath, "delete", "1"}));
         EXPECT_EQ(loggedWith("printers: remove").back(), std::string("printers: remove 1: ") + a.logged);
         EXPECT_EQ(m.book()->byNumber(1).has_value(), !a.result.isDone()) << a.name;
         EXPECT_TRUE(m.book()->byNumber(2).has_value());
@@ -168,7 +168,7 @@ TEST_F(ModelTest, RemoveAllKeepsTheBookAndDropsTheQueueList) {
     setQueues({});  // the helper removed them
     const auto got = await([&](auto done) { m.removeAll(done); });
     EXPECT_EQ(got.result, SetupResult::done());
-    EXPECT_EQ(runner_.runs(), (std::vector<Words>{{Cups::setupHelperPath(), "delete", "1", "delete", "5"}}));
+    EXPECT_EQ(runner_.runs(), (std::vector<Words>{{cups_->tools().setupHelperPath, "delete", "1", "delete", "5"}}));
     EXPECT_EQ(bookOf(m), (Book{{1, "Zavren Orlix"}, {5, "Zavren Orlix (5)"}}));
     EXPECT_TRUE(logged("printers: remove all: done"));
     EXPECT_EQ(listedMissing(m), (std::vector<std::string>{"Zavren Orlix", "Zavren Orlix (5)"}));
@@ -225,9 +225,9 @@ TEST_F(ModelTest, HostileDisplayNamesReachLpadminInert) {
     m.book()->put(1, "Zavren Orlix", "");
     m.book()->put(2, "Zavren Orlix (2)", "");
     const test::StandInLpadmin lpadmin(dir_);
-    Cups::setSetupHelperPath(ORLIX_SETUP_HELPER_BUILT);
+    cups_->tools().setupHelperPath = ORLIX_SETUP_HELPER_BUILT;
     std::atomic<int> runs{0};
-    Cups::setAdminRunner(lpadmin.runner([&runs] { ++runs; }));
+    cups_->tools().runAsRoot = lpadmin.runner([&runs] { ++runs; });
     for (const auto& name : names) {
         const auto got = await([&](auto done) { m.rename(2, name, done); });
         ASSERT_EQ(got.result, SetupResult::done()) << name;
@@ -242,7 +242,6 @@ TEST_F(ModelTest, HostileDisplayNamesReachLpadminInert) {
     EXPECT_TRUE(got.result->isFailed());
     EXPECT_EQ(runs, runsBefore) << "refused before any prompt";
     EXPECT_EQ(m.book()->byNumber(2)->queueName, names[std::size(names) - 1]);
-    Cups::setSetupHelperPath("");
 }
 
 TEST_F(ModelTest, SecondActionWhileOneRunsIsRefused) {

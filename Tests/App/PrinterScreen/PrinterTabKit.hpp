@@ -41,7 +41,7 @@ protected:
         std::vector<std::string> names;
         for (const auto n : numbers) names.push_back(AppPaths::cupsName(n));
         setQueues(names);
-        Cups::dropCache();
+        cups_->dropCache();
     }
 
     // The window on the printer tab, once the queue list asked for by its first drawing has come.
@@ -99,10 +99,10 @@ protected:
         std::filesystem::remove(AppPaths::printersFile());
         std::filesystem::remove(AppPaths::configFile());
         testPorts_ = std::make_shared<test::TestPorts>();
-        Cups::setListerPath(test::writeFakeLpstat(dir_ / "cups").string());
-        Cups::setListerTimeLimit(std::chrono::milliseconds(0));
+        cups_->tools().listerPath = test::writeFakeLpstat(dir_ / "cups").string();
+        cups_->tools().listerLimit = Cups::listerTimeLimit;
         setQueues({});
-        Cups::dropCache();
+        cups_->dropCache();
         runner_.answer({true, 0, ""});
         shell_.setTab(0);
         L10n::shared().setLanguage("en");

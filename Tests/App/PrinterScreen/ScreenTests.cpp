@@ -108,11 +108,9 @@ TEST_F(PrinterTab, WhatTheScreenShowsInEachState) {
         {"CUPS does not answer in time",
          [this] {
              printer(1, "AB12", "Desk");
-             const auto stuck = dir_ / "cups" / "stuck";
-             std::ofstream(stuck) << "#!/bin/sh\nexec sleep 30\n";
-             ::chmod(stuck.c_str(), 0755);
-             Cups::setListerPath(stuck.string());
-             Cups::setListerTimeLimit(std::chrono::milliseconds(300));
+             const auto stuck = test::writeLister(dir_ / "cups", "stuck", "exec sleep 30\n");
+             cups_->tools().listerPath = stuck.string();
+             cups_->tools().listerLimit = std::chrono::milliseconds(300);
          },
          {"Desk", "1 printer", false, true, true, false, std::nullopt}},
     };

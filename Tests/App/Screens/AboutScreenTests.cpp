@@ -98,7 +98,7 @@ TEST_F(AboutTab, TheArchiveHoldsTheRecentLogsAndDescribesThePrinters) {
          [this] {
              model_->book()->put(1, "Desk", "");
              setQueues({"Zavren_Orlix"});
-             Cups::dropCache();
+             cups_->dropCache();
              testPorts_->attach("NEW9");
              testPorts_->attach("NEW8");
              model_->service()->tickUsb();
@@ -113,7 +113,7 @@ TEST_F(AboutTab, TheArchiveHoldsTheRecentLogsAndDescribesThePrinters) {
              printer(1, "AB12", "Desk");
              model_->book()->put(2, "Hall", "CD34");
              setQueues({"Zavren_Orlix"});
-             Cups::dropCache();
+             cups_->dropCache();
              model_->service()->tickUsb();
          },
          {"info.txt"},
@@ -132,7 +132,7 @@ TEST_F(AboutTab, TheArchiveHoldsTheRecentLogsAndDescribesThePrinters) {
         fs::remove(AppPaths::printersFile());   // each row starts with an empty book
         makeViewsModel();
         model_->start();
-        Cups::dropCache();
+        cups_->dropCache();
         setQueues({});
         const fs::path desktop = nameDesktop("Schreibtisch", true);
         fs::remove_all(desktop);

@@ -36,7 +36,7 @@ TEST_F(ScreensPictures, SettingsInEnglishAndArabic) {
         model_->book()->put(1, "Zavren Orlix", "AB12");
         model_->book()->put(2, "Zavren Orlix (2)", "");
         setQueues({"Zavren_Orlix"});
-        Cups::dropCache();
+        cups_->dropCache();
         ContentView& view = windowOn(2, language);
         auto* s = qobject_cast<SettingsScreen*>(view.screen());
         ASSERT_NE(s, nullptr);

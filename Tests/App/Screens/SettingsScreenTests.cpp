@@ -71,7 +71,7 @@ TEST_F(SettingsTab, TheQueueCardFollowsTheBookAndTheQueuesOfCups) {
         setQueues(row.queues);
         if (row.cupsDown) std::ofstream(dir_ / "cups" / "down") << "";
         else fs::remove(dir_ / "cups" / "down");
-        Cups::dropCache();
+        cups_->dropCache();
         content_ = nullptr;
         window_.reset();
         SettingsScreen& s = settings();

@@ -5,6 +5,7 @@
 
 #include "App/Spool/SpoolServer.hpp"
 #include "OrlixCore/Service/Foundation/Log.hpp"
+#include "Tests/Support/TestFolder.hpp"
 
 #include <condition_variable>
 #include <deque>
@@ -97,32 +98,16 @@ private:
     std::vector<std::string> lines_;
 };
 
-// A fresh folder under the temporary folder, removed at the end.
-class ScratchDir {
+// A fresh folder of the test's (a TestFolder) and the entries it holds.
+class ScratchDir : public TestFolder {
 public:
-    explicit ScratchDir(const std::string& name) {
-        path_ = std::filesystem::temp_directory_path() /
-                ("orlix-spool-" + name + "-" + std::to_string(::getpid()) + "-" + std::to_string(counter()++));
-        std::filesystem::remove_all(path_);
-    }
-    ~ScratchDir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    const std::filesystem::path& path() const { return path_; }
+    explicit ScratchDir(const std::string& name) : TestFolder("orlix-spool-" + name) {}
     std::vector<std::filesystem::path> files() const {
         std::vector<std::filesystem::path> found;
         std::error_code ignored;
-        for (const auto& e : std::filesystem::directory_iterator(path_, ignored)) found.push_back(e.path());
+        for (const auto& e : std::filesystem::directory_iterator(path(), ignored)) found.push_back(e.path());
         return found;
     }
-
-private:
-    static int& counter() {
-        static int n = 0;
-        return n;
-    }
-    std::filesystem::path path_;
 };
 
 inline int openDescriptors() {

@@ -268,7 +268,7 @@ TEST_F(UpdateFinish, RootHelperChecksItsOwnCopy) {
 
 TEST_F(UpdateFinish, RootInstallThroughTheRealAdministratorShell) {
     if (::geteuid() != 0) GTEST_SKIP() << "without root the shell asks pkexec for a password";
-    // The real Cups::runHelper runs the helper (in its checking mode) as root, on the files the run wrote.
+    // The real administrator run (Cups::Admin::runHelper) runs the helper (in its checking mode) as root, on the files the run wrote.
     admin_->answer = std::nullopt;
     publishRelease(buildPackage(recipeWith(rootParts)));
     windowVisible_ = true;

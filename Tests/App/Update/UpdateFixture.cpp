@@ -97,7 +97,6 @@ void UpdateFixture::SetUp() {
 void UpdateFixture::TearDown() {
     updater_.reset();
     Log::setLineWritten(nullptr);
-    Cups::setAdminRunner(nullptr);
     // Let the scripts the test started finish before the folder goes.
     waitFor([] { return false; }, 50);
     // A script still waiting now waits on a process number that the system gave to another process

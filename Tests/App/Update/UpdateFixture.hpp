@@ -37,7 +37,7 @@ struct FakeIntake : PrintIntake {
 // The administrator shell: records each run and answers as told (or runs the real one).
 struct FakeAdmin {
     std::vector<std::vector<std::string>> runs;
-    std::optional<SetupResult> answer = SetupResult::done(); // none: the real Cups::run
+    std::optional<SetupResult> answer = SetupResult::done(); // none: the real administrator run
     std::function<void()> onRun;
 };
 

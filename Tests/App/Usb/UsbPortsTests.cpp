@@ -8,8 +8,10 @@
 #include "App/Usb/UsbPort.hpp"
 #include "App/Usb/UsbPorts.hpp"
 #include "Tests/App/Usb/FakeOlu.hpp"
+#include "Tests/App/Usb/LinkErrorOf.hpp"
 
 using namespace orlix;
+using orlix::test::linkErrorOf;
 namespace FakeOlu = orlix::test::FakeOlu;
 using Clock = std::chrono::steady_clock;
 
@@ -21,15 +23,6 @@ FakeOlu::Printer printer(uint64_t id, std::string serial, int openError = 0) {
     p.serialField = std::move(serial);
     p.openError = openError;
     return p;
-}
-
-std::string linkErrorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const CaptLinkError& e) {
-        return e.message();
-    }
-    return "(no CaptLinkError)";
 }
 
 double msSince(Clock::time_point t0) {

@@ -44,10 +44,11 @@ int main(int argc, char** argv) {
     const std::string folder = argv[1];
     AppPaths::setRoot(folder + "/data");
     AppPaths::setLogDir(folder + "/log");
-    Cups::setPpdPath(argv[2]);
-    Cups::setSetupHelperPath(ORLIX_SETUP_HELPER_BUILT);
     ModelParts parts;
     parts.watchUsb = false;
+    parts.cups = std::make_shared<Cups::Admin>();
+    parts.cups->tools().setupHelperPath = ORLIX_SETUP_HELPER_BUILT;
+    parts.cups->tools().ppdPath = argv[2];
     auto model = Model::make(parts);
     Model& m = *model;
     bool allDone = true;

@@ -15,6 +15,7 @@
 #include <utime.h>
 
 #include "App/Screens/Rules/SupportArchive.hpp"
+#include "Tests/Support/TestFolder.hpp"
 #include "ZipRead.hpp"
 
 namespace orlix {
@@ -28,14 +29,11 @@ constexpr double day = 86400.0;
 class SupportArchiveTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "orlix-archive-test-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
+        root_ = folder_.path();
         fs::create_directories(root_ / "Desktop");
         fs::create_directories(root_ / "logs");
         fs::create_directories(root_ / "tmp");
     }
-    void TearDown() override { fs::remove_all(root_); }
 
     // A log file last modified `age` seconds before now.
     void log(const std::string& name, double age, const std::string& text = "a line\n") {
@@ -76,6 +74,7 @@ protected:
         return names;
     }
 
+    test::TestFolder folder_{"orlix-archive-test"};
     fs::path root_;
     int saves_ = 0;
 };

@@ -13,9 +13,12 @@
 #include "OrlixCore/Capt/CaptPackets.hpp"
 #include "OrlixCore/Capt/CaptSession.hpp"
 #include "OrlixCore/Capt/HiScoa.hpp"
+#include "Tests/App/Usb/LinkErrorOf.hpp"
 #include "Tests/Support/SimUsb/SimUsb.hpp"
+#include "Tests/Support/TestFolder.hpp"
 
 using namespace orlix;
+using orlix::test::linkErrorOf;
 namespace fs = std::filesystem;
 
 namespace {
@@ -46,15 +49,6 @@ Bytes raster(int page) {
         for (int64_t x = 20 + 10 * page; x < 200; ++x) r[size_t(y * p.lineSize() + x)] = 0xFF;
     }
     return r;
-}
-
-std::string linkErrorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const CaptLinkError& e) {
-        return e.message();
-    }
-    return "(no CaptLinkError)";
 }
 
 }  // namespace
@@ -110,9 +104,8 @@ TEST(SimUsb, LinkFaultsComeThroughAsLinkErrors) {
 }
 
 TEST(SimUsb, SessionPrintsAShortJobInRealTime) {
-    const fs::path out = fs::temp_directory_path() / ("orlix-simusb-" + std::to_string(getpid()));
-    fs::remove_all(out);
-    fs::create_directories(out);
+    const test::TestFolder folder("orlix-simusb");
+    const fs::path& out = folder.path();
     freshPrinter("", out.c_str());
 
     std::vector<Bytes> rasters = {raster(0), raster(1)};
@@ -147,5 +140,4 @@ TEST(SimUsb, SessionPrintsAShortJobInRealTime) {
         EXPECT_EQ(file.substr(0, header.size()), header);
         EXPECT_TRUE(Bytes(file.begin() + long(header.size()), file.end()) == rasters[i]) << "file of page " << i + 1;
     }
-    fs::remove_all(out);
 }
