@@ -163,16 +163,17 @@ TEST_F(CupsLister, ListQueuesKeepsUnknownApartFromEmpty) {
         const char* name;
         std::string body;
         std::optional<std::set<std::string>> expected;
+        std::chrono::milliseconds limit = Cups::listerTimeLimit;  // short only where the lister never answers
     } const cases[] = {
         {"queues", "[ \"$1\" = -e ] && printf 'A\\n B \\n'\n", std::set<std::string>{"A", "B"}},
         {"none, scheduler running", "[ \"$1\" = -r ] && echo 'scheduler is running'\nexit 0\n", std::set<std::string>{}},
         {"none, scheduler not running", "[ \"$1\" = -r ] && echo 'scheduler is not running'\nexit 0\n", std::nullopt},
         {"lpstat fails", "echo A\nexit 1\n", std::nullopt},
-        {"past its time limit", "exec sleep 30\n", std::nullopt},
+        {"past its time limit", "exec sleep 30\n", std::nullopt, std::chrono::milliseconds(300)},
     };
     for (const auto& c : cases) {
         writeScript(c.body);
-        EXPECT_EQ(Cups::listQueues({script_.string(), std::chrono::milliseconds(300)}), c.expected) << c.name;
+        EXPECT_EQ(Cups::listQueues({script_.string(), c.limit}), c.expected) << c.name;
     }
     EXPECT_EQ(Cups::listQueues({(dir_ / "no-such-lpstat").string(), std::chrono::milliseconds(300)}), std::nullopt);
     // The setup it runs with is the one the main thread set.

@@ -11,8 +11,12 @@ protected:
     std::string lister(const std::string& name, const std::string& body) {
         return test::writeLister(dir_ / "cups", name, body).string();
     }
-    void useLister(const std::string& path) {
+    // A lister that never answers is given a short limit, to keep the test short; every other lister
+    // has the usual one, so a busy machine cannot push the shell script of a good one past it.
+    static constexpr std::chrono::milliseconds shortLimit{300};
+    void useLister(const std::string& path, std::chrono::milliseconds limit = Cups::listerTimeLimit) {
         cups_->tools().listerPath = path;
+        cups_->tools().listerLimit = limit;
         steady_ = steady_ + Cups::listReuseSeconds;  // the list in hand is old now
     }
 };
@@ -31,13 +35,13 @@ const Unknowable unknowables[] = {
 };
 
 TEST_F(ModelQueues, AListThatCannotBeReadShowsNothingMissingAndKeepsTheLastGoodOne) {
-    cups_->tools().listerLimit = std::chrono::milliseconds(300);
     for (const auto& c : unknowables) {
         SCOPED_TRACE(c.name);
         const std::string bad = *c.body ? lister("bad", c.body) : (dir_ / "cups" / "no-such-lpstat").string();
         {
             // Nothing read yet: unknown, so no entry counts as missing.
             cups_->tools().listerPath = bad;
+            cups_->tools().listerLimit = shortLimit;
             auto fresh = Model::make([&] {
                 ModelParts parts;
                 parts.ports = ports_;
@@ -56,6 +60,7 @@ TEST_F(ModelQueues, AListThatCannotBeReadShowsNothingMissingAndKeepsTheLastGoodO
             log_.clear();
         }
         cups_->tools().listerPath = Cups::listerTool;
+        cups_->tools().listerLimit = Cups::listerTimeLimit;
         Model& m = makeModel();
         m.book()->put(1, "One", "");
         m.book()->put(2, "Two", "");
@@ -63,11 +68,11 @@ TEST_F(ModelQueues, AListThatCannotBeReadShowsNothingMissingAndKeepsTheLastGoodO
         setQueues({"Zavren_Orlix"});
         EXPECT_EQ(listedMissing(m), std::vector<std::string>{"Two"});
         const auto rev = m.rev();
-        useLister(bad);
+        useLister(bad, shortLimit);
         EXPECT_EQ(listedMissing(m), std::vector<std::string>{"Two"});
         EXPECT_TRUE(m.queuesKnown());
         EXPECT_GT(m.rev(), rev);  // the listing that could not tell still ended with a revision step
-        useLister(bad);
+        useLister(bad, shortLimit);
         listedMissing(m);
         EXPECT_EQ(loggedWith("printers: the CUPS queues cannot be listed").size(), 1u);  // once, not at every try
         useLister(test::writeFakeLpstat(dir_ / "cups").string());
