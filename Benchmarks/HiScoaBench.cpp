@@ -55,7 +55,8 @@ Bytes textPage() {
             for (size_t i = 0; i < word; ++i, x += glyphBytes) {
                 const Bytes& g = glyphs[rng() % shapes];
                 for (size_t row = 0; row < glyphLines; ++row) {
-                    for (size_t c = 0; c < glyphBytes; ++c) page[(top + row) * lineSize + x + c] = g[row * glyphBytes + c];
+                    for (size_t c = 0; c < glyphBytes; ++c)
+                        page[(top + row) * lineSize + x + c] = g[row * glyphBytes + c];
                 }
             }
             x += glyphBytes; // the space between words

@@ -40,7 +40,9 @@ void wholePage(benchmark::State& state, PdfSample s, bool oneThread) {
 void stages(benchmark::State& state, PdfSample s) {
     if (!skipUnlessInstalled(state, s)) return;
     using Clock = std::chrono::steady_clock;
-    const auto ms = [](Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); };
+    const auto ms = [](Clock::time_point a, Clock::time_point b) {
+        return std::chrono::duration<double, std::milli>(b - a).count();
+    };
     PageBuffers buffers;
     const Tone tone(0, Tone::defaultWhitePoint);
     SamplePages cycle(s);

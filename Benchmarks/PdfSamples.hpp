@@ -100,10 +100,10 @@ inline void reference(benchmark::State& state, PdfSample s, std::string tool) {
     const auto command = [&](const std::string& dpi) {
         if (tool == "gs") {
             return "gs -q -dSAFER -dNOPAUSE -dBATCH -sDEVICE=pbmraw -r" + dpi + " -dFirstPage=" + first +
-                   " -dLastPage=" + last + " -sOutputFile=/dev/null '" + s.path + "' >/dev/null 2>&1";
+                " -dLastPage=" + last + " -sOutputFile=/dev/null '" + s.path + "' >/dev/null 2>&1";
         }
         return "mutool draw -q -r " + dpi + " -c gray '" + std::string(s.path) + "' " + first + "-" + last +
-               " >/dev/null 2>&1";
+            " >/dev/null 2>&1";
     };
     for (auto _ : state) {
         const double low = timed(command("10"));

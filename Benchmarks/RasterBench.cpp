@@ -47,7 +47,8 @@ GrayImage render(Content content) {
                 if (rng() % 7 == 0) continue; // a space
                 for (int s = 0; s < 3; ++s) {
                     const bool vertical = rng() % 2;
-                    const int64_t x0 = left + static_cast<int64_t>(rng() % 40), y0 = top + static_cast<int64_t>(rng() % 80);
+                    const int64_t x0 = left + static_cast<int64_t>(rng() % 40),
+                                  y0 = top + static_cast<int64_t>(rng() % 80);
                     const int64_t w = vertical ? 7 : 30, h = vertical ? 40 : 7;
                     for (int64_t y = y0 - 1; y <= std::min(y0 + h, top + 100); ++y)
                         for (int64_t x = x0 - 1; x <= std::min(x0 + w, left + 50); ++x) {
@@ -71,7 +72,8 @@ const GrayImage& rendered(Content content) {
 const PlacedPage& placed(Content content) {
     static std::map<Content, std::unique_ptr<PlacedPage>> cache;
     auto& slot = cache[content];
-    if (!slot) slot = std::make_unique<PlacedPage>(PlacedPage::place(rendered(content), CaptPage::A4, PlaceMode::actual, 5.0));
+    if (!slot)
+        slot = std::make_unique<PlacedPage>(PlacedPage::place(rendered(content), CaptPage::A4, PlaceMode::actual, 5.0));
     return *slot;
 }
 
@@ -90,7 +92,8 @@ void BM_Memcpy(benchmark::State& state) {
         } else {
             arena.execute([&] {
                 tbb::parallel_for(tbb::blocked_range<int64_t>(0, 6776, 16), [&](const tbb::blocked_range<int64_t>& r) {
-                    std::memcpy(b.data() + r.begin() * 4736, a.data() + r.begin() * 4736, static_cast<size_t>(r.size() * 4736));
+                    std::memcpy(b.data() + r.begin() * 4736, a.data() + r.begin() * 4736,
+                                static_cast<size_t>(r.size() * 4736));
                 });
             });
         }

@@ -22,4 +22,4 @@ void FourTabIcons(benchmark::State& state) {
 }
 BENCHMARK(FourTabIcons);
 
-}  // namespace
+} // namespace

@@ -64,7 +64,7 @@ void british(const Canvas& c) {
     c.rect(0, 5.75 * c.u, c.w, 2.5 * c.u, hexColor(0xFFC8102E));
 }
 
-}  // namespace
+} // namespace
 
 void Flags::paint(QPainter& painter, const QRectF& frame, const QString& code) {
     painter.save();

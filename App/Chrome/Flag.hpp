@@ -16,7 +16,7 @@ namespace Flags {
 // Draws the flag of `code` into `frame` (its own left-to-right coordinates, whatever the layout).
 void paint(QPainter& painter, const QRectF& frame, const QString& code);
 
-}  // namespace Flags
+} // namespace Flags
 
 class Flag : public QWidget {
     Q_OBJECT

@@ -22,4 +22,4 @@ void fill(QPainter& painter, const QRectF& box, const char* glyph, const QColor&
     painter.restore();
 }
 
-}  // namespace orlix::Glyphs
+} // namespace orlix::Glyphs

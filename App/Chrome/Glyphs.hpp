@@ -17,10 +17,9 @@ inline constexpr const char* bell =
 // A small solid triangle pointing down.
 inline constexpr const char* triangleDown = "M 4,7 L 20,7 L 12,18 Z";
 // A document sheet with a folded corner.
-inline constexpr const char* document =
-    "M 5,2 L 14,2 L 20,8 L 20,22 L 5,22 Z M 14,2 L 14,8 L 20,8 Z";
+inline constexpr const char* document = "M 5,2 L 14,2 L 20,8 L 20,22 L 5,22 Z M 14,2 L 14,8 L 20,8 Z";
 
 // Fills `glyph` into `box` (its design box scaled to the box, centred), in `color`.
 void fill(QPainter& painter, const QRectF& box, const char* glyph, const QColor& color);
 
-}  // namespace orlix::Glyphs
+} // namespace orlix::Glyphs

@@ -66,9 +66,23 @@ HeaderBand::HeaderBand(HeaderActions actions, QWidget* parent) : QWidget(parent)
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     logo_ = new Logo(this);
     title_ = new HeaderTitle(this);
-    jobs_ = new HeaderButton(Panel::jobs, 30, [this] { if (actions_.onJobs) actions_.onJobs(); }, this);
-    bell_ = new HeaderButton(Panel::bell, 30, [this] { if (actions_.onBell) actions_.onBell(); }, this);
-    lang_ = new LanguageButton([this] { if (actions_.onLang) actions_.onLang(); }, this);
+    jobs_ = new HeaderButton(
+        Panel::jobs, 30,
+        [this] {
+            if (actions_.onJobs) actions_.onJobs();
+        },
+        this);
+    bell_ = new HeaderButton(
+        Panel::bell, 30,
+        [this] {
+            if (actions_.onBell) actions_.onBell();
+        },
+        this);
+    lang_ = new LanguageButton(
+        [this] {
+            if (actions_.onLang) actions_.onLang();
+        },
+        this);
     frames_.setInterval(16);
     connect(&frames_, &QTimer::timeout, this, [this] { update(); });
     show(figures_);
@@ -78,7 +92,8 @@ QWidget* HeaderBand::title() const { return title_; }
 
 void HeaderBand::show(const HeaderFigures& figures) {
     figures_ = figures;
-    jobs_->setCount(static_cast<std::int64_t>(figures.jobsCount), figures.jobsHand ? Zavren::busy : hexColor(0xFF8A808C));
+    jobs_->setCount(static_cast<std::int64_t>(figures.jobsCount),
+                    figures.jobsHand ? Zavren::busy : hexColor(0xFF8A808C));
     bell_->setCount(figures.bellCount, hexColor(0xFFE53935));
     place();
 }

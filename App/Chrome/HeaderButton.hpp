@@ -51,10 +51,10 @@ private:
     void placeBadge();
 
     Panel kind_;
-    double size_;                  // the disc's diameter
-    std::int64_t count_ = 0;       // shown in the badge
-    QColor badgeColour_;           // the badge's fill
-    QPointer<HeaderBadge> badge_;  // drawn over the button's parent, takes no clicks
+    double size_;                 // the disc's diameter
+    std::int64_t count_ = 0;      // shown in the badge
+    QColor badgeColour_;          // the badge's fill
+    QPointer<HeaderBadge> badge_; // drawn over the button's parent, takes no clicks
 };
 
 } // namespace orlix

@@ -28,7 +28,7 @@ constexpr double flagWidth = 22;
 constexpr double flagHeight = 14;
 constexpr double triangle = 8;
 
-}  // namespace
+} // namespace
 
 LanguageButton::LanguageButton(std::function<void()> action, QWidget* parent) : QAbstractButton(parent) {
     setObjectName("lang");

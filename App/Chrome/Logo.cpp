@@ -23,7 +23,7 @@ constexpr const char* sheets[] = {
     "M 62,22 L 80,22 L 76,28 L 58,28 Z",
 };
 
-}  // namespace
+} // namespace
 
 Logo::Logo(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_TransparentForMouseEvents);

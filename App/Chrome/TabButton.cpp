@@ -20,7 +20,7 @@ namespace {
 constexpr double padX = 10;
 constexpr double padY = 9;
 
-}  // namespace
+} // namespace
 
 TabButton::TabButton(const QString& title, std::optional<std::string> icon, QWidget* parent)
     : QAbstractButton(parent), icon_(std::move(icon)) {

@@ -29,7 +29,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    std::optional<std::string> icon_;  // the path text, when the tab has one
+    std::optional<std::string> icon_; // the path text, when the tab has one
     bool selected_ = false;
 };
 

@@ -43,7 +43,7 @@ protected:
 private:
     Binding selected_;
     std::vector<TabButton*> tabs_;
-    QWidget* bottomLine_;  // over the tabs
+    QWidget* bottomLine_; // over the tabs
 };
 
 } // namespace orlix

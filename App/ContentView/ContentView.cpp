@@ -47,7 +47,7 @@ QString languageName(const QString& code) {
 // The shell's tab as a screen: 0, 1 and 2 are their own, anything else is the about screen.
 int screenOf(int tab) { return tab >= 0 && tab <= 2 ? tab : 3; }
 
-}  // namespace
+} // namespace
 
 ContentView::ContentView(Model& m, L10n& l10n, Shell& shell, SelfUpdater& updater, QWidget* parent)
     : QWidget(parent), m_(m), l10n_(l10n), shell_(shell), updater_(updater) {
@@ -164,7 +164,7 @@ QWidget* ContentView::makeScreen(int tab) {
     switch (tab) {
     case 0: return new StatusScreen(m_, screenArea_);
     case 2: return new SettingsScreen(m_, screenArea_);
-    default: return new AboutScreen(m_, updater_, {}, screenArea_);  // 3: every other tab value is the about tab's
+    default: return new AboutScreen(m_, updater_, {}, screenArea_); // 3: every other tab value is the about tab's
     }
 }
 
@@ -211,7 +211,8 @@ void ContentView::showPanel(const std::vector<JobGroup>& groups) {
         case Panel::none: break;
         case Panel::jobs: made = new JobsPanel(m_); break;
         case Panel::bell:
-            made = new NoticePanel(m_.bell(), {[this](const std::string& serial) {
+            made = new NoticePanel(m_.bell(),
+                                   {[this](const std::string& serial) {
                                         open(Panel::jobs);
                                         reveal_ = serial;
                                         refresh();

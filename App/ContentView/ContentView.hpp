@@ -85,20 +85,20 @@ private:
     L10n& l10n_;
     Shell& shell_;
     SelfUpdater& updater_;
-    Panel panel_ = Panel::none;          // the open floating panel
-    std::optional<std::string> reveal_;  // the printer whose group the jobs panel brings into view
-    std::set<std::string> watched_;      // what the model's watched set was last given
-    bool refreshQueued_ = false;         // a coalesced refresh is on its way
+    Panel panel_ = Panel::none;         // the open floating panel
+    std::optional<std::string> reveal_; // the printer whose group the jobs panel brings into view
+    std::set<std::string> watched_;     // what the model's watched set was last given
+    bool refreshQueued_ = false;        // a coalesced refresh is on its way
 
     HeaderBand* header_;
     TabStrip* tabs_;
     QWidget* screenArea_;
     QWidget* screen_ = nullptr;
-    int screenTab_ = -1;                 // which screen screen_ is
-    PrinterScreen* printer_ = nullptr;   // the printer tab while it shows
+    int screenTab_ = -1;               // which screen screen_ is
+    PrinterScreen* printer_ = nullptr; // the printer tab while it shows
     Footer* footer_;
     PanelLayer* layer_;
-    Panel shownPanel_ = Panel::none;     // the kind of the panel widget the layer holds
+    Panel shownPanel_ = Panel::none; // the kind of the panel widget the layer holds
 };
 
 } // namespace orlix

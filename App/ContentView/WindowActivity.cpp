@@ -13,7 +13,7 @@ std::optional<ControlActive>& overridden() {
     return state;
 }
 
-}  // namespace
+} // namespace
 
 ControlActive of(const QWidget& widget) {
     if (overridden()) return *overridden();

@@ -34,22 +34,18 @@ std::optional<std::string> lpstat(const ListerSetup& setup, std::vector<std::str
     return std::move(outcome.out);
 }
 
-}  // namespace
+} // namespace
 
-std::string builtPpdPath() {
-    return ORLIX_PPD_PATH;
-}
+std::string builtPpdPath() { return ORLIX_PPD_PATH; }
 
-std::string builtSetupHelperPath() {
-    return ORLIX_SETUP_HELPER_PATH;
-}
+std::string builtSetupHelperPath() { return ORLIX_SETUP_HELPER_PATH; }
 
 Admin::Admin(Tools tools) : tools_(std::move(tools)) {}
 
 std::set<std::string> Admin::queues() {
     const double t = tools_.steadySeconds
-                         ? tools_.steadySeconds()
-                         : std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+        ? tools_.steadySeconds()
+        : std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
     if (cached_ && t - cached_->second < listReuseSeconds) return cached_->first;
     const auto out = lpstat(listerSetup(), {"-e"});
     std::set<std::string> list = out ? parseQueueList(*out) : std::set<std::string>{};
@@ -57,13 +53,9 @@ std::set<std::string> Admin::queues() {
     return list;
 }
 
-void Admin::dropCache() {
-    cached_.reset();
-}
+void Admin::dropCache() { cached_.reset(); }
 
-ListerSetup Admin::listerSetup() const {
-    return {tools_.listerPath, tools_.listerLimit};
-}
+ListerSetup Admin::listerSetup() const { return {tools_.listerPath, tools_.listerLimit}; }
 
 std::optional<std::set<std::string>> listQueues(const ListerSetup& setup) {
     const auto listed = runLister(setup, {"-e"});
@@ -97,9 +89,7 @@ Command renameCommand(std::int64_t number, const std::string& displayName) {
     return SetupVerbs::renameWords(number, displayName);
 }
 
-Command deleteCommand(std::int64_t number) {
-    return SetupVerbs::deleteWords(number);
-}
+Command deleteCommand(std::int64_t number) { return SetupVerbs::deleteWords(number); }
 
 std::vector<std::string> Admin::setupArguments(const std::vector<Command>& commands) const {
     std::vector<std::string> argv{tools_.setupHelperPath};
@@ -108,4 +98,4 @@ std::vector<std::string> Admin::setupArguments(const std::vector<Command>& comma
     return argv;
 }
 
-}  // namespace orlix::Cups
+} // namespace orlix::Cups

@@ -36,8 +36,8 @@ std::string builtSetupHelperPath();
 
 // What one listing away from the main thread needs, taken on the main thread.
 struct ListerSetup {
-    std::string path;                        // the lpstat to run
-    std::chrono::milliseconds timeLimit{0};  // for each lpstat run
+    std::string path;                       // the lpstat to run
+    std::chrono::milliseconds timeLimit{0}; // for each lpstat run
 };
 // One listing of the CUPS destinations, on any thread, waiting for lpstat. None when the list is not
 // known: lpstat could not start, ran past its limit or failed, or listed nothing while the scheduler
@@ -71,9 +71,9 @@ std::vector<std::string> adminArguments(const std::vector<std::string>& argv, bo
 
 // How an administrator run ended, as the runner reports it.
 struct AdminOutcome {
-    bool started = true;    // false: the elevator or the helper could not be started
+    bool started = true; // false: the elevator or the helper could not be started
     int exitCode = 0;
-    std::string errorText;  // what the run wrote to standard error (or why it could not start)
+    std::string errorText; // what the run wrote to standard error (or why it could not start)
 };
 // The helpers never end with 126 or 127 themselves, so those are pkexec's own: dismissed, or refused.
 SetupResult resultOf(const AdminOutcome& outcome);
@@ -84,12 +84,12 @@ using AdminRunner = std::function<AdminOutcome(const std::vector<std::string>& a
 // What the queue administration runs, and the clock its list reuse follows. The defaults are the
 // system's tools and the build settings; tests put in their own.
 struct Tools {
-    std::string listerPath = listerTool;                   // the lpstat to run
-    std::chrono::milliseconds listerLimit = listerTimeLimit;  // for each lpstat run
-    std::string setupHelperPath = builtSetupHelperPath();  // the root helper that runs lpadmin
-    std::string ppdPath = builtPpdPath();                  // named by every create line
-    AdminRunner runAsRoot;                                 // empty: adminArguments(argv, geteuid() == 0) spawned
-    std::function<double()> steadySeconds;                 // empty: the steady clock
+    std::string listerPath = listerTool;                     // the lpstat to run
+    std::chrono::milliseconds listerLimit = listerTimeLimit; // for each lpstat run
+    std::string setupHelperPath = builtSetupHelperPath();    // the root helper that runs lpadmin
+    std::string ppdPath = builtPpdPath();                    // named by every create line
+    AdminRunner runAsRoot;                                   // empty: adminArguments(argv, geteuid() == 0) spawned
+    std::function<double()> steadySeconds;                   // empty: the steady clock
 };
 
 // The driver's queue administration on one set of tools: the application makes one with the
@@ -135,7 +135,7 @@ private:
     AdminRunner runner() const;
 
     Tools tools_;
-    std::optional<std::pair<std::set<std::string>, double>> cached_;  // last list and when it was read
+    std::optional<std::pair<std::set<std::string>, double>> cached_; // last list and when it was read
 };
 
-}  // namespace orlix::Cups
+} // namespace orlix::Cups

@@ -38,7 +38,7 @@ AdminOutcome runAsRoot(const std::vector<std::string>& argv) {
     return {true, outcome.exitCode, trimmedMessage(outcome.err)};
 }
 
-}  // namespace
+} // namespace
 
 std::vector<std::string> adminArguments(const std::vector<std::string>& argv, bool alreadyRoot) {
     std::vector<std::string> args;
@@ -81,11 +81,9 @@ std::optional<std::string> refusal(const std::vector<Command>& commands) {
     return std::nullopt;
 }
 
-}  // namespace
+} // namespace
 
-AdminRunner Admin::runner() const {
-    return tools_.runAsRoot ? tools_.runAsRoot : AdminRunner(runAsRoot);
-}
+AdminRunner Admin::runner() const { return tools_.runAsRoot ? tools_.runAsRoot : AdminRunner(runAsRoot); }
 
 SetupResult Admin::runNow(const std::vector<Command>& commands) const {
     if (commands.empty()) return SetupResult::done();
@@ -109,4 +107,4 @@ void Admin::runHelper(std::vector<std::string> argv, std::function<void(SetupRes
     runDetached(runner(), std::move(argv), std::move(completion));
 }
 
-}  // namespace orlix::Cups
+} // namespace orlix::Cups

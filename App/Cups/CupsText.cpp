@@ -30,9 +30,7 @@ std::vector<CodePoint> codePoints(std::string_view s) {
     return result;
 }
 
-bool isBlank(UChar32 c) {
-    return c == '\t' || u_charType(c) == U_SPACE_SEPARATOR;
-}
+bool isBlank(UChar32 c) { return c == '\t' || u_charType(c) == U_SPACE_SEPARATOR; }
 
 bool isLineBreak(UChar32 c) {
     return c == 0x0A || c == 0x0B || c == 0x0C || c == 0x0D || c == 0x85 || c == 0x2028 || c == 0x2029;
@@ -69,7 +67,7 @@ std::vector<std::string> lines(std::string_view text, IsSeparator separator) {
     return result;
 }
 
-}  // namespace
+} // namespace
 
 std::set<std::string> parseQueueList(std::string_view output) {
     const std::string text = Utf8::repaired(output);
@@ -100,4 +98,4 @@ std::string shellQuoted(std::string_view text) {
     return quoted;
 }
 
-}  // namespace orlix::Cups
+} // namespace orlix::Cups

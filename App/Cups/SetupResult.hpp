@@ -10,7 +10,7 @@ struct SetupResult {
     enum class Kind { failed, done, declined };
 
     Kind kind = Kind::done;
-    std::string text;  // the failure text; empty unless kind is failed
+    std::string text; // the failure text; empty unless kind is failed
 
     static SetupResult failed(std::string message) { return {Kind::failed, std::move(message)}; }
     static SetupResult done() { return {Kind::done, {}}; }
@@ -26,4 +26,4 @@ struct SetupResult {
     }
 };
 
-}  // namespace orlix
+} // namespace orlix

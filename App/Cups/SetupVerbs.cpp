@@ -21,7 +21,7 @@ std::string shown(std::string_view word) {
     return "'" + text + "'";
 }
 
-}  // namespace
+} // namespace
 
 std::vector<std::string> addWords(std::int64_t number, const std::string& displayName) {
     return {"add", std::to_string(number), displayName};
@@ -31,9 +31,7 @@ std::vector<std::string> renameWords(std::int64_t number, const std::string& dis
     return {"rename", std::to_string(number), displayName};
 }
 
-std::vector<std::string> deleteWords(std::int64_t number) {
-    return {"delete", std::to_string(number)};
-}
+std::vector<std::string> deleteWords(std::int64_t number) { return {"delete", std::to_string(number)}; }
 
 std::vector<std::string> words(const Action& action) {
     switch (action.verb) {
@@ -95,7 +93,7 @@ std::variant<std::vector<Action>, std::string> parse(std::span<const std::string
         if (needed == 2) {
             if (!isDisplayName(words[i + 2])) {
                 return verb + ": the printer name " + shown(words[i + 2]) +
-                       " is not text of at most 1024 bytes without control characters";
+                    " is not text of at most 1024 bytes without control characters";
             }
             action.displayName = words[i + 2];
         }
@@ -110,12 +108,25 @@ std::vector<std::string> lpadminArguments(const Action& action, const std::strin
     switch (action.verb) {
     case Verb::add:
         // The abort-job policy keeps the queue running when one job is refused.
-        return {"-p", queue, "-E", "-v", SpoolWire::deviceUri(action.number), "-P", ppdPath, "-D", action.displayName,
-                "-L", "USB", "-o", "printer-is-shared=false", "-o", "printer-error-policy=abort-job"};
+        return {"-p",
+                queue,
+                "-E",
+                "-v",
+                SpoolWire::deviceUri(action.number),
+                "-P",
+                ppdPath,
+                "-D",
+                action.displayName,
+                "-L",
+                "USB",
+                "-o",
+                "printer-is-shared=false",
+                "-o",
+                "printer-error-policy=abort-job"};
     case Verb::rename: return {"-p", queue, "-D", action.displayName};
     case Verb::remove: return {"-x", queue};
     }
     return {};
 }
 
-}  // namespace orlix::SetupVerbs
+} // namespace orlix::SetupVerbs

@@ -29,7 +29,7 @@ enum class Verb { add, rename, remove };
 struct Action {
     Verb verb = Verb::add;
     std::int64_t number = 1;
-    std::string displayName;  // empty for remove
+    std::string displayName; // empty for remove
 
     friend bool operator==(const Action&, const Action&) = default;
 };
@@ -57,4 +57,4 @@ std::variant<std::vector<Action>, std::string> parse(std::span<const std::string
 // lpadmin's arguments for one action (without the program itself).
 std::vector<std::string> lpadminArguments(const Action& action, const std::string& ppdPath);
 
-}  // namespace orlix::SetupVerbs
+} // namespace orlix::SetupVerbs

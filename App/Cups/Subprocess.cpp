@@ -28,9 +28,18 @@ struct Pipe {
         write = fds[1];
         return true;
     }
-    void closeRead() { if (read >= 0) ::close(read); read = -1; }
-    void closeWrite() { if (write >= 0) ::close(write); write = -1; }
-    void closeBoth() { closeRead(); closeWrite(); }
+    void closeRead() {
+        if (read >= 0) ::close(read);
+        read = -1;
+    }
+    void closeWrite() {
+        if (write >= 0) ::close(write);
+        write = -1;
+    }
+    void closeBoth() {
+        closeRead();
+        closeWrite();
+    }
 };
 
 std::vector<std::string> environmentWith(const std::vector<std::pair<std::string, std::string>>& set) {
@@ -187,7 +196,7 @@ void finish(pid_t pid, std::optional<Clock::time_point> deadline, Outcome& outco
     outcome.exitCode = reaped ? exitCodeOf(status) : -1;
 }
 
-}  // namespace
+} // namespace
 
 Outcome run(const Request& request) {
     Outcome outcome;
@@ -214,4 +223,4 @@ Outcome run(const Request& request) {
     return outcome;
 }
 
-}  // namespace orlix::Subprocess
+} // namespace orlix::Subprocess

@@ -19,8 +19,6 @@ std::optional<uid_t> by() {
     return static_cast<uid_t>(n);
 }
 
-bool elevated() {
-    return by().has_value() || ::getuid() != ::geteuid();
-}
+bool elevated() { return by().has_value() || ::getuid() != ::geteuid(); }
 
-}  // namespace orlix::Raised
+} // namespace orlix::Raised

@@ -13,4 +13,4 @@ std::optional<uid_t> by();
 // Whether the process runs with rights its caller does not have: raised by pkexec, or set-user-id.
 bool elevated();
 
-}  // namespace orlix::Raised
+} // namespace orlix::Raised

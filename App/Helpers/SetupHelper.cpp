@@ -16,7 +16,7 @@ constexpr int refused = 2;
 
 std::string prefix() { return std::string(name) + ": "; }
 
-}  // namespace
+} // namespace
 
 int run(std::span<const std::string> args, Settings settings, std::ostream& out, std::ostream& err) {
     std::size_t i = 0;
@@ -59,7 +59,8 @@ int run(std::span<const std::string> args, Settings settings, std::ostream& out,
         }
         if (outcome.exitCode != 0) {
             // Its own words say why; without any, its status does.
-            if (outcome.err.empty()) err << prefix() << settings.lpadmin << " ended with status " << outcome.exitCode << "\n";
+            if (outcome.err.empty())
+                err << prefix() << settings.lpadmin << " ended with status " << outcome.exitCode << "\n";
             return failed;
         }
     }
@@ -67,4 +68,4 @@ int run(std::span<const std::string> args, Settings settings, std::ostream& out,
     return done;
 }
 
-}  // namespace orlix::SetupHelper
+} // namespace orlix::SetupHelper

@@ -27,10 +27,10 @@ struct Settings {
     std::string lpadmin = Cups::adminTool;
     std::string ppdPath;                             // the build setting
     bool elevated = true;                            // raised by pkexec: no test options
-    std::chrono::milliseconds lpadminLimit{120'000};  // a stuck scheduler must not hold the model's set-up
+    std::chrono::milliseconds lpadminLimit{120'000}; // a stuck scheduler must not hold the model's set-up
 };
 
 // Runs the helper with its arguments (without the program name); returns the exit status.
 int run(std::span<const std::string> args, Settings settings, std::ostream& out, std::ostream& err);
 
-}  // namespace orlix::SetupHelper
+} // namespace orlix::SetupHelper

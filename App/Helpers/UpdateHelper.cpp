@@ -145,7 +145,7 @@ std::variant<Arguments, std::string> parseArguments(std::span<const std::string>
     return a;
 }
 
-}  // namespace
+} // namespace
 
 int run(std::span<const std::string> args, const Trust& trust, const Tools& tools, std::ostream& out,
         std::ostream& err) {
@@ -205,7 +205,8 @@ int run(std::span<const std::string> args, const Trust& trust, const Tools& tool
     // The package is the signed one: only now does any tool read it, from a copy only we can reach.
     const PrivateFolder folder(tools.workRoot);
     if (folder.path().empty()) {
-        err << prefix() << "cannot create a private folder in " << tools.workRoot << ": " << std::strerror(errno) << "\n";
+        err << prefix() << "cannot create a private folder in " << tools.workRoot << ": " << std::strerror(errno)
+            << "\n";
         return failed;
     }
     const std::string copy = folder.path() + "/update.deb";
@@ -259,4 +260,4 @@ int run(std::span<const std::string> args, const Trust& trust, const Tools& tool
     return installed;
 }
 
-}  // namespace orlix::UpdateHelper
+} // namespace orlix::UpdateHelper

@@ -27,9 +27,9 @@ inline constexpr const char* name = "zavren-orlix-update-helper";
 
 // What the helper believes: built into it, never read from outside.
 struct Trust {
-    std::string publicKeyHex;      // the Ed25519 key that signs manifests (64 hex digits)
-    std::string installedVersion;  // the version of the package the helper came with
-    std::string packageName;       // the product's package name
+    std::string publicKeyHex;     // the Ed25519 key that signs manifests (64 hex digits)
+    std::string installedVersion; // the version of the package the helper came with
+    std::string packageName;      // the product's package name
 };
 
 // The programs and the folder it uses (fixed in the installed helper).
@@ -38,11 +38,11 @@ struct Tools {
     std::string aptGet = "/usr/bin/apt-get";
     std::string dpkg = "/usr/bin/dpkg";
     std::string workRoot = "/tmp";
-    std::optional<uid_t> caller;  // the user who raised the helper through pkexec; their files only
+    std::optional<uid_t> caller; // the user who raised the helper through pkexec; their files only
 };
 
 // Runs the helper with its arguments (without the program name); returns the exit status.
 int run(std::span<const std::string> args, const Trust& trust, const Tools& tools, std::ostream& out,
         std::ostream& err);
 
-}  // namespace orlix::UpdateHelper
+} // namespace orlix::UpdateHelper

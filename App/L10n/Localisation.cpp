@@ -118,7 +118,8 @@ std::string Localisation::localeId() const {
 icu::Locale Localisation::locale() const { return icu::Locale(localeId().c_str()); }
 
 std::string Localisation::upper(std::string_view text) const {
-    icu::UnicodeString u = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+    icu::UnicodeString u =
+        icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
     std::string out;
     u.toUpper(locale()).toUTF8String(out);
     return out;

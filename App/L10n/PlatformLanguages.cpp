@@ -12,9 +12,7 @@ std::string env(const char* name) {
     return v ? std::string(v) : std::string();
 }
 
-bool isPlainC(const std::string& locale) {
-    return locale == "C" || locale == "POSIX" || locale.starts_with("C.");
-}
+bool isPlainC(const std::string& locale) { return locale == "C" || locale == "POSIX" || locale.starts_with("C."); }
 
 } // namespace
 

@@ -22,15 +22,42 @@ Table build(std::span<const Entry> entries, std::string_view code) {
     return table;
 }
 
-const Table& en() { static const Table t = build(enList(), "en"); return t; }
-const Table& vi() { static const Table t = build(viList(), "vi"); return t; }
-const Table& zh() { static const Table t = build(zhList(), "zh"); return t; }
-const Table& my() { static const Table t = build(myList(), "my"); return t; }
-const Table& hi() { static const Table t = build(hiList(), "hi"); return t; }
-const Table& ar() { static const Table t = build(arList(), "ar"); return t; }
-const Table& th() { static const Table t = build(thList(), "th"); return t; }
-const Table& lo() { static const Table t = build(loList(), "lo"); return t; }
-const Table& km() { static const Table t = build(kmList(), "km"); return t; }
+const Table& en() {
+    static const Table t = build(enList(), "en");
+    return t;
+}
+const Table& vi() {
+    static const Table t = build(viList(), "vi");
+    return t;
+}
+const Table& zh() {
+    static const Table t = build(zhList(), "zh");
+    return t;
+}
+const Table& my() {
+    static const Table t = build(myList(), "my");
+    return t;
+}
+const Table& hi() {
+    static const Table t = build(hiList(), "hi");
+    return t;
+}
+const Table& ar() {
+    static const Table t = build(arList(), "ar");
+    return t;
+}
+const Table& th() {
+    static const Table t = build(thList(), "th");
+    return t;
+}
+const Table& lo() {
+    static const Table t = build(loList(), "lo");
+    return t;
+}
+const Table& km() {
+    static const Table t = build(kmList(), "km");
+    return t;
+}
 
 std::span<const Entry> list(std::string_view code) {
     if (code == "en") return enList();

@@ -27,4 +27,4 @@ std::string_view cut(std::string_view text) {
     return at == std::string_view::npos ? text : text.substr(0, at);
 }
 
-}  // namespace orlix::Texts
+} // namespace orlix::Texts

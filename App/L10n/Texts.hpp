@@ -23,4 +23,4 @@ inline constexpr std::string_view dash = " \u2013 ";
 // The part before the first " – ", the whole text when there is none.
 std::string_view cut(std::string_view text);
 
-}  // namespace orlix::Texts
+} // namespace orlix::Texts

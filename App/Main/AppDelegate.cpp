@@ -66,8 +66,10 @@ void AppDelegate::launch() {
     model_->onJobChanged = [self = QPointer<AppDelegate>(this)](const JobRecord& job) {
         if (self) self->jobChanged(job);
     };
-    connect(model_, &Model::revChanged, this, [this] { updateIcon(); }, Qt::QueuedConnection);
-    QMetaObject::invokeMethod(this, [this] { updateIcon(); }, Qt::QueuedConnection);
+    connect(
+        model_, &Model::revChanged, this, [this] { updateIcon(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { updateIcon(); }, Qt::QueuedConnection);
 
     model_->start();
     // Only now, after the service's recovery: a document stored while recovery looks through the
@@ -98,7 +100,8 @@ void AppDelegate::launch() {
     if (!options_.snapshot.isEmpty()) {
         openByPerson(0);
         const QString folder = options_.snapshot;
-        QMetaObject::invokeMethod(this, [this, folder] { snapshot(folder); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, folder] { snapshot(folder); }, Qt::QueuedConnection);
     }
 }
 
@@ -129,7 +132,8 @@ void AppDelegate::lookWhileShown() {
 }
 
 void AppDelegate::snapshot(const QString& folder) {
-    snapshot_ = new Snapshot(shell_, content_, folder, [] { QCoreApplication::quit(); }, Snapshot::standardWait, this);
+    snapshot_ = new Snapshot(
+        shell_, content_, folder, [] { QCoreApplication::quit(); }, Snapshot::standardWait, this);
     snapshot_->start();
 }
 

@@ -72,21 +72,21 @@ private:
     std::optional<std::string> take(const SpoolWire::Header& header, const std::string& path);
     void snapshot(const QString& folder);
 
-    StartOptions options_;                     // what this launch asked for
-    Shell shell_;                              // the window state the views share
-    StatusWindowPolicy policy_;                // when the window shows and hides by itself
-    std::unique_ptr<StatusWindow> window_;     // made on first need, never released
-    ContentView* content_ = nullptr;           // the window's root view, owned by the window
-    std::unique_ptr<QSystemTrayIcon> item_;    // the tray icon
-    std::unique_ptr<QMenu> menu_;              // its menu
-    SpoolServer* spool_ = nullptr;             // kept to the end of the process (see launch)
-    RaisedFor raisedFor_;                      // jobs the window was already raised for
-    std::optional<QPoint> popCursor_;          // the pointer when the window last popped up by itself
-    Model* model_ = nullptr;                   // the model, once made
-    QTimer* lookTimer_ = nullptr;              // 2.0 s: status looks while the window shows
-    QTimer* tickTimer_ = nullptr;              // 0.25 s: the status-window policy
-    Snapshot* snapshot_ = nullptr;             // the screenshot mode, when asked for
-    bool terminated_ = false;                  // terminate ran
+    StartOptions options_;                  // what this launch asked for
+    Shell shell_;                           // the window state the views share
+    StatusWindowPolicy policy_;             // when the window shows and hides by itself
+    std::unique_ptr<StatusWindow> window_;  // made on first need, never released
+    ContentView* content_ = nullptr;        // the window's root view, owned by the window
+    std::unique_ptr<QSystemTrayIcon> item_; // the tray icon
+    std::unique_ptr<QMenu> menu_;           // its menu
+    SpoolServer* spool_ = nullptr;          // kept to the end of the process (see launch)
+    RaisedFor raisedFor_;                   // jobs the window was already raised for
+    std::optional<QPoint> popCursor_;       // the pointer when the window last popped up by itself
+    Model* model_ = nullptr;                // the model, once made
+    QTimer* lookTimer_ = nullptr;           // 2.0 s: status looks while the window shows
+    QTimer* tickTimer_ = nullptr;           // 0.25 s: the status-window policy
+    Snapshot* snapshot_ = nullptr;          // the screenshot mode, when asked for
+    bool terminated_ = false;               // terminate ran
 };
 
 } // namespace orlix

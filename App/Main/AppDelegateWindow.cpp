@@ -28,13 +28,12 @@ StatusWindow* AppDelegate::makeWindow() {
         shell_.setVisible(false);
     });
     connect(window_.get(), &StatusWindow::restored, this, [this] { shell_.setVisible(true); });
-    new TouchMonitor(window_.get(), [this] { policy_.userTouched(); }, this);
+    new TouchMonitor(
+        window_.get(), [this] { policy_.userTouched(); }, this);
     return window_.get();
 }
 
-bool AppDelegate::windowShownNow() const {
-    return window_ && window_->isVisible() && !window_->isMinimized();
-}
+bool AppDelegate::windowShownNow() const { return window_ && window_->isVisible() && !window_->isMinimized(); }
 
 WindowPlace AppDelegate::place() const {
     // Qt keeps a minimised window "visible"; a hidden one is hidden whatever its state.

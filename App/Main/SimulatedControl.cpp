@@ -11,7 +11,8 @@ namespace orlix::SimulatedControl {
 namespace {
 
 void logWindow(const AppDelegate& delegate, const std::string& why) {
-    Log::info(std::string("test control: ") + why + ", window visible=" + (delegate.shell().visible() ? "true" : "false"));
+    Log::info(std::string("test control: ") + why +
+              ", window visible=" + (delegate.shell().visible() ? "true" : "false"));
 }
 
 } // namespace
@@ -29,8 +30,9 @@ void install(SingleInstance& instance, Model& model, AppDelegate& delegate) {
         }
     });
     // Queued after the delegate's own reaction, so the log shows its outcome.
-    QObject::connect(&instance, &SingleInstance::showRequested, &delegate,
-                     [&delegate] { logWindow(delegate, "a second copy asked for the window"); }, Qt::QueuedConnection);
+    QObject::connect(
+        &instance, &SingleInstance::showRequested, &delegate,
+        [&delegate] { logWindow(delegate, "a second copy asked for the window"); }, Qt::QueuedConnection);
 }
 
 } // namespace orlix::SimulatedControl

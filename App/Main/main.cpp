@@ -33,8 +33,9 @@ int main(int argc, char** argv) {
     TextFont::apply();
 
     AppDelegate delegate(StartOptions::read(QCoreApplication::arguments()));
-    QObject::connect(&instance, &SingleInstance::showRequested, &delegate,
-                     [&delegate] { delegate.openByPerson(std::nullopt); }, Qt::QueuedConnection);
+    QObject::connect(
+        &instance, &SingleInstance::showRequested, &delegate, [&delegate] { delegate.openByPerson(std::nullopt); },
+        Qt::QueuedConnection);
     SignalQuit quitOnSignal([] { QCoreApplication::quit(); });
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, [&delegate] { delegate.terminate(); });
 

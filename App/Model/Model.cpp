@@ -49,9 +49,9 @@ Model::Model(Parts parts) {
     });
     auto jobs = std::make_shared<JobStore>(AppPaths::jobsFile(), 200, clock);
     auto ports = parts.ports ? parts.ports : std::static_pointer_cast<PrinterPorts>(std::make_shared<UsbPorts>());
-    auto opener = parts.openDocument ? parts.openDocument : [](const std::string& path) -> std::shared_ptr<PageDocument> {
-        return std::make_shared<PdfDocument>(path);
-    };
+    auto opener = parts.openDocument
+        ? parts.openDocument
+        : [](const std::string& path) -> std::shared_ptr<PageDocument> { return std::make_shared<PdfDocument>(path); };
     service_ = PrintService::create(
         [box = cfgBox_] {
             std::lock_guard guard(box->lock);
@@ -141,4 +141,4 @@ void Model::adoptQueues() {
     }
 }
 
-}  // namespace orlix
+} // namespace orlix

@@ -42,12 +42,12 @@ class Admin;
 // defaults (the USB ports, PDF documents, the system clock, the system's CUPS tools); tests put in
 // their own.
 struct ModelParts {
-    std::shared_ptr<PrinterPorts> ports;                 // none: UsbPorts
-    PrintService::DocumentOpener openDocument;           // none: PdfDocument
-    std::shared_ptr<WallClock> clock;                    // none: the system clock
-    bool watchUsb = true;                                // start the USB watch in start()
-    std::function<double()> steadySeconds;               // none: the steady clock (queue-list reuse)
-    std::shared_ptr<Cups::Admin> cups;                   // none: lpstat, the set-up helper and pkexec
+    std::shared_ptr<PrinterPorts> ports;       // none: UsbPorts
+    PrintService::DocumentOpener openDocument; // none: PdfDocument
+    std::shared_ptr<WallClock> clock;          // none: the system clock
+    bool watchUsb = true;                      // start the USB watch in start()
+    std::function<double()> steadySeconds;     // none: the steady clock (queue-list reuse)
+    std::shared_ptr<Cups::Admin> cups;         // none: lpstat, the set-up helper and pkexec
 };
 
 class Model : public QObject, public std::enable_shared_from_this<Model> {
@@ -57,7 +57,7 @@ public:
     // The serials whose jobs the open jobs panel shows; the root view replaces `value` under `lock`.
     struct WatchBox {
         std::mutex lock;
-        std::set<std::string> value;  // upper-case serials
+        std::set<std::string> value; // upper-case serials
     };
 
     using Completion = std::function<void(SetupResult)>;
@@ -148,12 +148,12 @@ private:
 
     // The list of CUPS queues the views' questions answer from; the main thread reads and writes it.
     struct QueueWatch {
-        std::optional<std::set<std::string>> known;  // the last good list; none until one was read
-        std::optional<double> startedAt;             // steady seconds the last listing started; none: list again
-        bool listing = false;                        // a listing runs on `thread`
-        bool failing = false;                        // the last listing could not tell (logged once per run of them)
-        std::uint64_t generation = 0;                // raised by each drop: an older listing is not fresh
-        std::thread thread;                          // the last listing's thread, joined before the next
+        std::optional<std::set<std::string>> known; // the last good list; none until one was read
+        std::optional<double> startedAt;            // steady seconds the last listing started; none: list again
+        bool listing = false;                       // a listing runs on `thread`
+        bool failing = false;                       // the last listing could not tell (logged once per run of them)
+        std::uint64_t generation = 0;               // raised by each drop: an older listing is not fresh
+        std::thread thread;                         // the last listing's thread, joined before the next
     };
 
     explicit Model(Parts parts);
@@ -177,20 +177,20 @@ private:
     // Posts `fn` to the main thread; it runs only if the model still exists then.
     static void hop(const std::weak_ptr<Model>& model, std::function<void(Model&)> fn);
 
-    std::int64_t rev_ = 0;                        // revision counter
-    AppConfig config_;                            // the settings as the views see them
-    std::vector<std::string> askWhich_;           // serials the service asked to have bound
-    std::shared_ptr<PrinterBook> book_;           // shared with the service
-    std::shared_ptr<NoticeCenter> bell_;          // the notices behind the bell
-    std::shared_ptr<PrintService> service_;       // owns the job store
-    std::shared_ptr<WatchBox> watchBox_;          // shared with the notice center's watch test
-    std::shared_ptr<ConfigBox> cfgBox_;           // shared with the service's config provider
-    std::shared_ptr<WallClock> clock_;            // the stores' clock, asked by now()
-    bool watchUsb_ = true;                        // start() starts the USB watch
-    bool setupRunning_ = false;                   // an administrator run is in flight
-    std::function<double()> steadySeconds_;       // the steady clock of the queue-list reuse
-    std::unique_ptr<QueueWatch> queues_;          // the CUPS queues as last listed
-    std::shared_ptr<Cups::Admin> cups_;           // lists the queues and runs the set-up helper
+    std::int64_t rev_ = 0;                  // revision counter
+    AppConfig config_;                      // the settings as the views see them
+    std::vector<std::string> askWhich_;     // serials the service asked to have bound
+    std::shared_ptr<PrinterBook> book_;     // shared with the service
+    std::shared_ptr<NoticeCenter> bell_;    // the notices behind the bell
+    std::shared_ptr<PrintService> service_; // owns the job store
+    std::shared_ptr<WatchBox> watchBox_;    // shared with the notice center's watch test
+    std::shared_ptr<ConfigBox> cfgBox_;     // shared with the service's config provider
+    std::shared_ptr<WallClock> clock_;      // the stores' clock, asked by now()
+    bool watchUsb_ = true;                  // start() starts the USB watch
+    bool setupRunning_ = false;             // an administrator run is in flight
+    std::function<double()> steadySeconds_; // the steady clock of the queue-list reuse
+    std::unique_ptr<QueueWatch> queues_;    // the CUPS queues as last listed
+    std::shared_ptr<Cups::Admin> cups_;     // lists the queues and runs the set-up helper
 };
 
-}  // namespace orlix
+} // namespace orlix

@@ -2,7 +2,6 @@
 // book lacks. All read copies; none changes anything but select.
 #include "App/Model/Model.hpp"
 
-
 #include <algorithm>
 
 namespace orlix {
@@ -10,14 +9,14 @@ namespace {
 
 bool isActive(JobState state) {
     return state == JobState::printing || state == JobState::held || state == JobState::sending ||
-           state == JobState::rendering;
+        state == JobState::rendering;
 }
 
 bool sameIgnoringCase(const std::string& a, const std::string& b) {
     return PrinterBook::upper(a) == PrinterBook::upper(b);
 }
 
-}  // namespace
+} // namespace
 
 std::optional<PrinterEntry> Model::selected() const {
     const auto entries = book_->all();
@@ -89,4 +88,4 @@ std::vector<std::string> Model::unknown() const {
     return serials;
 }
 
-}  // namespace orlix
+} // namespace orlix

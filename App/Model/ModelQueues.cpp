@@ -30,7 +30,7 @@ void Model::askQueues() const {
     if (q.listing) return;
     const double now = steadyNow();
     if (q.startedAt && now - *q.startedAt < Cups::listReuseSeconds) return;
-    if (q.thread.joinable()) q.thread.join();  // finished: its answer has arrived
+    if (q.thread.joinable()) q.thread.join(); // finished: its answer has arrived
     q.startedAt = now;
     q.listing = true;
     const std::weak_ptr<Model> weak = std::const_pointer_cast<Model>(shared_from_this());
@@ -92,4 +92,4 @@ bool Model::queuesKnown() const { return queues_->known.has_value(); }
 
 bool Model::queuesListing() const { return queues_->listing; }
 
-}  // namespace orlix
+} // namespace orlix

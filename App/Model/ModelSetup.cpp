@@ -24,7 +24,7 @@ void Model::runSetup(std::vector<Cups::Command> commands, std::string words,
                      std::function<void(const SetupResult&)> onDone, Completion done) {
     setupRunning_ = true;
     auto finish = [words = std::move(words), onDone = std::move(onDone), done = std::move(done)](Model& m,
-                                                                                               SetupResult result) {
+                                                                                                 SetupResult result) {
         m.setupRunning_ = false;
         if (result.isDone() && onDone) onDone(result);
         m.afterSetup(result, words);
@@ -68,20 +68,22 @@ void Model::addPrinter(const std::string& serial, Completion done) {
         return;
     }
     const std::string name = AppPaths::queueName(number);
-    runSetup({Cups::addCommand(number, name)}, words,
-             [this, number, name, serial](const SetupResult&) {
-                 book_->put(number, name, serial);
-                 bell_->newPrinterHandled(serial);
-                 service_->syncPrinters();
-             },
-             std::move(done));
+    runSetup(
+        {Cups::addCommand(number, name)}, words,
+        [this, number, name, serial](const SetupResult&) {
+            book_->put(number, name, serial);
+            bell_->newPrinterHandled(serial);
+            service_->syncPrinters();
+        },
+        std::move(done));
 }
 
 void Model::rename(std::int64_t number, const std::string& name, Completion done) {
     const std::string words = "rename " + std::to_string(number);
     if (refusedWhileBusy(words, done)) return;
-    runSetup({Cups::renameCommand(number, name)}, words,
-             [this, number, name](const SetupResult&) { book_->rename(number, name); }, std::move(done));
+    runSetup(
+        {Cups::renameCommand(number, name)}, words,
+        [this, number, name](const SetupResult&) { book_->rename(number, name); }, std::move(done));
 }
 
 void Model::remove(std::int64_t number, Completion done) {
@@ -95,12 +97,13 @@ void Model::remove(std::int64_t number, Completion done) {
     }
     const std::string words = "remove " + std::to_string(number);
     if (refusedWhileBusy(words, done)) return;
-    runSetup({Cups::deleteCommand(number)}, words,
-             [this, number](const SetupResult&) {
-                 book_->remove(number);
-                 service_->syncPrinters();
-             },
-             std::move(done));
+    runSetup(
+        {Cups::deleteCommand(number)}, words,
+        [this, number](const SetupResult&) {
+            book_->remove(number);
+            service_->syncPrinters();
+        },
+        std::move(done));
 }
 
 void Model::removeAll(Completion done) {
@@ -121,4 +124,4 @@ void Model::replace(std::int64_t number, const std::string& serial) {
     bump();
 }
 
-}  // namespace orlix
+} // namespace orlix

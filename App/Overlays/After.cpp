@@ -13,4 +13,4 @@ std::optional<QString> after(double seconds) {
     return L10n::t("dur.hmin", {QString::number(*m / 60), QString::number(*m % 60)});
 }
 
-}  // namespace orlix
+} // namespace orlix

@@ -11,4 +11,4 @@ namespace orlix {
 // None for a duration under one minute, and for NaN or an infinity.
 std::optional<QString> after(double seconds);
 
-}  // namespace orlix
+} // namespace orlix

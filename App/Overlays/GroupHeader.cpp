@@ -42,13 +42,15 @@ protected:
         const QString remark =
             owner_.viewing_.isEmpty() ? QString() : QStringLiteral("  (") + owner_.viewing_ + QStringLiteral(")");
         const double remarkWidth = Painting::textWidth(remarkFont, remark);
-        const double nameWidth = std::min(Painting::textWidth(nameFont, owner_.name_), std::max(0.0, room - remarkWidth));
+        const double nameWidth =
+            std::min(Painting::textWidth(nameFont, owner_.name_), std::max(0.0, room - remarkWidth));
         const auto place = [this](const QRectF& r) { return fromLeading(*this, r); };
         Painting::oneLine(painter, place(QRectF(nameLeft, 0, nameWidth + 1, height())), owner_.name_, nameFont,
                           Zavren::ink, Qt::AlignVCenter | leadingOf(*this));
         if (!remark.isEmpty())
-            Painting::oneLine(painter, place(QRectF(nameLeft + nameWidth, 0, std::max(0.0, room - nameWidth), height())),
-                              remark, remarkFont, Zavren::muted, Qt::AlignVCenter | leadingOf(*this));
+            Painting::oneLine(painter,
+                              place(QRectF(nameLeft + nameWidth, 0, std::max(0.0, room - nameWidth), height())), remark,
+                              remarkFont, Zavren::muted, Qt::AlignVCenter | leadingOf(*this));
         Painting::oneLine(painter, place(QRectF(width() - countWidth, 0, countWidth, height())), owner_.count_,
                           countFont, Zavren::muted, Qt::AlignVCenter | leadingOf(*this));
     }

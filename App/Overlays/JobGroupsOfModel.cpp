@@ -10,4 +10,4 @@ std::vector<JobGroup> build(const Model& m) {
                  [&m](const PrinterEntry& entry) { return m.stateOf(entry); });
 }
 
-}  // namespace orlix::JobGroups
+} // namespace orlix::JobGroups

@@ -14,6 +14,6 @@ namespace JobGroups {
 
 std::vector<JobGroup> build(const Model& m);
 
-}  // namespace JobGroups
+} // namespace JobGroups
 
-}  // namespace orlix
+} // namespace orlix

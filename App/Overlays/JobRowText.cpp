@@ -10,12 +10,11 @@ namespace {
 
 const QString separator = QStringLiteral("  \u00B7  ");
 
-}  // namespace
+} // namespace
 
 QString status(const JobRecord& j) {
-    const QString pages = j.pages >= 1
-                              ? L10n::t("status.pages", {QString::number(j.pagesPrinted), QString::number(j.pages)})
-                              : QString();
+    const QString pages =
+        j.pages >= 1 ? L10n::t("status.pages", {QString::number(j.pagesPrinted), QString::number(j.pages)}) : QString();
     QString line;
     if (!j.stateKey.empty()) {
         line = L10n::cut(L10n::t(j.stateKey));
@@ -35,11 +34,13 @@ Stopped stopped(const JobRecord& r) {
     Stopped s;
     const std::string key = r.messageKey.empty() ? std::string("job.failed") : r.messageKey;
     s.reason = L10n::cut(L10n::t(key));
-    if (r.pages >= 1) s.sheets = separator + L10n::t("job.outof", {QString::number(r.pagesPrinted), QString::number(r.pages)});
+    if (r.pages >= 1)
+        s.sheets = separator + L10n::t("job.outof", {QString::number(r.pagesPrinted), QString::number(r.pages)});
     if (const auto hint = L10n::tryT("hint." + key)) s.hint = *hint;
-    if (r.canContinue() && r.pagesPrinted > 0) s.continueTitle = L10n::t("job.continue", {QString::number(r.pagesPrinted + 1)});
+    if (r.canContinue() && r.pagesPrinted > 0)
+        s.continueTitle = L10n::t("job.continue", {QString::number(r.pagesPrinted + 1)});
     s.printAgain = r.canPrintAgain();
     return s;
 }
 
-}  // namespace orlix::JobRowText
+} // namespace orlix::JobRowText

@@ -16,13 +16,13 @@ QString status(const JobRecord& job);
 bool needsHand(const JobRecord& job);
 
 struct Stopped {
-    QString reason;  // the cut text of the job's message key ("job.failed" when it has none)
-    QString sheets;  // the separator and "{0}/{1} sheets out", or empty
-    QString hint;    // the hint text of the key, or empty
-    QString continueTitle;  // "Continue from page n+1" when offered, else empty
-    bool printAgain = false;  // "Print again" is offered
+    QString reason;          // the cut text of the job's message key ("job.failed" when it has none)
+    QString sheets;          // the separator and "{0}/{1} sheets out", or empty
+    QString hint;            // the hint text of the key, or empty
+    QString continueTitle;   // "Continue from page n+1" when offered, else empty
+    bool printAgain = false; // "Print again" is offered
 };
 
 Stopped stopped(const JobRecord& job);
 
-}  // namespace orlix::JobRowText
+} // namespace orlix::JobRowText

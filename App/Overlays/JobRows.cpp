@@ -64,7 +64,7 @@ QString html(const QString& text, const QColor& colour) {
     return QStringLiteral("<span style=\"color:%1\">%2</span>").arg(colour.name(), text.toHtmlEscaped());
 }
 
-}  // namespace
+} // namespace
 
 JobRow::JobRow(Model& m, const JobRecord& job, QWidget* parent) : RowShell(true, std::nullopt, parent), m_(m) {
     row()->addWidget(new Slot(false, this), 0, Qt::AlignVCenter);
@@ -73,7 +73,8 @@ JobRow::JobRow(Model& m, const JobRecord& job, QWidget* parent) : RowShell(true,
     status_ = new LineText(Fonts::system(12), Zavren::muted, {.expanding = true}, this);
     column->addWidget(name_);
     column->addWidget(status_);
-    cancel_ = new SmallButton(QString(), true, [this] { m_.service()->cancel(id_); }, this);
+    cancel_ = new SmallButton(
+        QString(), true, [this] { m_.service()->cancel(id_); }, this);
     cancel_->setObjectName("cancel");
     row()->addWidget(cancel_, 0, Qt::AlignVCenter);
     setJob(job);
@@ -104,9 +105,12 @@ StoppedJobRow::StoppedJobRow(Model& m, const JobRecord& job, QWidget* parent)
     auto* buttons = new QVBoxLayout;
     buttons->setSpacing(6);
     buttons->setContentsMargins(0, 0, 0, 0);
-    continue_ = new SmallButton(QString(), true, [this] { m_.service()->continueJob(id_); }, this);
-    again_ = new SmallButton(QString(), true, [this] { m_.service()->printAgain(id_); }, this);
-    dismiss_ = new SmallButton(QString(), true, [this] { m_.service()->dismiss(id_); }, this);
+    continue_ = new SmallButton(
+        QString(), true, [this] { m_.service()->continueJob(id_); }, this);
+    again_ = new SmallButton(
+        QString(), true, [this] { m_.service()->printAgain(id_); }, this);
+    dismiss_ = new SmallButton(
+        QString(), true, [this] { m_.service()->dismiss(id_); }, this);
     continue_->setObjectName("continue");
     again_->setObjectName("again");
     dismiss_->setObjectName("dismiss");

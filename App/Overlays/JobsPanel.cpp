@@ -31,9 +31,8 @@ namespace orlix {
 namespace {
 
 bool sameIgnoringCase(const std::string& a, const std::string& b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](unsigned char x, unsigned char y) {
-        return std::tolower(x) == std::tolower(y);
-    });
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
 }
 
 // The head: the title, 10 points in on the leading side, 8 on the trailing side, 6 above and below.
@@ -57,7 +56,7 @@ QWidget* emptyText(const QString& text) {
     return holder;
 }
 
-}  // namespace
+} // namespace
 
 GroupBlock::GroupBlock(Model& m, QWidget* parent) : QWidget(parent), m_(m) {
     auto* column = new QVBoxLayout(this);

@@ -52,8 +52,8 @@ private:
     Model& m_;
     GroupHeader* header_;
     QVBoxLayout* rows_;
-    std::map<std::string, QPointer<QWidget>> byId_;  // rows by job id
-    double glow_ = 0;                                 // the glow's strength now
+    std::map<std::string, QPointer<QWidget>> byId_; // rows by job id
+    double glow_ = 0;                               // the glow's strength now
 };
 
 class JobsPanel : public PanelShell {
@@ -84,19 +84,18 @@ private:
     void showGroups(const std::vector<JobGroup>& groups);
 
     Model& m_;
-    std::optional<std::string> reveal_;          // the serial to bring into view
-    bool shownOnce_ = false;                      // the first show brings in
-    std::optional<double> lastBringIn_;           // when the glow last jumped to full
-    std::vector<double> fades_;                   // when scheduled fades start, in order
-    std::optional<std::int64_t> glowing_;         // the printer number whose block glows
-    QPointer<QScrollArea> scroll_;                // the list, while there are groups
-    QPointer<QWidget> body_;                      // what the list scrolls
-    QVBoxLayout* blocks_ = nullptr;               // the body's column of blocks
-    std::map<std::int64_t, QPointer<GroupBlock>> byNumber_;  // blocks by printer number
-    std::optional<int> scrollTarget_;             // where the bring-in scrolls to
-    QPointer<QVariantAnimation> ease_;            // the running scroll
-    QTimer frames_;                               // repaints the glow while it changes
+    std::optional<std::string> reveal_;                     // the serial to bring into view
+    bool shownOnce_ = false;                                // the first show brings in
+    std::optional<double> lastBringIn_;                     // when the glow last jumped to full
+    std::vector<double> fades_;                             // when scheduled fades start, in order
+    std::optional<std::int64_t> glowing_;                   // the printer number whose block glows
+    QPointer<QScrollArea> scroll_;                          // the list, while there are groups
+    QPointer<QWidget> body_;                                // what the list scrolls
+    QVBoxLayout* blocks_ = nullptr;                         // the body's column of blocks
+    std::map<std::int64_t, QPointer<GroupBlock>> byNumber_; // blocks by printer number
+    std::optional<int> scrollTarget_;                       // where the bring-in scrolls to
+    QPointer<QVariantAnimation> ease_;                      // the running scroll
+    QTimer frames_;                                         // repaints the glow while it changes
 };
-
 
 } // namespace orlix

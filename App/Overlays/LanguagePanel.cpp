@@ -25,7 +25,7 @@ constexpr double flagWidth = 22;
 constexpr double flagHeight = 14;
 constexpr double gap = 10;
 
-}  // namespace
+} // namespace
 
 LangRow::LangRow(const std::string& code, std::function<void()> action, QWidget* parent)
     : QAbstractButton(parent), code_(code) {
@@ -67,7 +67,8 @@ QRectF LangRow::nameRect() const {
 void LangRow::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     if (on_) Painting::roundedBox(painter, QRectF(rect()), 9, hexColor(0xFFF6ECF6), Qt::transparent, 0);
-    else if (isDown()) Painting::roundedBox(painter, QRectF(rect()), 9, withOpacity(Zavren::wash, 0.8), Qt::transparent, 0);
+    else if (isDown())
+        Painting::roundedBox(painter, QRectF(rect()), 9, withOpacity(Zavren::wash, 0.8), Qt::transparent, 0);
     if (!code_.empty()) Flags::paint(painter, flagRect(), QString::fromStdString(code_));
     Painting::oneLine(painter, nameRect(), text(), font(), Zavren::ink, Qt::AlignVCenter | leadingOf(*this));
 }
@@ -83,11 +84,14 @@ LanguagePanel::LanguagePanel(std::function<void(const std::string&)> onPick, QWi
     for (const auto& language : L10n::languages()) codes.emplace_back(language.code);
     for (const std::string& code : codes) {
         QPointer<LanguagePanel> self(this);
-        auto* row = new LangRow(code, [self, code] {
-            QTimer::singleShot(0, [self, code] {
-                if (self && self->onPick_) self->onPick_(code);
-            });
-        }, body);
+        auto* row = new LangRow(
+            code,
+            [self, code] {
+                QTimer::singleShot(0, [self, code] {
+                    if (self && self->onPick_) self->onPick_(code);
+                });
+            },
+            body);
         column->addWidget(row);
         rows_.push_back(row);
     }

@@ -35,7 +35,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    std::string code_;  // empty for the automatic row
+    std::string code_; // empty for the automatic row
     bool on_ = false;
 };
 

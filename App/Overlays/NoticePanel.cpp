@@ -38,8 +38,8 @@ namespace {
 const QString separator = QStringLiteral("  \u00B7  ");
 
 std::chrono::system_clock::time_point timeOf(Date d) {
-    return std::chrono::system_clock::time_point(
-        std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::duration<double>(d.secondsSince1970)));
+    return std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
+        std::chrono::duration<double>(d.secondsSince1970)));
 }
 
 // The ✕ of a row: 12-point muted, padded 8 on the leading side, 4 on the trailing side, 8 below.
@@ -66,7 +66,7 @@ protected:
     }
 };
 
-}  // namespace
+} // namespace
 
 // The unread dot's column (12 wide, the dot 11 below the top) and the icon (28 across, 1 below the
 // top, 11 free after it), painted together.
@@ -200,13 +200,19 @@ NoticePanel::NoticePanel(std::shared_ptr<NoticeCenter> bell, Actions actions, QW
     title_ = new PanelTitle(QString(), head);
     row->addWidget(title_, 1);
     std::weak_ptr<NoticeCenter> weak = bell_;
-    readAll_ = new LinkButton(QString(), [weak] {
-        if (auto b = weak.lock()) b->markAllRead();
-    }, head);
+    readAll_ = new LinkButton(
+        QString(),
+        [weak] {
+            if (auto b = weak.lock()) b->markAllRead();
+        },
+        head);
     readAll_->setObjectName("readAll");
-    clear_ = new LinkButton(QString(), [weak] {
-        if (auto b = weak.lock()) b->clear();
-    }, head);
+    clear_ = new LinkButton(
+        QString(),
+        [weak] {
+            if (auto b = weak.lock()) b->clear();
+        },
+        head);
     clear_->setObjectName("clear");
     row->addWidget(readAll_);
     row->addSpacing(10);

@@ -102,8 +102,7 @@ private:
     LinkButton* clear_;
     QPointer<QScrollArea> scroll_;
     QVBoxLayout* rows_ = nullptr;
-    std::map<std::int64_t, QPointer<BellRow>> byId_;  // rows by notice id
+    std::map<std::int64_t, QPointer<BellRow>> byId_; // rows by notice id
 };
-
 
 } // namespace orlix

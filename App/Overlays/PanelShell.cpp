@@ -22,7 +22,7 @@ void retire(QWidget* widget) {
     widget->deleteLater();
 }
 
-}  // namespace
+} // namespace
 
 PanelShell::PanelShell(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_TranslucentBackground);
@@ -92,7 +92,8 @@ void PanelShell::place() {
     // A scroll area fills the area and scrolls; anything else keeps the height it needs and is cut
     // at the area's bottom edge.
     const bool scrolls = qobject_cast<QScrollArea*>(content_.data()) != nullptr;
-    content_->setGeometry(0, 0, inner, scrolls ? contentHeight_ : std::max(contentHeight_, neededHeight(*content_, inner)));
+    content_->setGeometry(0, 0, inner,
+                          scrolls ? contentHeight_ : std::max(contentHeight_, neededHeight(*content_, inner)));
 }
 
 void PanelShell::resizeEvent(QResizeEvent* event) {

@@ -48,7 +48,7 @@ protected:
 private:
     void place();
 
-    QWidget* area_;                // holds the content and cuts it at its height
+    QWidget* area_; // holds the content and cuts it at its height
     QPointer<QWidget> head_;
     QPointer<QWidget> content_;
     int contentHeight_ = 0;

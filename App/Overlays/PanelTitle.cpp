@@ -41,8 +41,7 @@ QSize PanelTitle::minimumSizeHint() const { return {0, sizeHint().height()}; }
 
 void PanelTitle::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    Painting::oneLine(painter, QRectF(rect()), shown_, font(), Zavren::factLabel,
-                      Qt::AlignVCenter | leadingOf(*this));
+    Painting::oneLine(painter, QRectF(rect()), shown_, font(), Zavren::factLabel, Qt::AlignVCenter | leadingOf(*this));
 }
 
 bool PanelTitle::event(QEvent* event) {

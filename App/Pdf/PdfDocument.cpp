@@ -52,9 +52,7 @@ constexpr int serialBandRows = 1024;
 // A text page may have a few rules and boxes; this many glyphs for each path still counts as text.
 constexpr int glyphsPerPath = 8;
 
-std::string pageText(int64_t index) {
-    return "page " + std::to_string(index + 1);
-}
+std::string pageText(int64_t index) { return "page " + std::to_string(index + 1); }
 
 std::string pixels(double v) {
     char buf[64];
@@ -175,8 +173,8 @@ std::vector<int> bandStarts(orlix_pdf_page* page, const PdfPageGeometry& g, int 
 
 // Draws the bands that start at `starts` into `out`, on all cores unless the banding says one at a
 // time. Returns the first failing band's status, or ORLIX_PDF_OK.
-int drawBands(orlix_pdf* doc, orlix_pdf_page* page, const PdfPageGeometry& g, const std::vector<int>& starts,
-              bool rgb, bool parallel, GrayImage& out) {
+int drawBands(orlix_pdf* doc, orlix_pdf_page* page, const PdfPageGeometry& g, const std::vector<int>& starts, bool rgb,
+              bool parallel, GrayImage& out) {
     const int width = int(out.width);
     const int bands = int(starts.size()) - 1;
     const size_t smallRgb = size_t(3) * size_t(width) * size_t(rgbBandRows);
@@ -200,7 +198,8 @@ int drawBands(orlix_pdf* doc, orlix_pdf_page* page, const PdfPageGeometry& g, co
             }
             rgbRows = buffer.data();
         }
-        const int drawn = orlix_pdf_draw_band(doc, page, g.toPixels.data(), width, y0, y1, out.row(y0), out.stride, rgbRows);
+        const int drawn =
+            orlix_pdf_draw_band(doc, page, g.toPixels.data(), width, y0, y1, out.row(y0), out.stride, rgbRows);
         if (drawn != ORLIX_PDF_OK) {
             int none = ORLIX_PDF_OK;
             failure.compare_exchange_strong(none, drawn);
@@ -254,13 +253,9 @@ std::unique_ptr<PageDocument> PdfDocument::openCopy() const {
     return copy;
 }
 
-PdfDocument::~PdfDocument() {
-    orlix_pdf_close(doc_);
-}
+PdfDocument::~PdfDocument() { orlix_pdf_close(doc_); }
 
-int64_t PdfDocument::pageCount() const {
-    return pages_;
-}
+int64_t PdfDocument::pageCount() const { return pages_; }
 
 PageSizePt PdfDocument::pageSizePt(int64_t index) const {
     double box[4];

@@ -21,8 +21,8 @@ public:
 
     // How a page is cut into bands for drawing; the result is the same whatever the cut.
     struct Banding {
-        int rows = 0;          // rows per band; 0 chooses from the page and the cores
-        bool parallel = true;  // draw the bands on all cores
+        int rows = 0;           // rows per band; 0 chooses from the page and the cores
+        bool parallel = true;   // draw the bands on all cores
         bool alwaysRgb = false; // draw every page through RGB, as colour-managed pages are
     };
 
@@ -51,9 +51,9 @@ private:
 
     PdfDocument(const std::string& path, std::shared_ptr<LogSink> sink);
 
-    std::string path_;               // the file, for copies
-    std::shared_ptr<LogSink> sink_;  // outlives `doc_`, which reports into it; shared with copies
-    orlix_pdf* doc_ = nullptr;       // the MuPDF document, held for the object's life
+    std::string path_;              // the file, for copies
+    std::shared_ptr<LogSink> sink_; // outlives `doc_`, which reports into it; shared with copies
+    orlix_pdf* doc_ = nullptr;      // the MuPDF document, held for the object's life
     int64_t pages_ = 0;
     Banding banding_;
     PageLimits limits_;

@@ -24,27 +24,27 @@
    that one stop reaches them all. */
 typedef struct glue_cookie {
     fz_cookie cookie;
-    struct glue_cookie *next;
+    struct glue_cookie* next;
 } glue_cookie;
 
 struct orlix_pdf {
-    fz_context *ctx;                        /* base context; bands draw on clones of it */
-    pdf_document *doc;                      /* the open document */
-    fz_locks_context locks;                 /* MuPDF's lock callbacks, over `mutex` */
-    pthread_mutex_t mutex[FZ_LOCK_MAX];     /* one per MuPDF lock */
-    orlix_pdf_log_fn log;                   /* where MuPDF's messages go */
-    void *log_user;
-    fz_alloc_context alloc;                 /* MuPDF's allocations, counted in `used` */
-    atomic_size_t used;                     /* bytes MuPDF holds now */
-    atomic_size_t limit;                    /* the most it may hold; 0 for no limit */
-    atomic_int refused;                     /* an allocation was refused for the limit since the last resume */
-    pthread_mutex_t stop_mutex;             /* guards `cookies` and `stopped`; nothing else is taken under it */
-    glue_cookie *cookies;                   /* cookies of the calls under way */
-    int stopped;                            /* a stop was asked since the last resume */
+    fz_context* ctx;                    /* base context; bands draw on clones of it */
+    pdf_document* doc;                  /* the open document */
+    fz_locks_context locks;             /* MuPDF's lock callbacks, over `mutex` */
+    pthread_mutex_t mutex[FZ_LOCK_MAX]; /* one per MuPDF lock */
+    orlix_pdf_log_fn log;               /* where MuPDF's messages go */
+    void* log_user;
+    fz_alloc_context alloc;     /* MuPDF's allocations, counted in `used` */
+    atomic_size_t used;         /* bytes MuPDF holds now */
+    atomic_size_t limit;        /* the most it may hold; 0 for no limit */
+    atomic_int refused;         /* an allocation was refused for the limit since the last resume */
+    pthread_mutex_t stop_mutex; /* guards `cookies` and `stopped`; nothing else is taken under it */
+    glue_cookie* cookies;       /* cookies of the calls under way */
+    int stopped;                /* a stop was asked since the last resume */
 };
 
 struct orlix_pdf_page {
-    fz_display_list *list;   /* the page's drawing, in MuPDF's page space */
+    fz_display_list* list;   /* the page's drawing, in MuPDF's page space */
     fz_matrix to_user;       /* MuPDF's page space back to PDF user space */
     glue_probe_result probe; /* what it draws and where it must not be cut */
 };
@@ -52,19 +52,16 @@ struct orlix_pdf_page {
 /* Every block MuPDF gets carries its size in front, so that a free knows what it gives back. */
 #define GLUE_HEADER (_Alignof(max_align_t) > sizeof(size_t) ? _Alignof(max_align_t) : sizeof(size_t))
 
-static void glue_stop_cookies(orlix_pdf *pdf)
-{
-    glue_cookie *c;
+static void glue_stop_cookies(orlix_pdf* pdf) {
+    glue_cookie* c;
     pthread_mutex_lock(&pdf->stop_mutex);
     pdf->stopped = 1;
-    for (c = pdf->cookies; c; c = c->next)
-        c->cookie.abort = 1;
+    for (c = pdf->cookies; c; c = c->next) c->cookie.abort = 1;
     pthread_mutex_unlock(&pdf->stop_mutex);
 }
 
 /* Counts `more` bytes in, unless they take the count beyond the limit: then the page is over. */
-static int glue_take(orlix_pdf *pdf, size_t more)
-{
+static int glue_take(orlix_pdf* pdf, size_t more) {
     size_t limit = atomic_load(&pdf->limit);
     size_t now = atomic_fetch_add(&pdf->used, more) + more;
     if (limit && (now > limit || now < more)) {
@@ -78,13 +75,11 @@ static int glue_take(orlix_pdf *pdf, size_t more)
     return 1;
 }
 
-static void *glue_malloc(void *user, size_t size)
-{
-    orlix_pdf *pdf = (orlix_pdf *)user;
-    unsigned char *block;
-    if (size > SIZE_MAX - GLUE_HEADER || !glue_take(pdf, size))
-        return NULL;
-    block = (unsigned char *)malloc(size + GLUE_HEADER);
+static void* glue_malloc(void* user, size_t size) {
+    orlix_pdf* pdf = (orlix_pdf*)user;
+    unsigned char* block;
+    if (size > SIZE_MAX - GLUE_HEADER || !glue_take(pdf, size)) return NULL;
+    block = (unsigned char*)malloc(size + GLUE_HEADER);
     if (!block) {
         atomic_fetch_sub(&pdf->used, size);
         return NULL;
@@ -93,51 +88,42 @@ static void *glue_malloc(void *user, size_t size)
     return block + GLUE_HEADER;
 }
 
-static void glue_free(void *user, void *ptr)
-{
-    orlix_pdf *pdf = (orlix_pdf *)user;
-    unsigned char *block;
+static void glue_free(void* user, void* ptr) {
+    orlix_pdf* pdf = (orlix_pdf*)user;
+    unsigned char* block;
     size_t size;
-    if (!ptr)
-        return;
-    block = (unsigned char *)ptr - GLUE_HEADER;
+    if (!ptr) return;
+    block = (unsigned char*)ptr - GLUE_HEADER;
     memcpy(&size, block, sizeof size);
     atomic_fetch_sub(&pdf->used, size);
     free(block);
 }
 
-static void *glue_realloc(void *user, void *ptr, size_t size)
-{
-    orlix_pdf *pdf = (orlix_pdf *)user;
+static void* glue_realloc(void* user, void* ptr, size_t size) {
+    orlix_pdf* pdf = (orlix_pdf*)user;
     unsigned char *block, *moved;
     size_t old;
-    if (!ptr)
-        return glue_malloc(user, size);
+    if (!ptr) return glue_malloc(user, size);
     if (size == 0) {
         glue_free(user, ptr);
         return NULL;
     }
-    if (size > SIZE_MAX - GLUE_HEADER)
-        return NULL;
-    block = (unsigned char *)ptr - GLUE_HEADER;
+    if (size > SIZE_MAX - GLUE_HEADER) return NULL;
+    block = (unsigned char*)ptr - GLUE_HEADER;
     memcpy(&old, block, sizeof old);
-    if (size > old && !glue_take(pdf, size - old))
-        return NULL;
-    moved = (unsigned char *)realloc(block, size + GLUE_HEADER);
+    if (size > old && !glue_take(pdf, size - old)) return NULL;
+    moved = (unsigned char*)realloc(block, size + GLUE_HEADER);
     if (!moved) {
-        if (size > old)
-            atomic_fetch_sub(&pdf->used, size - old);
+        if (size > old) atomic_fetch_sub(&pdf->used, size - old);
         return NULL;
     }
-    if (size < old)
-        atomic_fetch_sub(&pdf->used, old - size);
+    if (size < old) atomic_fetch_sub(&pdf->used, old - size);
     memcpy(moved, &size, sizeof size);
     return moved + GLUE_HEADER;
 }
 
 /* A call that runs a page takes a cookie, already aborted when a stop came first. */
-static void glue_cookie_begin(orlix_pdf *pdf, glue_cookie *c)
-{
+static void glue_cookie_begin(orlix_pdf* pdf, glue_cookie* c) {
     memset(c, 0, sizeof *c);
     pthread_mutex_lock(&pdf->stop_mutex);
     c->cookie.abort = pdf->stopped;
@@ -147,9 +133,8 @@ static void glue_cookie_begin(orlix_pdf *pdf, glue_cookie *c)
 }
 
 /* Takes the cookie off the list; `rc` becomes STOPPED or TOO_BIG when the call was cut short. */
-static int glue_cookie_end(orlix_pdf *pdf, glue_cookie *c, int rc)
-{
-    glue_cookie **at;
+static int glue_cookie_end(orlix_pdf* pdf, glue_cookie* c, int rc) {
+    glue_cookie** at;
     int aborted;
     pthread_mutex_lock(&pdf->stop_mutex);
     for (at = &pdf->cookies; *at; at = &(*at)->next)
@@ -159,49 +144,32 @@ static int glue_cookie_end(orlix_pdf *pdf, glue_cookie *c, int rc)
         }
     aborted = c->cookie.abort;
     pthread_mutex_unlock(&pdf->stop_mutex);
-    if (atomic_load(&pdf->refused))
-        return ORLIX_PDF_TOO_BIG;
+    if (atomic_load(&pdf->refused)) return ORLIX_PDF_TOO_BIG;
     return aborted ? ORLIX_PDF_STOPPED : rc;
 }
 
-void orlix_pdf_set_memory_limit(orlix_pdf *pdf, size_t bytes)
-{
-    atomic_store(&pdf->limit, bytes);
-}
+void orlix_pdf_set_memory_limit(orlix_pdf* pdf, size_t bytes) { atomic_store(&pdf->limit, bytes); }
 
-void orlix_pdf_stop(orlix_pdf *pdf)
-{
-    glue_stop_cookies(pdf);
-}
+void orlix_pdf_stop(orlix_pdf* pdf) { glue_stop_cookies(pdf); }
 
-void orlix_pdf_resume(orlix_pdf *pdf)
-{
+void orlix_pdf_resume(orlix_pdf* pdf) {
     pthread_mutex_lock(&pdf->stop_mutex);
     pdf->stopped = 0;
     atomic_store(&pdf->refused, 0);
     pthread_mutex_unlock(&pdf->stop_mutex);
 }
 
-static void glue_lock(void *user, int lock)
-{
-    pthread_mutex_lock(&((orlix_pdf *)user)->mutex[lock]);
-}
+static void glue_lock(void* user, int lock) { pthread_mutex_lock(&((orlix_pdf*)user)->mutex[lock]); }
 
-static void glue_unlock(void *user, int lock)
-{
-    pthread_mutex_unlock(&((orlix_pdf *)user)->mutex[lock]);
-}
+static void glue_unlock(void* user, int lock) { pthread_mutex_unlock(&((orlix_pdf*)user)->mutex[lock]); }
 
-static void glue_message(void *user, const char *message)
-{
-    orlix_pdf *pdf = (orlix_pdf *)user;
-    if (pdf->log)
-        pdf->log(pdf->log_user, message);
+static void glue_message(void* user, const char* message) {
+    orlix_pdf* pdf = (orlix_pdf*)user;
+    if (pdf->log) pdf->log(pdf->log_user, message);
 }
 
 /* Decoding only the part of an image a band needs would make its pixels depend on the band. */
-static void glue_whole_image(void *arg, int w, int h, int l2factor, fz_irect *subarea)
-{
+static void glue_whole_image(void* arg, int w, int h, int l2factor, fz_irect* subarea) {
     (void)arg;
     subarea->x0 = 0;
     subarea->y0 = 0;
@@ -216,8 +184,7 @@ static void glue_whole_image(void *arg, int w, int h, int l2factor, fz_irect *su
 #define ORLIX_PDF_MIN_LINE_PX 1.01f
 
 /* Every context, base or clone, sends its messages to our log and draws without antialiasing. */
-static void glue_setup(orlix_pdf *pdf, fz_context *ctx)
-{
+static void glue_setup(orlix_pdf* pdf, fz_context* ctx) {
     fz_set_error_callback(ctx, glue_message, pdf);
     fz_set_warning_callback(ctx, glue_message, pdf);
     fz_set_aa_level(ctx, 0);
@@ -229,19 +196,16 @@ static void glue_setup(orlix_pdf *pdf, fz_context *ctx)
     fz_tune_image_decode(ctx, glue_whole_image, NULL);
 }
 
-int orlix_pdf_open(const char *path, orlix_pdf_log_fn log, void *log_user, orlix_pdf **out)
-{
-    orlix_pdf *pdf;
-    fz_context *ctx;
+int orlix_pdf_open(const char* path, orlix_pdf_log_fn log, void* log_user, orlix_pdf** out) {
+    orlix_pdf* pdf;
+    fz_context* ctx;
     int i;
     volatile int rc = ORLIX_PDF_OK; /* volatile: read after a longjmp */
 
     *out = NULL;
-    pdf = (orlix_pdf *)calloc(1, sizeof *pdf);
-    if (!pdf)
-        return ORLIX_PDF_FAILED;
-    for (i = 0; i < FZ_LOCK_MAX; i++)
-        pthread_mutex_init(&pdf->mutex[i], NULL);
+    pdf = (orlix_pdf*)calloc(1, sizeof *pdf);
+    if (!pdf) return ORLIX_PDF_FAILED;
+    for (i = 0; i < FZ_LOCK_MAX; i++) pthread_mutex_init(&pdf->mutex[i], NULL);
     pthread_mutex_init(&pdf->stop_mutex, NULL);
     atomic_init(&pdf->used, 0);
     atomic_init(&pdf->limit, 0);
@@ -266,18 +230,15 @@ int orlix_pdf_open(const char *path, orlix_pdf_log_fn log, void *log_user, orlix
     /* This MuPDF has no colour management; saying so once per job is noise. */
     fz_disable_icc(ctx);
 
-    fz_try(ctx)
-        pdf->doc = pdf_open_document(ctx, path);
-    fz_catch(ctx)
-        rc = ORLIX_PDF_NOT_PDF;
+    fz_try(ctx) pdf->doc = pdf_open_document(ctx, path);
+    fz_catch(ctx) rc = ORLIX_PDF_NOT_PDF;
 
     if (rc == ORLIX_PDF_OK) {
         fz_try(ctx) {
             if (pdf_needs_password(ctx, pdf->doc) && !pdf_authenticate_password(ctx, pdf->doc, ""))
                 rc = ORLIX_PDF_LOCKED;
         }
-        fz_catch(ctx)
-            rc = ORLIX_PDF_LOCKED;
+        fz_catch(ctx) rc = ORLIX_PDF_LOCKED;
     }
     if (rc != ORLIX_PDF_OK) {
         orlix_pdf_close(pdf);
@@ -287,33 +248,26 @@ int orlix_pdf_open(const char *path, orlix_pdf_log_fn log, void *log_user, orlix
     return ORLIX_PDF_OK;
 }
 
-void orlix_pdf_close(orlix_pdf *pdf)
-{
+void orlix_pdf_close(orlix_pdf* pdf) {
     int i;
-    if (!pdf)
-        return;
+    if (!pdf) return;
     if (pdf->ctx) {
         pdf_drop_document(pdf->ctx, pdf->doc);
         fz_drop_context(pdf->ctx);
     }
-    for (i = 0; i < FZ_LOCK_MAX; i++)
-        pthread_mutex_destroy(&pdf->mutex[i]);
+    for (i = 0; i < FZ_LOCK_MAX; i++) pthread_mutex_destroy(&pdf->mutex[i]);
     pthread_mutex_destroy(&pdf->stop_mutex);
     free(pdf);
 }
 
-int orlix_pdf_page_count(orlix_pdf *pdf)
-{
+int orlix_pdf_page_count(orlix_pdf* pdf) {
     volatile int n = 0;
-    fz_try(pdf->ctx)
-        n = pdf_count_pages(pdf->ctx, pdf->doc);
-    fz_catch(pdf->ctx)
-        n = 0;
+    fz_try(pdf->ctx) n = pdf_count_pages(pdf->ctx, pdf->doc);
+    fz_catch(pdf->ctx) n = 0;
     return n;
 }
 
-static fz_rect glue_normalised(fz_rect r)
-{
+static fz_rect glue_normalised(fz_rect r) {
     fz_rect n;
     n.x0 = fz_min(r.x0, r.x1);
     n.x1 = fz_max(r.x0, r.x1);
@@ -322,19 +276,17 @@ static fz_rect glue_normalised(fz_rect r)
     return n;
 }
 
-int orlix_pdf_page_box(orlix_pdf *pdf, int index, double box[4], int *rotate)
-{
-    fz_context *ctx = pdf->ctx;
+int orlix_pdf_page_box(orlix_pdf* pdf, int index, double box[4], int* rotate) {
+    fz_context* ctx = pdf->ctx;
     fz_rect media = fz_make_rect(0, 0, 612, 792), crop;
     int rc = ORLIX_PDF_OK;
     volatile int angle = 0;
 
     fz_try(ctx) {
-        pdf_obj *page = pdf_lookup_page_obj(ctx, pdf->doc, index);
-        pdf_obj *mb = pdf_dict_get_inheritable(ctx, page, PDF_NAME(MediaBox));
-        pdf_obj *cb = pdf_dict_get_inheritable(ctx, page, PDF_NAME(CropBox));
-        if (pdf_is_array(ctx, mb))
-            media = glue_normalised(pdf_to_rect(ctx, mb));
+        pdf_obj* page = pdf_lookup_page_obj(ctx, pdf->doc, index);
+        pdf_obj* mb = pdf_dict_get_inheritable(ctx, page, PDF_NAME(MediaBox));
+        pdf_obj* cb = pdf_dict_get_inheritable(ctx, page, PDF_NAME(CropBox));
+        if (pdf_is_array(ctx, mb)) media = glue_normalised(pdf_to_rect(ctx, mb));
         crop = media;
         if (pdf_is_array(ctx, cb)) {
             fz_rect c = glue_normalised(pdf_to_rect(ctx, cb));
@@ -346,10 +298,8 @@ int orlix_pdf_page_box(orlix_pdf *pdf, int index, double box[4], int *rotate)
         }
         angle = pdf_to_int(ctx, pdf_dict_get_inheritable(ctx, page, PDF_NAME(Rotate)));
     }
-    fz_catch(ctx)
-        rc = ORLIX_PDF_MISSING;
-    if (rc != ORLIX_PDF_OK)
-        return rc;
+    fz_catch(ctx) rc = ORLIX_PDF_MISSING;
+    if (rc != ORLIX_PDF_OK) return rc;
     box[0] = crop.x0;
     box[1] = crop.y0;
     box[2] = crop.x1;
@@ -360,10 +310,9 @@ int orlix_pdf_page_box(orlix_pdf *pdf, int index, double box[4], int *rotate)
 
 /* Records the page's drawing as a display list in MuPDF's page space; *page_ctm takes PDF user
    space there. Throws as MuPDF does. */
-static fz_display_list *glue_record(fz_context *ctx, pdf_page *page, fz_matrix *page_ctm, fz_cookie *cookie)
-{
-    fz_display_list *list = NULL;
-    fz_device *dev = NULL;
+static fz_display_list* glue_record(fz_context* ctx, pdf_page* page, fz_matrix* page_ctm, fz_cookie* cookie) {
+    fz_display_list* list = NULL;
+    fz_device* dev = NULL;
     fz_rect bounds;
 
     fz_var(list);
@@ -380,8 +329,7 @@ static fz_display_list *glue_record(fz_context *ctx, pdf_page *page, fz_matrix *
         pdf_run_page_with_usage(ctx, page, dev, fz_identity, "Print", cookie);
         fz_close_device(ctx, dev);
     }
-    fz_always(ctx)
-        fz_drop_device(ctx, dev);
+    fz_always(ctx) fz_drop_device(ctx, dev);
     fz_catch(ctx) {
         fz_drop_display_list(ctx, list);
         fz_rethrow(ctx);
@@ -390,17 +338,15 @@ static fz_display_list *glue_record(fz_context *ctx, pdf_page *page, fz_matrix *
 }
 
 /* The page recorded and probed. Throws as MuPDF does. */
-static orlix_pdf_page *glue_recorded_page(fz_context *ctx, pdf_page *page, fz_cookie *cookie)
-{
+static orlix_pdf_page* glue_recorded_page(fz_context* ctx, pdf_page* page, fz_cookie* cookie) {
     fz_matrix page_ctm = fz_identity;
-    fz_display_list *list = glue_record(ctx, page, &page_ctm, cookie);
-    orlix_pdf_page *result = NULL;
+    fz_display_list* list = glue_record(ctx, page, &page_ctm, cookie);
+    orlix_pdf_page* result = NULL;
 
     fz_var(result);
     fz_try(ctx) {
-        result = (orlix_pdf_page *)calloc(1, sizeof *result);
-        if (!result)
-            fz_throw(ctx, FZ_ERROR_MEMORY, "no memory for the page");
+        result = (orlix_pdf_page*)calloc(1, sizeof *result);
+        if (!result) fz_throw(ctx, FZ_ERROR_MEMORY, "no memory for the page");
         glue_probe_page(ctx, list, cookie, &result->probe);
         result->list = list;
         result->to_user = fz_invert_matrix(page_ctm);
@@ -413,11 +359,10 @@ static orlix_pdf_page *glue_recorded_page(fz_context *ctx, pdf_page *page, fz_co
     return result;
 }
 
-int orlix_pdf_load_page(orlix_pdf *pdf, int index, orlix_pdf_page **out, int *needs_rgb)
-{
-    fz_context *ctx = pdf->ctx;
-    pdf_page *page = NULL;
-    orlix_pdf_page *result = NULL;
+int orlix_pdf_load_page(orlix_pdf* pdf, int index, orlix_pdf_page** out, int* needs_rgb) {
+    fz_context* ctx = pdf->ctx;
+    pdf_page* page = NULL;
+    orlix_pdf_page* result = NULL;
     glue_cookie stop;
     volatile int rc = ORLIX_PDF_OK;
 
@@ -426,19 +371,13 @@ int orlix_pdf_load_page(orlix_pdf *pdf, int index, orlix_pdf_page **out, int *ne
     fz_var(page);
     fz_var(result);
     glue_cookie_begin(pdf, &stop);
-    fz_try(ctx)
-        page = pdf_load_page(ctx, pdf->doc, index);
-    fz_catch(ctx)
-        rc = ORLIX_PDF_MISSING;
-    if (rc != ORLIX_PDF_OK)
-        return glue_cookie_end(pdf, &stop, rc);
+    fz_try(ctx) page = pdf_load_page(ctx, pdf->doc, index);
+    fz_catch(ctx) rc = ORLIX_PDF_MISSING;
+    if (rc != ORLIX_PDF_OK) return glue_cookie_end(pdf, &stop, rc);
 
-    fz_try(ctx)
-        result = glue_recorded_page(ctx, page, &stop.cookie);
-    fz_always(ctx)
-        fz_drop_page(ctx, &page->super);
-    fz_catch(ctx)
-        rc = ORLIX_PDF_FAILED;
+    fz_try(ctx) result = glue_recorded_page(ctx, page, &stop.cookie);
+    fz_always(ctx) fz_drop_page(ctx, &page->super);
+    fz_catch(ctx) rc = ORLIX_PDF_FAILED;
     rc = glue_cookie_end(pdf, &stop, rc);
     if (rc != ORLIX_PDF_OK) {
         orlix_pdf_drop_page(pdf, result); /* a page cut short is no page */
@@ -449,10 +388,8 @@ int orlix_pdf_load_page(orlix_pdf *pdf, int index, orlix_pdf_page **out, int *ne
     return ORLIX_PDF_OK;
 }
 
-void orlix_pdf_drop_page(orlix_pdf *pdf, orlix_pdf_page *page)
-{
-    if (!page)
-        return;
+void orlix_pdf_drop_page(orlix_pdf* pdf, orlix_pdf_page* page) {
+    if (!page) return;
     fz_drop_display_list(pdf->ctx, page->list);
     /* Cached glyphs hold their fonts. In a job whose pages each bring fonts of their own (documents
        joined into one), those fonts piled up page after page; the glyphs of the next page cost
@@ -462,10 +399,10 @@ void orlix_pdf_drop_page(orlix_pdf *pdf, orlix_pdf_page *page)
     free(page);
 }
 
-void orlix_pdf_mark_uncut_rows(orlix_pdf_page *page, const double ctm[6], int height, unsigned char *no_cut)
-{
-    fz_matrix m = fz_concat(page->to_user, fz_make_matrix((float)ctm[0], (float)ctm[1], (float)ctm[2],
-                                                          (float)ctm[3], (float)ctm[4], (float)ctm[5]));
+void orlix_pdf_mark_uncut_rows(orlix_pdf_page* page, const double ctm[6], int height, unsigned char* no_cut) {
+    fz_matrix m = fz_concat(
+        page->to_user,
+        fz_make_matrix((float)ctm[0], (float)ctm[1], (float)ctm[2], (float)ctm[3], (float)ctm[4], (float)ctm[5]));
     float scale = fz_matrix_expansion(m);
     int i, y;
     if (page->probe.no_cuts) {
@@ -473,7 +410,7 @@ void orlix_pdf_mark_uncut_rows(orlix_pdf_page *page, const double ctm[6], int he
         return;
     }
     for (i = 0; i < page->probe.count; i++) {
-        const glue_area *a = &page->probe.areas[i];
+        const glue_area* a = &page->probe.areas[i];
         fz_rect r;
         if (a->glyph_size > 0 && a->glyph_size * scale < ORLIX_PDF_PATH_GLYPH_PX)
             continue; /* small glyphs: cached bitmaps, the same however cut */
@@ -484,52 +421,46 @@ void orlix_pdf_mark_uncut_rows(orlix_pdf_page *page, const double ctm[6], int he
             continue;
         top = fz_max(top, 0);
         bottom = fz_min(bottom, (float)height);
-        for (y = (int)top; y < (int)bottom; y++)
-            no_cut[y] = 1;
+        for (y = (int)top; y < (int)bottom; y++) no_cut[y] = 1;
     }
 }
 
-void orlix_pdf_page_mix(const orlix_pdf_page *page, int *glyphs, int *paths, int *pictures)
-{
+void orlix_pdf_page_mix(const orlix_pdf_page* page, int* glyphs, int* paths, int* pictures) {
     *glyphs = page->probe.glyphs;
     *paths = page->probe.paths;
     *pictures = page->probe.pictures;
 }
 
 /* MuPDF's own fast RGB to gray weighting, so colour drawn either way comes out alike. */
-static void glue_rgb_to_gray(const unsigned char *rgb, unsigned char *gray, int width)
-{
+static void glue_rgb_to_gray(const unsigned char* rgb, unsigned char* gray, int width) {
     int x;
     for (x = 0; x < width; x++, rgb += 3)
         gray[x] = (unsigned char)(((rgb[0] + 1) * 77 + (rgb[1] + 1) * 150 + (rgb[2] + 1) * 28) >> 8);
 }
 
-int orlix_pdf_draw_band(orlix_pdf *pdf, orlix_pdf_page *page, const double ctm[6], int width,
-                        int y0, int y1, unsigned char *gray, ptrdiff_t stride, unsigned char *rgb)
-{
-    fz_context *ctx = fz_clone_context(pdf->ctx);
-    fz_pixmap *pix = NULL;
-    fz_device *dev = NULL;
+int orlix_pdf_draw_band(orlix_pdf* pdf, orlix_pdf_page* page, const double ctm[6], int width, int y0, int y1,
+                        unsigned char* gray, ptrdiff_t stride, unsigned char* rgb) {
+    fz_context* ctx = fz_clone_context(pdf->ctx);
+    fz_pixmap* pix = NULL;
+    fz_device* dev = NULL;
     fz_matrix m;
     fz_rect scissor;
     glue_cookie stop;
     int rc = ORLIX_PDF_OK, y, rows = y1 - y0;
 
-    if (!ctx)
-        return atomic_load(&pdf->refused) ? ORLIX_PDF_TOO_BIG : ORLIX_PDF_FAILED;
+    if (!ctx) return atomic_load(&pdf->refused) ? ORLIX_PDF_TOO_BIG : ORLIX_PDF_FAILED;
     glue_setup(pdf, ctx);
-    m = fz_concat(page->to_user, fz_make_matrix((float)ctm[0], (float)ctm[1], (float)ctm[2], (float)ctm[3],
-                                                (float)ctm[4], (float)ctm[5]));
+    m = fz_concat(
+        page->to_user,
+        fz_make_matrix((float)ctm[0], (float)ctm[1], (float)ctm[2], (float)ctm[3], (float)ctm[4], (float)ctm[5]));
     scissor = fz_make_rect(0, (float)y0, (float)width, (float)y1);
     fz_var(pix);
     fz_var(dev);
 
     glue_cookie_begin(pdf, &stop);
     fz_try(ctx) {
-        if (rgb)
-            pix = fz_new_pixmap_with_data(ctx, fz_device_rgb(ctx), width, rows, NULL, 0, 3 * width, rgb);
-        else
-            pix = fz_new_pixmap_with_data(ctx, fz_device_gray(ctx), width, rows, NULL, 0, (int)stride, gray);
+        if (rgb) pix = fz_new_pixmap_with_data(ctx, fz_device_rgb(ctx), width, rows, NULL, 0, 3 * width, rgb);
+        else pix = fz_new_pixmap_with_data(ctx, fz_device_gray(ctx), width, rows, NULL, 0, (int)stride, gray);
         /* The band is a window onto the page: same drawing, offset origin. */
         pix->x = 0;
         pix->y = y0;
@@ -542,13 +473,11 @@ int orlix_pdf_draw_band(orlix_pdf *pdf, orlix_pdf_page *page, const double ctm[6
         fz_drop_device(ctx, dev);
         fz_drop_pixmap(ctx, pix);
     }
-    fz_catch(ctx)
-        rc = ORLIX_PDF_FAILED;
+    fz_catch(ctx) rc = ORLIX_PDF_FAILED;
     fz_drop_context(ctx);
     rc = glue_cookie_end(pdf, &stop, rc);
 
     if (rc == ORLIX_PDF_OK && rgb)
-        for (y = 0; y < rows; y++)
-            glue_rgb_to_gray(rgb + (ptrdiff_t)3 * width * y, gray + stride * y, width);
+        for (y = 0; y < rows; y++) glue_rgb_to_gray(rgb + (ptrdiff_t)3 * width * y, gray + stride * y, width);
     return rc;
 }

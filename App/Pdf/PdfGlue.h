@@ -12,63 +12,63 @@ extern "C" {
 
 enum {
     ORLIX_PDF_OK = 0,
-    ORLIX_PDF_NOT_PDF,   /* the file cannot be opened as a PDF */
-    ORLIX_PDF_LOCKED,    /* encrypted, and the empty password does not open it */
-    ORLIX_PDF_MISSING,   /* no such page, or it cannot be loaded */
-    ORLIX_PDF_FAILED,    /* drawing failed (memory, broken content MuPDF gave up on) */
-    ORLIX_PDF_STOPPED,   /* stopped midway by orlix_pdf_stop */
-    ORLIX_PDF_TOO_BIG    /* the page needs more memory than orlix_pdf_set_memory_limit allows */
+    ORLIX_PDF_NOT_PDF, /* the file cannot be opened as a PDF */
+    ORLIX_PDF_LOCKED,  /* encrypted, and the empty password does not open it */
+    ORLIX_PDF_MISSING, /* no such page, or it cannot be loaded */
+    ORLIX_PDF_FAILED,  /* drawing failed (memory, broken content MuPDF gave up on) */
+    ORLIX_PDF_STOPPED, /* stopped midway by orlix_pdf_stop */
+    ORLIX_PDF_TOO_BIG  /* the page needs more memory than orlix_pdf_set_memory_limit allows */
 };
 
 typedef struct orlix_pdf orlix_pdf;           /* an open document and its MuPDF context */
 typedef struct orlix_pdf_page orlix_pdf_page; /* one page recorded as a display list */
 
 /* Receives every message MuPDF would otherwise print; may be called from any band thread. */
-typedef void (*orlix_pdf_log_fn)(void *user, const char *line);
+typedef void (*orlix_pdf_log_fn)(void* user, const char* line);
 
-int orlix_pdf_open(const char *path, orlix_pdf_log_fn log, void *log_user, orlix_pdf **out);
-void orlix_pdf_close(orlix_pdf *pdf);
-int orlix_pdf_page_count(orlix_pdf *pdf);
+int orlix_pdf_open(const char* path, orlix_pdf_log_fn log, void* log_user, orlix_pdf** out);
+void orlix_pdf_close(orlix_pdf* pdf);
+int orlix_pdf_page_count(orlix_pdf* pdf);
 
 /* The crop box of 0-based page `index` in PDF user space, normalised (x0 <= x1, y0 <= y1)
    and intersected with the media box, plus the raw /Rotate value. A present but empty
    crop box stays empty. */
-int orlix_pdf_page_box(orlix_pdf *pdf, int index, double box[4], int *rotate);
+int orlix_pdf_page_box(orlix_pdf* pdf, int index, double box[4], int* rotate);
 
 /* Records the page once. *needs_rgb is set when the page holds images or shadings in a
    colour space other than gray or RGB: drawn straight to gray, MuPDF's own conversion
    of those comes out far too dark, so such pages are drawn in RGB. */
-int orlix_pdf_load_page(orlix_pdf *pdf, int index, orlix_pdf_page **out, int *needs_rgb);
-void orlix_pdf_drop_page(orlix_pdf *pdf, orlix_pdf_page *page);
+int orlix_pdf_load_page(orlix_pdf* pdf, int index, orlix_pdf_page** out, int* needs_rgb);
+void orlix_pdf_drop_page(orlix_pdf* pdf, orlix_pdf_page* page);
 
 /* Sets no_cut[y] (height entries) for every row y that must not start a band because an
    image, shading, slanted or curved edge, or large glyph drawn under `ctm` spans it;
    no_cut[0] is never looked at. */
-void orlix_pdf_mark_uncut_rows(orlix_pdf_page *page, const double ctm[6], int height, unsigned char *no_cut);
+void orlix_pdf_mark_uncut_rows(orlix_pdf_page* page, const double ctm[6], int height, unsigned char* no_cut);
 
 /* What the recorded page draws: glyphs of its text, path items (fills, strokes and path
    clips) and pictures (images, image masks and shadings). */
-void orlix_pdf_page_mix(const orlix_pdf_page *page, int *glyphs, int *paths, int *pictures);
+void orlix_pdf_page_mix(const orlix_pdf_page* page, int* glyphs, int* paths, int* pictures);
 
 /* Draws rows [y0, y1) of the page into `gray` (width bytes a row, `stride` apart), with
    `ctm` (a b c d e f) taking PDF user space to bitmap pixels, y downwards. When `rgb`
    is given (3 x width x (y1 - y0) bytes) the band is drawn in RGB there and converted.
    Safe to call from several threads at once for disjoint bands of the same page. */
-int orlix_pdf_draw_band(orlix_pdf *pdf, orlix_pdf_page *page, const double ctm[6], int width,
-                        int y0, int y1, unsigned char *gray, ptrdiff_t stride, unsigned char *rgb);
+int orlix_pdf_draw_band(orlix_pdf* pdf, orlix_pdf_page* page, const double ctm[6], int width, int y0, int y1,
+                        unsigned char* gray, ptrdiff_t stride, unsigned char* rgb);
 
 /* Loading and drawing a page may be stopped midway. The most memory MuPDF may hold for the
    document at once, in bytes (0, the start: no limit); an allocation beyond it is refused and
    the page being loaded or drawn ends with ORLIX_PDF_TOO_BIG. */
-void orlix_pdf_set_memory_limit(orlix_pdf *pdf, size_t bytes);
+void orlix_pdf_set_memory_limit(orlix_pdf* pdf, size_t bytes);
 
 /* Asks the page being loaded or drawn to stop soon: its calls end with ORLIX_PDF_STOPPED, as do
    any begun before orlix_pdf_resume. Safe from any thread at any time, also from a callback
    that must not wait long: it takes one short lock of its own. */
-void orlix_pdf_stop(orlix_pdf *pdf);
+void orlix_pdf_stop(orlix_pdf* pdf);
 
 /* Clears a stop and a refused allocation, before the next page. */
-void orlix_pdf_resume(orlix_pdf *pdf);
+void orlix_pdf_resume(orlix_pdf* pdf);
 
 #ifdef __cplusplus
 }

@@ -17,8 +17,8 @@ struct PdfPageBox {
 };
 
 struct PdfPageGeometry {
-    bool landscape = false;   // drawn a quarter turn clockwise onto a portrait bitmap
-    double bitmapWidth = 0;   // whole numbers, kept as doubles until range-checked
+    bool landscape = false; // drawn a quarter turn clockwise onto a portrait bitmap
+    double bitmapWidth = 0; // whole numbers, kept as doubles until range-checked
     double bitmapHeight = 0;
     // a b c d e f, MuPDF's order: x' = a x + c y + e, y' = b x + d y + f (pixels, y down).
     std::array<double, 6> toPixels{};

@@ -31,14 +31,14 @@ public:
 private:
     void time(std::chrono::milliseconds limit);
 
-    orlix_pdf* doc_;                   // the document stopped
-    const CancelFlag* cancel_;         // the job's cancel, or none
-    mutable std::mutex lock_;          // guards the two flags below
-    std::condition_variable wake_;     // ends the timer's wait when the page ends
-    bool ended_ = false;               // the page is over: the timer has nothing left to stop
-    bool late_ = false;                // the time limit passed and stopped the page
-    std::thread timer_;                // waits out the limit
-    CancelFlag::Watch watch_;          // the cancel's way to the document
+    orlix_pdf* doc_;               // the document stopped
+    const CancelFlag* cancel_;     // the job's cancel, or none
+    mutable std::mutex lock_;      // guards the two flags below
+    std::condition_variable wake_; // ends the timer's wait when the page ends
+    bool ended_ = false;           // the page is over: the timer has nothing left to stop
+    bool late_ = false;            // the time limit passed and stopped the page
+    std::thread timer_;            // waits out the limit
+    CancelFlag::Watch watch_;      // the cancel's way to the document
 };
 
 } // namespace orlix

@@ -18,8 +18,8 @@ typedef struct {
 } glue_area;
 
 typedef struct {
-    int needs_rgb;               /* images or shadings in a colour space other than gray or RGB */
-    glue_area *areas;            /* areas a band edge must not cross (malloc'd; the holder frees) */
+    int needs_rgb;    /* images or shadings in a colour space other than gray or RGB */
+    glue_area* areas; /* areas a band edge must not cross (malloc'd; the holder frees) */
     int count;
     int no_cuts;                 /* the page must be drawn in one piece */
     int glyphs, paths, pictures; /* drawn glyphs, path items, images and shadings */
@@ -27,6 +27,6 @@ typedef struct {
 
 /* Runs the probe over the recorded page `list` (page space) into `out`. Throws as MuPDF does
    (memory, a stop through `cookie`), leaving `out` empty. */
-void glue_probe_page(fz_context *ctx, fz_display_list *list, fz_cookie *cookie, glue_probe_result *out);
+void glue_probe_page(fz_context* ctx, fz_display_list* list, fz_cookie* cookie, glue_probe_result* out);
 
 #endif

@@ -34,19 +34,13 @@ const QColor offLight = hexColor(0xFFB8B0BC);
 void paperCycle(HeroLook& look, double t) {
     const double pi = std::numbers::pi;
     const double g = HeroTiming::phase(t, 2.6);
-    if (g < 0.4)
-        look.feedOffset = 5 * (1 - std::cos(pi * g / 0.4)) / 2;
-    else if (g < 1.2)
-        look.feedOffset = 5 * (1 + std::cos(pi * (g - 0.4) / 0.8)) / 2;
-    else
-        look.feedOffset = 0;
+    if (g < 0.4) look.feedOffset = 5 * (1 - std::cos(pi * g / 0.4)) / 2;
+    else if (g < 1.2) look.feedOffset = 5 * (1 + std::cos(pi * (g - 0.4) / 0.8)) / 2;
+    else look.feedOffset = 0;
     look.sheetOffset = g < 1.6 ? -34 + 34 * std::sin((g / 1.6) * pi / 2) : 0;
-    if (g < 2.1)
-        look.sheetOpacity = 1;
-    else if (g < 2.5)
-        look.sheetOpacity = 1 - (g - 2.1) / 0.4;
-    else
-        look.sheetOpacity = 0;
+    if (g < 2.1) look.sheetOpacity = 1;
+    else if (g < 2.5) look.sheetOpacity = 1 - (g - 2.1) / 0.4;
+    else look.sheetOpacity = 0;
 }
 
 } // namespace
@@ -88,10 +82,8 @@ HeroLook HeroLook::at(const HeroInputs& in, double t) {
         look.badgeColor = Zavren::gray;
         break;
     }
-    if (in.usb)
-        look.usbColor = withOpacity(Zavren::deep, in.usbFlow ? blink(t, 1, 0.5) : 1.0);
-    else
-        look.usbColor = withOpacity(offLight, 0.35);
+    if (in.usb) look.usbColor = withOpacity(Zavren::deep, in.usbFlow ? blink(t, 1, 0.5) : 1.0);
+    else look.usbColor = withOpacity(offLight, 0.35);
     return look;
 }
 

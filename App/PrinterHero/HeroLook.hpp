@@ -23,9 +23,9 @@ double blink(double t, double period, double on);
 
 struct HeroInputs {
     HeroMode mode = HeroMode::ready;
-    QColor accent;         // the state's colour
-    bool usb = false;      // the printer is plugged in
-    bool usbFlow = false;  // data flows to it
+    QColor accent;        // the state's colour
+    bool usb = false;     // the printer is plugged in
+    bool usbFlow = false; // data flows to it
 };
 
 struct HeroLook {
@@ -35,12 +35,12 @@ struct HeroLook {
     double haloOpacity = 0.6;
     double bodyOpacity = 1;
     double badgeOpacity = 1;
-    QColor glowColor;       // of the glow
-    QColor badgeColor;      // of the badge's disc
-    double feedOffset = 0;  // how far the page in the feeder dips
-    double sheetOffset = 0; // how far the printed sheet still has to come out (negative: not yet out)
-    double sheetOpacity = 0;  // 0: no printed sheet is drawn
-    QColor usbColor;        // the USB mark's colour, its opacity included
+    QColor glowColor;        // of the glow
+    QColor badgeColor;       // of the badge's disc
+    double feedOffset = 0;   // how far the page in the feeder dips
+    double sheetOffset = 0;  // how far the printed sheet still has to come out (negative: not yet out)
+    double sheetOpacity = 0; // 0: no printed sheet is drawn
+    QColor usbColor;         // the USB mark's colour, its opacity included
 
     static HeroLook at(const HeroInputs& in, double t);
 };

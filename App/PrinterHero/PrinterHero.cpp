@@ -164,8 +164,7 @@ void PrinterHero::draw(QPainter& p, QSizeF size, const HeroInputs& in, double t)
         roundRect(p, {28, 71, 22, 3}, 1.5, Zavren::purple);
         p.setFont(Fonts::system(8, QFont::Bold));
         p.setPen(Zavren::deep);
-        p.drawText(QRectF(27, 75, 60, 14), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
-                   QStringLiteral("Orlix"));
+        p.drawText(QRectF(27, 75, 60, 14), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, QStringLiteral("Orlix"));
         p.setPen(Qt::NoPen);
         QPainterPath button;
         button.addEllipse(QRectF(164, 71, 9, 9));

@@ -36,7 +36,7 @@ protected:
     void paintEvent(QPaintEvent*) override {}
 };
 
-}  // namespace
+} // namespace
 
 CurrentCard::CurrentCard(Actions actions, QWidget* parent) : QWidget(parent) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
@@ -96,4 +96,4 @@ void CurrentCard::paintEvent(QPaintEvent*) {
     Painting::roundedBox(painter, QRectF(rect()), 12, Qt::white, Zavren::cardLine, 1.2);
 }
 
-}  // namespace orlix
+} // namespace orlix

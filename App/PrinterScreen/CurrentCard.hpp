@@ -23,18 +23,18 @@ class CurrentCard : public QWidget {
 
 public:
     struct Actions {
-        std::function<void()> name;    // the name button
+        std::function<void()> name; // the name button
         std::function<void()> rename;
         std::function<void()> remove;
     };
 
     struct Shown {
-        QString caption;                   // "Current printer"
-        QString name;                      // the printer's name, or the no-printer title
-        bool triangle = false;             // the picker is offered
-        std::optional<QString> countLine;  // none without entries
-        bool rename = false;               // the rename button is shown
-        bool remove = false;               // the remove button is shown
+        QString caption;                  // "Current printer"
+        QString name;                     // the printer's name, or the no-printer title
+        bool triangle = false;            // the picker is offered
+        std::optional<QString> countLine; // none without entries
+        bool rename = false;              // the rename button is shown
+        bool remove = false;              // the remove button is shown
         QString renameHelp;
         QString removeHelp;
     };
@@ -63,4 +63,4 @@ private:
     RoundIcon* remove_;
 };
 
-}  // namespace orlix
+} // namespace orlix

@@ -71,7 +71,7 @@ private:
     bool last_ = true;
 };
 
-}  // namespace
+} // namespace
 
 FactCard::FactCard(std::string icon, const QString& title, const std::vector<Row>& rows, QWidget* parent)
     : QWidget(parent) {
@@ -119,4 +119,4 @@ void FactCard::paintEvent(QPaintEvent*) {
     Painting::roundedBox(painter, QRectF(rect()), 12, Qt::white, Zavren::cardLine, 1.2);
 }
 
-}  // namespace orlix
+} // namespace orlix

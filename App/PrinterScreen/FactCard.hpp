@@ -25,7 +25,7 @@ public:
     struct Row {
         QString label;
         QString value;
-        std::optional<QColor> color;  // none: the fact-value colour
+        std::optional<QColor> color; // none: the fact-value colour
     };
 
     FactCard(std::string icon, const QString& title, const std::vector<Row>& rows, QWidget* parent = nullptr);
@@ -48,4 +48,4 @@ private:
     std::vector<QWidget*> rowWidgets_;
 };
 
-}  // namespace orlix
+} // namespace orlix

@@ -23,7 +23,8 @@ void FilledIcon::setColor(const QColor& color) {
 }
 
 QTransform FilledIcon::fit(const QRectF& box, QSizeF frame) {
-    const double s = std::min(frame.width() / std::max(box.width(), 0.01), frame.height() / std::max(box.height(), 0.01));
+    const double s =
+        std::min(frame.width() / std::max(box.width(), 0.01), frame.height() / std::max(box.height(), 0.01));
     const double dx = (frame.width() - box.width() * s) / 2 - box.left() * s;
     const double dy = (frame.height() - box.height() * s) / 2 - box.top() * s;
     return QTransform(s, 0, 0, s, dx, dy);
@@ -45,4 +46,4 @@ void FilledIcon::paintEvent(QPaintEvent*) {
     paint(painter, QRectF(rect()), d_, color_);
 }
 
-}  // namespace orlix
+} // namespace orlix

@@ -30,8 +30,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    std::string d_;   // the path text
-    QColor color_;    // the fill
+    std::string d_; // the path text
+    QColor color_;  // the fill
 };
 
-}  // namespace orlix
+} // namespace orlix

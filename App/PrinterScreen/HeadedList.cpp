@@ -45,4 +45,4 @@ void HeadedList::drop(ListRow& row) {
     row.deleteLater();
 }
 
-}  // namespace orlix
+} // namespace orlix

@@ -43,4 +43,4 @@ private:
     QVBoxLayout* column_;
 };
 
-}  // namespace orlix
+} // namespace orlix

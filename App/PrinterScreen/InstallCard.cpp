@@ -67,4 +67,4 @@ void InstallCard::paintEvent(QPaintEvent*) {
     Painting::roundedBox(painter, QRectF(rect()), 12, Qt::white, Zavren::cardLine, 1.2);
 }
 
-}  // namespace orlix
+} // namespace orlix

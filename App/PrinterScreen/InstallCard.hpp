@@ -37,4 +37,4 @@ private:
     ZavrenButton* button_;
 };
 
-}  // namespace orlix
+} // namespace orlix

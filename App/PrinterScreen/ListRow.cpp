@@ -42,8 +42,8 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setLayoutDirection(layoutDirection());
-        const Qt::Alignment side =
-            (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter;
+        const Qt::Alignment side = (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) |
+            Qt::AlignAbsolute | Qt::AlignVCenter;
         const double nameW = std::min<double>(Painting::textWidth(nameFont(), name_), width());
         const QRect nameBox(0, 0, static_cast<int>(nameW), height());
         Painting::oneLine(painter, QStyle::visualRect(layoutDirection(), rect(), nameBox), name_, nameFont(),
@@ -102,7 +102,7 @@ protected:
     }
 };
 
-}  // namespace
+} // namespace
 
 ListRow::ListRow(std::function<void()> action, QWidget* parent) : QAbstractButton(parent) {
     setAttribute(Qt::WA_Hover);
@@ -192,4 +192,4 @@ void ListRow::leaveEvent(QEvent* event) {
     update();
 }
 
-}  // namespace orlix
+} // namespace orlix

@@ -53,7 +53,7 @@ protected:
 
 private:
     Fields fields_;
-    bool hover_ = false;       // the pointer is over the row
+    bool hover_ = false; // the pointer is over the row
     PrinterTile* tile_;
     QWidget* firstLine_;
     QWidget* secondLine_;
@@ -63,4 +63,4 @@ private:
     Pill* pill_;
 };
 
-}  // namespace orlix
+} // namespace orlix

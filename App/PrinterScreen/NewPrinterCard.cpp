@@ -26,8 +26,8 @@ struct NewPrinterCard::Block {
     QLabel* title = nullptr;
     QLabel* sub = nullptr;
     QHBoxLayout* buttonRow = nullptr;
-    std::vector<std::int64_t> waitingShown;     // the waiting entries the Use buttons stand for
-    bool made = false;                          // buttons made at least once
+    std::vector<std::int64_t> waitingShown; // the waiting entries the Use buttons stand for
+    bool made = false;                      // buttons made at least once
     std::vector<ZavrenButton*> uses;
     ZavrenButton* add = nullptr;
     ZavrenButton* replace = nullptr;
@@ -67,7 +67,8 @@ void NewPrinterCard::refresh() {
             ++it;
         }
     }
-    if (replacing_ && !blocks_.count(*replacing_) && std::find(unknown.begin(), unknown.end(), *replacing_) == unknown.end()) {
+    if (replacing_ && !blocks_.count(*replacing_) &&
+        std::find(unknown.begin(), unknown.end(), *replacing_) == unknown.end()) {
         setReplacing(std::nullopt);
     }
 
@@ -104,24 +105,34 @@ void NewPrinterCard::refresh() {
                             (waiting.empty() ? L10n::t("printer.new.sub") : L10n::t("printer.new.sub.bind")));
         if (!block->made || block->waitingShown != waitingNumbers) {
             // The buttons follow the waiting entries.
-            for (auto* b : block->uses) { b->hide(); b->deleteLater(); }
+            for (auto* b : block->uses) {
+                b->hide();
+                b->deleteLater();
+            }
             block->uses.clear();
-            if (block->add) { block->add->hide(); block->add->deleteLater(); }
-            if (block->replace) { block->replace->hide(); block->replace->deleteLater(); block->replace = nullptr; }
+            if (block->add) {
+                block->add->hide();
+                block->add->deleteLater();
+            }
+            if (block->replace) {
+                block->replace->hide();
+                block->replace->deleteLater();
+                block->replace = nullptr;
+            }
             while (block->buttonRow->count() > 0) delete block->buttonRow->takeAt(0);
             for (const auto& e : waiting) {
                 const std::int64_t number = e.number;
-                auto* use = new ZavrenButton(QString(), true, enabled, 0, [this, number, serial] { this->use(number, serial); },
-                                             block->widget);
+                auto* use = new ZavrenButton(
+                    QString(), true, enabled, 0, [this, number, serial] { this->use(number, serial); }, block->widget);
                 block->uses.push_back(use);
                 block->buttonRow->addWidget(use);
             }
-            block->add = new ZavrenButton(QString(), waiting.empty(), enabled, 0, [this, serial] { add(serial); },
-                                          block->widget);
+            block->add = new ZavrenButton(
+                QString(), waiting.empty(), enabled, 0, [this, serial] { add(serial); }, block->widget);
             block->buttonRow->addWidget(block->add);
             if (waiting.empty()) {
-                block->replace = new ZavrenButton(QString(), false, enabled, 0, [this, serial] { setReplacing(serial); },
-                                                  block->widget);
+                block->replace = new ZavrenButton(
+                    QString(), false, enabled, 0, [this, serial] { setReplacing(serial); }, block->widget);
                 block->buttonRow->addWidget(block->replace);
             }
             block->buttonRow->addStretch(1);
@@ -170,8 +181,8 @@ void NewPrinterCard::setReplacing(std::optional<std::string> serial) {
         return;
     }
     const std::string s = *serial;
-    auto* list = new ReplaceList(m_, s, [this, s](std::int64_t number) { replace(number, s); },
-                                 [this] { setReplacing(std::nullopt); });
+    auto* list = new ReplaceList(
+        m_, s, [this, s](std::int64_t number) { replace(number, s); }, [this] { setReplacing(std::nullopt); });
     popover_ = Overlay::popover(it->second->replace, list, [this] { setReplacing(std::nullopt); });
     popover_->setLayoutDirection(layoutDirection());
     popover_->place();
@@ -228,4 +239,4 @@ void NewPrinterCard::paintEvent(QPaintEvent*) {
     Painting::roundedBox(painter, QRectF(rect()), 12, hexColor(0xFFFDF7EE), hexColor(0x66E88A1A), 1.2);
 }
 
-}  // namespace orlix
+} // namespace orlix

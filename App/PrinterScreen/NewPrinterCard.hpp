@@ -58,11 +58,11 @@ private:
 
     Model& m_;
     PrinterScreen& screen_;
-    std::optional<std::string> replacing_;          // the serial whose replace list is open
+    std::optional<std::string> replacing_; // the serial whose replace list is open
     QVBoxLayout* column_;
-    std::map<std::string, Block*> blocks_;          // by serial
-    std::vector<std::string> order_;                // serials in the order shown
-    QPointer<Overlay> popover_;                     // the replace list's popover
+    std::map<std::string, Block*> blocks_; // by serial
+    std::vector<std::string> order_;       // serials in the order shown
+    QPointer<Overlay> popover_;            // the replace list's popover
 };
 
-}  // namespace orlix
+} // namespace orlix

@@ -36,7 +36,7 @@ private:
     double radius_;
 };
 
-}  // namespace
+} // namespace
 
 Overlay* Overlay::popover(QWidget* anchor, QWidget* content, std::function<void()> dismissed) {
     return new Overlay(Kind::popover, anchor->window(), anchor, content, std::move(dismissed));
@@ -84,7 +84,8 @@ void Overlay::place() {
     QWidget* window = parentWidget();
     if (!window) return;
     setGeometry(window->rect());
-    const QSize wanted = content_->sizeHint().expandedTo(content_->minimumSizeHint()).expandedTo(content_->minimumSize()) + QSize(2, 2);
+    const QSize wanted =
+        content_->sizeHint().expandedTo(content_->minimumSizeHint()).expandedTo(content_->minimumSize()) + QSize(2, 2);
     if (kind_ == Kind::sheet) {
         // Wrapping texts need the height of the sheet's own width.
         const int w = std::min(wanted.width(), width());
@@ -135,4 +136,4 @@ bool Overlay::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-}  // namespace orlix
+} // namespace orlix

@@ -36,7 +36,7 @@ public:
     // Places the frame again (its content's size or the anchor moved).
     void place();
 
-    static constexpr int margin = 8;  // kept free between a popover and the window's edges
+    static constexpr int margin = 8; // kept free between a popover and the window's edges
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -48,11 +48,11 @@ private:
     Overlay(Kind kind, QWidget* window, QWidget* anchor, QWidget* content, std::function<void()> dismissed);
 
     Kind kind_;
-    QPointer<QWidget> anchor_;           // the popover hangs under it
-    QWidget* content_;                   // owned through the frame
-    QWidget* frame_;                     // the white box
-    QScrollArea* scroll_ = nullptr;      // the popover's scrolling area
+    QPointer<QWidget> anchor_;      // the popover hangs under it
+    QWidget* content_;              // owned through the frame
+    QWidget* frame_;                // the white box
+    QScrollArea* scroll_ = nullptr; // the popover's scrolling area
     std::function<void()> dismissed_;
 };
 
-}  // namespace orlix
+} // namespace orlix

@@ -29,12 +29,14 @@ void PickerList::refresh() {
         ListRow* row = entryRow(e.number);
         if (!row) {
             const std::int64_t number = e.number;
-            row = new ListRow([this, number] {
-                const auto chosen = m_.book()->byNumber(number);
-                const auto shown = m_.selected();
-                if (close_) close_();
-                if (chosen && !(shown && shown->number == chosen->number)) m_.select(*chosen);
-            }, this);
+            row = new ListRow(
+                [this, number] {
+                    const auto chosen = m_.book()->byNumber(number);
+                    const auto shown = m_.selected();
+                    if (close_) close_();
+                    if (chosen && !(shown && shown->number == chosen->number)) m_.select(*chosen);
+                },
+                this);
         }
         const bool isCurrent = current && current->number == e.number;
         const PrinterState state = m_.stateOf(e);
@@ -53,7 +55,12 @@ void PickerList::refresh() {
     std::map<std::string, ListRow*> keptSerials;
     for (const auto& serial : unknown) {
         ListRow* row = serialRow(serial);
-        if (!row) row = new ListRow([this] { if (close_) close_(); }, this);
+        if (!row)
+            row = new ListRow(
+                [this] {
+                    if (close_) close_();
+                },
+                this);
         ListRow::Fields f;
         f.name = L10n::t("printer.new.title");
         f.sub = QString::fromStdString(serial);
@@ -81,4 +88,4 @@ ListRow* PickerList::serialRow(const std::string& serial) const {
     return it == serials_.end() ? nullptr : it->second;
 }
 
-}  // namespace orlix
+} // namespace orlix

@@ -32,8 +32,8 @@ public:
 private:
     Model& m_;
     std::function<void()> close_;
-    std::map<std::int64_t, ListRow*> entries_;   // by printer number
-    std::map<std::string, ListRow*> serials_;    // new printers, by serial
+    std::map<std::int64_t, ListRow*> entries_; // by printer number
+    std::map<std::string, ListRow*> serials_;  // new printers, by serial
 };
 
-}  // namespace orlix
+} // namespace orlix

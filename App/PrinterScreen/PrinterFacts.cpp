@@ -12,9 +12,11 @@ namespace {
 QString text(const std::string& s) { return QString::fromStdString(s); }
 QString number(std::int64_t n) { return QString::number(n); }
 
-bool moving(JobState state) { return state == JobState::sending || state == JobState::printing || state == JobState::held; }
+bool moving(JobState state) {
+    return state == JobState::sending || state == JobState::printing || state == JobState::held;
+}
 
-}  // namespace
+} // namespace
 
 QColor titleColor(HeroKind kind) {
     switch (kind) {
@@ -80,4 +82,4 @@ std::vector<FactCard::Row> cableRows(Model& m, const PrinterEntry& entry) {
     };
 }
 
-}  // namespace orlix::PrinterFacts
+} // namespace orlix::PrinterFacts

@@ -26,6 +26,6 @@ QColor titleColor(HeroKind kind);
 // The colour of a state's dot in the printer picker.
 QColor dotColor(HeroKind kind);
 
-}  // namespace PrinterFacts
+} // namespace PrinterFacts
 
-}  // namespace orlix
+} // namespace orlix

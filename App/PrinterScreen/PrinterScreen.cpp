@@ -37,7 +37,7 @@ QString withoutColons(QString s) {
 
 const QString separator = QStringLiteral("  \u00B7  ");
 
-}  // namespace
+} // namespace
 
 PrinterScreen::PrinterScreen(Model& m, QWidget* parent) : QWidget(parent), m_(m) {
     auto* outer = new QVBoxLayout(this);
@@ -131,10 +131,11 @@ void PrinterScreen::refresh() {
     if (!selected || missing) {
         specs_->hide();
         if (!selected) {
-            install_->show(L10n::t("printer.none.title"), L10n::t("printer.none.sub"), L10n::t("settings.install"), !busy());
+            install_->show(L10n::t("printer.none.title"), L10n::t("printer.none.sub"), L10n::t("settings.install"),
+                           !busy());
         } else {
-            install_->show(L10n::t("printer.missing.title", {text(selected->queueName)}), L10n::t("printer.missing.sub"),
-                           L10n::t("settings.repair"), !busy());
+            install_->show(L10n::t("printer.missing.title", {text(selected->queueName)}),
+                           L10n::t("printer.missing.sub"), L10n::t("settings.repair"), !busy());
         }
         install_->setVisible(true);
     } else {
@@ -301,4 +302,4 @@ RenameSheet* PrinterScreen::renameSheet() const {
     return sheet_ ? static_cast<RenameSheet*>(sheet_->content()) : nullptr;
 }
 
-}  // namespace orlix
+} // namespace orlix

@@ -84,10 +84,10 @@ private:
 
     Model& m_;
     // The screen's own state; cleared whenever a new screen is made.
-    bool busy_ = false;                       // an administrator action started here runs
-    std::optional<QString> message_;          // the message alert's text while it shows
-    std::optional<PrinterEntry> renaming_;    // the printer the rename sheet is open for
-    std::optional<PrinterEntry> removing_;    // the printer whose removal is being confirmed
+    bool busy_ = false;                    // an administrator action started here runs
+    std::optional<QString> message_;       // the message alert's text while it shows
+    std::optional<PrinterEntry> renaming_; // the printer the rename sheet is open for
+    std::optional<PrinterEntry> removing_; // the printer whose removal is being confirmed
 
     QScrollArea* scroll_;
     QVBoxLayout* column_;
@@ -99,8 +99,8 @@ private:
     FactCard* cableCard_;
     QPointer<QMessageBox> messageBox_;
     QPointer<QMessageBox> removeBox_;
-    QPointer<Overlay> picker_;                // the picker's popover while it is open
-    QPointer<Overlay> sheet_;                 // the rename sheet while it is open
+    QPointer<Overlay> picker_; // the picker's popover while it is open
+    QPointer<Overlay> sheet_;  // the rename sheet while it is open
 };
 
-}  // namespace orlix
+} // namespace orlix

@@ -41,4 +41,4 @@ void PrinterTile::paintEvent(QPaintEvent*) {
     FilledIcon::paint(painter, glyph, Glyphs::printer, glyph_);
 }
 
-}  // namespace orlix
+} // namespace orlix

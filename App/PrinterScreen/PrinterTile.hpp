@@ -26,8 +26,8 @@ protected:
 private:
     double radius_;
     int glyphSide_;
-    std::optional<QColor> fill_;   // none: the gradient
+    std::optional<QColor> fill_; // none: the gradient
     QColor glyph_ = Qt::white;
 };
 
-}  // namespace orlix
+} // namespace orlix

@@ -62,11 +62,15 @@ RenameSheet::RenameSheet(Model& m, PrinterEntry entry, std::function<void()> clo
     auto* buttons = new QHBoxLayout();
     buttons->setSpacing(10);
     buttons->addStretch(1);
-    cancel_ = new ZavrenButton(QString(), false, true, 110, [this] {
-        if (!busy_ && close_) close_();
-    }, this);
+    cancel_ = new ZavrenButton(
+        QString(), false, true, 110,
+        [this] {
+            if (!busy_ && close_) close_();
+        },
+        this);
     buttons->addWidget(cancel_);
-    save_ = new ZavrenButton(QString(), true, false, 110, [this] { save(); }, this);
+    save_ = new ZavrenButton(
+        QString(), true, false, 110, [this] { save(); }, this);
     buttons->addWidget(save_);
     column->addLayout(buttons);
 
@@ -89,7 +93,8 @@ std::optional<QString> RenameSheet::problem() const {
     switch (RenameRules::problem(name, others)) {
     case RenameRules::Problem::none: return std::nullopt;
     case RenameRules::Problem::empty: return L10n::t("printer.rename.empty");
-    case RenameRules::Problem::tooLong: return L10n::t("printer.rename.long", {QString::number(RenameRules::maxLength)});
+    case RenameRules::Problem::tooLong:
+        return L10n::t("printer.rename.long", {QString::number(RenameRules::maxLength)});
     case RenameRules::Problem::chars: return L10n::t("printer.rename.chars");
     case RenameRules::Problem::taken: return L10n::t("printer.rename.same", {QString::fromStdString(name)});
     }
@@ -157,4 +162,4 @@ void RenameSheet::save() {
     });
 }
 
-}  // namespace orlix
+} // namespace orlix

@@ -51,10 +51,10 @@ private:
     void save();
 
     Model& m_;
-    PrinterEntry entry_;                  // the printer being renamed
+    PrinterEntry entry_; // the printer being renamed
     std::function<void()> close_;
-    bool busy_ = false;                   // a rename runs
-    std::optional<QString> error_;        // the last declined or failed rename's message
+    bool busy_ = false;            // a rename runs
+    std::optional<QString> error_; // the last declined or failed rename's message
 
     QLabel* title_;
     QLabel* printerLine_;
@@ -67,4 +67,4 @@ private:
     ZavrenButton* save_;
 };
 
-}  // namespace orlix
+} // namespace orlix

@@ -14,7 +14,10 @@ namespace orlix {
 
 ReplaceList::ReplaceList(Model& m, std::string serial, std::function<void(std::int64_t)> replace,
                          std::function<void()> close, QWidget* parent)
-    : HeadedList(minWidth, parent), m_(m), serial_(std::move(serial)), replace_(std::move(replace)),
+    : HeadedList(minWidth, parent),
+      m_(m),
+      serial_(std::move(serial)),
+      replace_(std::move(replace)),
       close_(std::move(close)) {
     refresh();
 }
@@ -31,9 +34,11 @@ void ReplaceList::refresh() {
         ListRow* row = this->row(e.number);
         if (!row) {
             const std::int64_t number = e.number;
-            row = new ListRow([this, number] {
-                if (auto entry = m_.book()->byNumber(number)) ask(*entry);
-            }, this);
+            row = new ListRow(
+                [this, number] {
+                    if (auto entry = m_.book()->byNumber(number)) ask(*entry);
+                },
+                this);
         }
         ListRow::Fields f;
         f.name = QString::fromStdString(e.queueName);
@@ -79,4 +84,4 @@ void ReplaceList::ask(const PrinterEntry& e) {
     box->open();
 }
 
-}  // namespace orlix
+} // namespace orlix

@@ -41,12 +41,12 @@ private:
     void ask(const PrinterEntry& e);
 
     Model& m_;
-    std::string serial_;                            // the new printer's serial
+    std::string serial_; // the new printer's serial
     std::function<void(std::int64_t)> replace_;
     std::function<void()> close_;
-    std::optional<PrinterEntry> asking_;            // the entry whose replacement is being confirmed
-    std::map<std::int64_t, ListRow*> rows_;         // by printer number
+    std::optional<PrinterEntry> asking_;    // the entry whose replacement is being confirmed
+    std::map<std::int64_t, ListRow*> rows_; // by printer number
     QPointer<QMessageBox> box_;
 };
 
-}  // namespace orlix
+} // namespace orlix

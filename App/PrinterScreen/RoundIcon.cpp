@@ -69,4 +69,4 @@ bool RoundIcon::hitButton(const QPoint& pos) const {
     return disc.contains(QPointF(pos) + QPointF(0.5, 0.5));
 }
 
-}  // namespace orlix
+} // namespace orlix

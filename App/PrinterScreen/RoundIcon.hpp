@@ -36,9 +36,9 @@ protected:
     bool hitButton(const QPoint& pos) const override;
 
 private:
-    std::string systemName_;  // which symbol
-    bool danger_;             // red under the pointer
-    bool hover_ = false;      // the pointer is over the button
+    std::string systemName_; // which symbol
+    bool danger_;            // red under the pointer
+    bool hover_ = false;     // the pointer is over the button
 };
 
-}  // namespace orlix
+} // namespace orlix

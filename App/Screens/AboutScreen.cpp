@@ -97,7 +97,8 @@ AboutScreen::AboutScreen(Model& m, SelfUpdater& up, Sources sources, QWidget* pa
     statusLine_ = TextStyles::label(14, QFont::Normal, Zavren::ink, row);
     statusLine_->setWordWrap(true);
     statusLine_->setObjectName(QStringLiteral("updateLine"));
-    installNow_ = new SmallButton(QString(), true, [this] { up_.installNow(); }, row);
+    installNow_ = new SmallButton(
+        QString(), true, [this] { up_.installNow(); }, row);
     installNow_->setObjectName(QStringLiteral("installNow"));
     rowBox->addWidget(dot_, 0, Qt::AlignVCenter);
     rowBox->addWidget(statusLine_, 1, Qt::AlignVCenter);
@@ -119,11 +120,14 @@ AboutScreen::AboutScreen(Model& m, SelfUpdater& up, Sources sources, QWidget* pa
     auto* buttonBox = new QHBoxLayout(buttons);
     buttonBox->setContentsMargins(0, 0, 0, 0);
     buttonBox->setSpacing(10);
-    save_ = new ZavrenButton(QString(), true, true, 200, [this] { saveLog(); }, buttons);
+    save_ = new ZavrenButton(
+        QString(), true, true, 200, [this] { saveLog(); }, buttons);
     save_->setObjectName(QStringLiteral("saveLog"));
-    viewer_ = new SmallButton(QString(), true, [this] { flipLog(); }, buttons);
+    viewer_ = new SmallButton(
+        QString(), true, [this] { flipLog(); }, buttons);
     viewer_->setObjectName(QStringLiteral("showLog"));
-    folder_ = new SmallButton(QString(), true, [this] { openFolder(); }, buttons);
+    folder_ = new SmallButton(
+        QString(), true, [this] { openFolder(); }, buttons);
     folder_->setObjectName(QStringLiteral("openLogFolder"));
     buttonBox->addWidget(save_, 0, Qt::AlignVCenter);
     buttonBox->addWidget(viewer_, 0, Qt::AlignVCenter);

@@ -27,8 +27,8 @@ class ZavrenButton;
 // Where the about screen takes the time and the log lines from: the system clock and the process's
 // log, unless a test gives its own.
 struct AboutSources {
-    std::shared_ptr<WallClock> clock;   // none: the system clock
-    LogWriter* log = nullptr;           // none: the process's log
+    std::shared_ptr<WallClock> clock; // none: the system clock
+    LogWriter* log = nullptr;         // none: the process's log
 };
 
 class AboutScreen : public QWidget {
@@ -62,10 +62,10 @@ private:
 
     Model& m_;
     SelfUpdater& up_;
-    std::shared_ptr<WallClock> clock_;     // dates the support archive
-    LogWriter& log_;                       // the log shown, saved and written to
-    bool showLog_ = false;                 // the log viewer is open
-    std::optional<SaveLog::Note> note_;    // the outcome of the last save here
+    std::shared_ptr<WallClock> clock_;  // dates the support archive
+    LogWriter& log_;                    // the log shown, saved and written to
+    bool showLog_ = false;              // the log viewer is open
+    std::optional<SaveLog::Note> note_; // the outcome of the last save here
 
     QScrollArea* scroll_;
     QLabel* version_;

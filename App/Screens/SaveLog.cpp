@@ -68,8 +68,7 @@ Note run(Model& m, const std::string& version, const WallClock& clock, LogWriter
     request.cutoff = Date{now.secondsSince1970 - SupportArchive::recentSeconds};
 
     const SupportArchive::Outcome outcome = SupportArchive::save(request);
-    if (!outcome.saved)
-        return {L10n::t("about.log.failed", {QString::fromStdString(outcome.reason)}), false};
+    if (!outcome.saved) return {L10n::t("about.log.failed", {QString::fromStdString(outcome.reason)}), false};
     log.info("about: the log saved for support (" + outcome.path + ")");
     reveal(QString::fromStdString(outcome.path));
     return {L10n::t("about.log.saved", {QString::fromStdString(request.archiveName)}), true};
@@ -87,7 +86,7 @@ void reveal(const QString& path) {
     const QString name = QStringLiteral("orlix-reveal ") + address;
     QDBusConnection bus = QDBusConnection::connectToBus(address, name);
     if (!bus.isConnected()) {
-        QDBusConnection::disconnectFromBus(name);   // the next save tries again
+        QDBusConnection::disconnectFromBus(name); // the next save tries again
         QDesktopServices::openUrl(folder);
         return;
     }

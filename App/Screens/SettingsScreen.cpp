@@ -97,9 +97,11 @@ SettingsScreen::SettingsScreen(Model& m, QWidget* parent) : QWidget(parent), m_(
     queueLine_ = TextStyles::label(12.5, QFont::Normal, Zavren::muted, queueCard);
     queueLine_->setWordWrap(true);
     auto [queueRow, queueButtons] = row(queueCard, 14);
-    install_ = new ZavrenButton(QString(), true, true, 240, [this] { install(); }, queueRow);
+    install_ = new ZavrenButton(
+        QString(), true, true, 240, [this] { install(); }, queueRow);
     install_->setObjectName(QStringLiteral("installQueues"));
-    remove_ = new ZavrenButton(QString(), false, true, 200, [this] { removeCheck(); }, queueRow);
+    remove_ = new ZavrenButton(
+        QString(), false, true, 200, [this] { removeCheck(); }, queueRow);
     remove_->setObjectName(QStringLiteral("removeQueues"));
     queueButtons->addWidget(install_, 0, Qt::AlignVCenter);
     queueButtons->addWidget(remove_, 0, Qt::AlignVCenter);
@@ -116,9 +118,11 @@ SettingsScreen::SettingsScreen(Model& m, QWidget* parent) : QWidget(parent), m_(
     appHeading_ = TextStyles::h1(QString(), appCard);
     question_ = TextStyles::body(QString(), appCard);
     question_->setWordWrap(true);
-    onPrint_ = new RadioRow(QString(), true, [this] { setOpenWhen(true); }, appCard);
+    onPrint_ = new RadioRow(
+        QString(), true, [this] { setOpenWhen(true); }, appCard);
     onPrint_->setObjectName(QStringLiteral("opensOnPrint"));
-    onError_ = new RadioRow(QString(), false, [this] { setOpenWhen(false); }, appCard);
+    onError_ = new RadioRow(
+        QString(), false, [this] { setOpenWhen(false); }, appCard);
     onError_->setObjectName(QStringLiteral("opensOnError"));
     appCard->column()->addWidget(appHeading_);
     appCard->column()->addSpacing(4);
@@ -177,9 +181,11 @@ SettingsScreen::SettingsScreen(Model& m, QWidget* parent) : QWidget(parent), m_(
     fullBleedHint_ = hint(printCard);
 
     auto [saveRow, saveBox] = row(printCard, 12);
-    save_ = new ZavrenButton(QString(), true, true, 0, [this] { save(); }, saveRow);
+    save_ = new ZavrenButton(
+        QString(), true, true, 0, [this] { save(); }, saveRow);
     save_->setObjectName(QStringLiteral("saveSettings"));
-    reset_ = new ZavrenButton(QString(), false, true, 0, [this] { ask(Ask::reset); }, saveRow);
+    reset_ = new ZavrenButton(
+        QString(), false, true, 0, [this] { ask(Ask::reset); }, saveRow);
     reset_->setObjectName(QStringLiteral("restoreSettings"));
     note_ = TextStyles::label(12.5, QFont::Normal, Zavren::muted, saveRow);
     note_->setObjectName(QStringLiteral("settingsNote"));

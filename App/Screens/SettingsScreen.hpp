@@ -65,13 +65,13 @@ private:
     void setNote(const QString& text, bool bad);
 
     Model& m_;
-    int darkness_ = 0;          // the slider's position, −5 to 5
-    bool fullBleed_ = true;     // the borderless-pages box is on
-    QString saved_;             // the note after Save and Restore
-    bool savedBad_ = false;     // the note reports a refusal
-    bool busy_ = false;         // a queue set-up started here is running
-    bool loading_ = false;      // load() is moving the slider
-    QPointer<QMessageBox> alert_;  // the one alert shown now
+    int darkness_ = 0;            // the slider's position, −5 to 5
+    bool fullBleed_ = true;       // the borderless-pages box is on
+    QString saved_;               // the note after Save and Restore
+    bool savedBad_ = false;       // the note reports a refusal
+    bool busy_ = false;           // a queue set-up started here is running
+    bool loading_ = false;        // load() is moving the slider
+    QPointer<QMessageBox> alert_; // the one alert shown now
 
     QLabel* queueHeading_;
     QLabel* queueLine_;

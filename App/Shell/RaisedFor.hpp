@@ -15,8 +15,8 @@ namespace orlix {
 class RaisedFor {
 public:
     struct Reaction {
-        bool start = false;                // a new start: offer the window
-        std::optional<bool> needsPerson;   // a new need: raise the window; true when the job failed
+        bool start = false;              // a new start: offer the window
+        std::optional<bool> needsPerson; // a new need: raise the window; true when the job failed
     };
 
     // Records the job's change and answers what is new about it.
@@ -25,7 +25,7 @@ public:
     const std::set<std::string>& keys() const { return keys_; }
 
 private:
-    std::set<std::string> keys_;  // the keys already raised for
+    std::set<std::string> keys_; // the keys already raised for
 };
 
 } // namespace orlix

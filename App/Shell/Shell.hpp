@@ -33,9 +33,9 @@ signals:
     void visibleChanged(bool visible);
 
 private:
-    int tab_ = 0;                     // the selected tab
-    std::optional<long> autoHide_;    // the countdown shown in the footer
-    bool visible_ = false;            // the window is on screen
+    int tab_ = 0;                  // the selected tab
+    std::optional<long> autoHide_; // the countdown shown in the footer
+    bool visible_ = false;         // the window is on screen
 };
 
 } // namespace orlix

@@ -11,13 +11,14 @@ namespace orlix {
 
 namespace {
 
-volatile sig_atomic_t writeEnd = -1;  // the handler's end of the pair
+volatile sig_atomic_t writeEnd = -1; // the handler's end of the pair
 const int quitSignals[] = {SIGTERM, SIGINT};
 
 extern "C" void onQuitSignal(int) {
     const int saved = errno;
     const char byte = 1;
-    if (writeEnd >= 0) [[maybe_unused]] auto n = ::write(writeEnd, &byte, 1);
+    if (writeEnd >= 0) [[maybe_unused]]
+        auto n = ::write(writeEnd, &byte, 1);
     errno = saved;
 }
 

@@ -25,9 +25,9 @@ public:
 private:
     void drain();
 
-    std::function<void()> quit_;                 // what a signal does
-    int fds_[2] = {-1, -1};                      // [0] written by the handler, [1] read by the main loop
-    std::unique_ptr<QSocketNotifier> notifier_;  // wakes the main loop
+    std::function<void()> quit_;                // what a signal does
+    int fds_[2] = {-1, -1};                     // [0] written by the handler, [1] read by the main loop
+    std::unique_ptr<QSocketNotifier> notifier_; // wakes the main loop
 };
 
 } // namespace orlix

@@ -47,7 +47,7 @@ QString SingleInstance::socketPath() const { return QDir(folder_).filePath(userT
 
 SingleInstance::Role SingleInstance::claim() {
     lock_ = std::make_unique<QLockFile>(lockPath());
-    lock_->setStaleLockTime(0);  // a lock is stale only when its process is gone
+    lock_->setStaleLockTime(0); // a lock is stale only when its process is gone
     if (lock_->tryLock(0)) {
         listen();
         return Role::first;

@@ -49,9 +49,9 @@ private:
     void readFrom(class QLocalSocket* socket);
     bool tellRunningCopy();
 
-    QString folder_;                        // where the lock and the socket live
-    std::unique_ptr<QLockFile> lock_;       // held for the life of the first copy
-    std::unique_ptr<QLocalServer> server_;  // the first copy's listening socket
+    QString folder_;                       // where the lock and the socket live
+    std::unique_ptr<QLockFile> lock_;      // held for the life of the first copy
+    std::unique_ptr<QLocalServer> server_; // the first copy's listening socket
 };
 
 } // namespace orlix

@@ -9,7 +9,11 @@ namespace orlix {
 
 Snapshot::Snapshot(Shell& shell, QWidget* content, QString folder, std::function<void()> done,
                    std::chrono::milliseconds wait, QObject* parent)
-    : QObject(parent), shell_(shell), content_(content), folder_(std::move(folder)), done_(std::move(done)),
+    : QObject(parent),
+      shell_(shell),
+      content_(content),
+      folder_(std::move(folder)),
+      done_(std::move(done)),
       wait_(wait) {}
 
 void Snapshot::start() { show(0); }

@@ -32,10 +32,10 @@ private:
     void save(int tab);
 
     Shell& shell_;
-    QPointer<QWidget> content_;           // what is saved
-    QString folder_;                      // where the files go
-    std::function<void()> done_;          // after the last file
-    std::chrono::milliseconds wait_;      // between showing a tab and saving it
+    QPointer<QWidget> content_;      // what is saved
+    QString folder_;                 // where the files go
+    std::function<void()> done_;     // after the last file
+    std::chrono::milliseconds wait_; // between showing a tab and saving it
 };
 
 } // namespace orlix

@@ -33,8 +33,8 @@ protected:
 private:
     void placeOnScreen();
 
-    QWidget* content_;       // the root view
-    bool placed_ = false;    // the saved or centred place was applied
+    QWidget* content_;    // the root view
+    bool placed_ = false; // the saved or centred place was applied
 };
 
 } // namespace orlix

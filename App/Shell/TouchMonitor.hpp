@@ -22,8 +22,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QPointer<QWidget> window_;        // the status window
-    std::function<void()> touched_;   // what a touch does
+    QPointer<QWidget> window_;      // the status window
+    std::function<void()> touched_; // what a touch does
 };
 
 } // namespace orlix

@@ -36,8 +36,8 @@ QString tooltip(const std::optional<PrinterEntry>& selected, const PrinterState&
     QString text = L10n::cut(t(state.titleKey));
     if (state.live) {
         const JobRecord& job = *state.live;
-        const QString jobText = job.stateKey.empty() ? t("job." + std::string(rawValue(job.state)))
-                                                     : L10n::cut(t(job.stateKey));
+        const QString jobText =
+            job.stateKey.empty() ? t("job." + std::string(rawValue(job.state))) : L10n::cut(t(job.stateKey));
         text = jobText + QStringLiteral(": ") + QString::fromStdString(job.name);
     }
     const QString queue = QString::fromStdString(selected ? selected->queueName : AppPaths::baseQueueName);

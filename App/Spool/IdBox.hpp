@@ -16,9 +16,7 @@ public:
     enum class Outcome { taken, refused, dropped };
 
     // The result of `take`: a job id, or none for a refusal.
-    void put(std::optional<std::string> id) {
-        settle(id ? Outcome::taken : Outcome::refused, std::move(id));
-    }
+    void put(std::optional<std::string> id) { settle(id ? Outcome::taken : Outcome::refused, std::move(id)); }
     // The task was destroyed without running (its executor went away).
     void drop() { settle(Outcome::dropped, std::nullopt); }
 
@@ -42,10 +40,10 @@ private:
         settled_.notify_one();
     }
 
-    std::mutex mutex_;                    // guards outcome_ and id_
-    std::condition_variable settled_;     // signalled once, when outcome_ is set
-    std::optional<Outcome> outcome_;      // none until the main thread answered
-    std::optional<std::string> id_;       // the job id when taken
+    std::mutex mutex_;                // guards outcome_ and id_
+    std::condition_variable settled_; // signalled once, when outcome_ is set
+    std::optional<Outcome> outcome_;  // none until the main thread answered
+    std::optional<std::string> id_;   // the job id when taken
 };
 
-}  // namespace orlix
+} // namespace orlix

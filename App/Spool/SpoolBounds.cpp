@@ -20,12 +20,12 @@ std::optional<uid_t> uidOf(const char* user) {
 }
 
 std::optional<std::int64_t> statvfsFree(const std::string& dir) {
-    struct statvfs st{};
+    struct statvfs st {};
     if (::statvfs(dir.c_str(), &st) != 0) return std::nullopt;
     return static_cast<std::int64_t>(st.f_bavail) * static_cast<std::int64_t>(st.f_frsize);
 }
 
-}  // namespace
+} // namespace
 
 SpoolBounds SpoolBounds::standard() {
     SpoolBounds bounds;
@@ -36,4 +36,4 @@ SpoolBounds SpoolBounds::standard() {
     return bounds;
 }
 
-}  // namespace orlix
+} // namespace orlix

@@ -35,4 +35,4 @@ struct SpoolBounds {
     static SpoolBounds standard();
 };
 
-}  // namespace orlix
+} // namespace orlix

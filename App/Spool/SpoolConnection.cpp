@@ -47,7 +47,7 @@ bool readableBefore(int connection, std::chrono::steady_clock::time_point deadli
         pollfd p{connection, POLLIN, 0};
         const int n = ::poll(&p, 1, static_cast<int>(std::min<long long>(left, 60'000)));
         if (n > 0) return true;
-        if (n < 0 && errno != EINTR) return true;  // the receive reports it
+        if (n < 0 && errno != EINTR) return true; // the receive reports it
     }
 }
 
@@ -105,7 +105,7 @@ IdBox::Outcome handOff(const SpoolServer::Shared& shared, const SpoolWire::Heade
         SpoolServer::Take take;
         SpoolWire::Header header;
         std::string path;
-        ~Task() { box->drop(); }  // no effect once put ran
+        ~Task() { box->drop(); } // no effect once put ran
     };
     auto task = std::make_shared<Task>();
     task->take = shared.take;
@@ -147,8 +147,7 @@ void serve(SpoolServer::Shared& shared, int connection) {
     if (!promiseRoom(shared, connection, header->size)) return;
 
     // Created exclusively and private: never follows or replaces an existing name.
-    const std::string path =
-        shared.dir + "/" +
+    const std::string path = shared.dir + "/" +
         StoredDocument::name(header->printer, millisecondsSince1970(shared.clock->now()), StoredDocument::randomTag());
     const int file = StoredDocument::create(path);
     if (file < 0) {
@@ -159,7 +158,7 @@ void serve(SpoolServer::Shared& shared, int connection) {
     std::int64_t received = 0;
     const Stored stored = receiveDocument(connection, file, header->size, received);
     ::close(file);
-    releaseRoom(shared, header->size);  // on disk now, or deleted below
+    releaseRoom(shared, header->size); // on disk now, or deleted below
     if (stored == Stored::writeFailed) {
         ::unlink(path.c_str());
         answer(connection, SpoolWire::Answer::error("cannot store the document"));
@@ -174,9 +173,7 @@ void serve(SpoolServer::Shared& shared, int connection) {
 
     std::optional<std::string> id;
     switch (handOff(shared, *header, path, id)) {
-    case IdBox::Outcome::taken:
-        answer(connection, SpoolWire::Answer::ok(*id));
-        return;
+    case IdBox::Outcome::taken: answer(connection, SpoolWire::Answer::ok(*id)); return;
     case IdBox::Outcome::refused:
         ::unlink(path.c_str());
         answer(connection, SpoolWire::Answer::error("refused"));
@@ -188,7 +185,7 @@ void serve(SpoolServer::Shared& shared, int connection) {
     }
 }
 
-}  // namespace
+} // namespace
 
 void serveSpoolConnection(const std::shared_ptr<SpoolServer::Shared>& shared, int connection) {
     serve(*shared, connection);
@@ -199,4 +196,4 @@ void serveSpoolConnection(const std::shared_ptr<SpoolServer::Shared>& shared, in
     shared->changed.notify_all();
 }
 
-}  // namespace orlix
+} // namespace orlix

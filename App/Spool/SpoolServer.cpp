@@ -42,12 +42,23 @@ constexpr milliseconds longestPause{2000};
 // passes on from the pending connection.
 bool transient(int error) {
     switch (error) {
-    case ECONNABORTED: case EMFILE: case ENFILE: case ENOBUFS: case ENOMEM: case EPROTO: case EPERM:
-    case ETIMEDOUT: case ENETDOWN: case ENOPROTOOPT: case EHOSTDOWN: case ENONET: case EHOSTUNREACH:
-    case EOPNOTSUPP: case ENETUNREACH: case EAGAIN:
-        return true;
-    default:
-        return false;
+    case ECONNABORTED:
+    case EMFILE:
+    case ENFILE:
+    case ENOBUFS:
+    case ENOMEM:
+    case EPROTO:
+    case EPERM:
+    case ETIMEDOUT:
+    case ENETDOWN:
+    case ENOPROTOOPT:
+    case EHOSTDOWN:
+    case ENONET:
+    case EHOSTUNREACH:
+    case EOPNOTSUPP:
+    case ENETUNREACH:
+    case EAGAIN: return true;
+    default: return false;
     }
 }
 
@@ -150,7 +161,7 @@ void acceptLoop(const std::shared_ptr<SpoolServer::Shared>& shared) {
     }
 }
 
-}  // namespace
+} // namespace
 
 SpoolServer::SpoolServer(std::string dir, Take take, Executor executor, std::uint16_t port,
                          std::shared_ptr<WallClock> clock, SpoolBounds bounds)
@@ -169,7 +180,7 @@ SpoolServer::~SpoolServer() {
     std::unique_lock lock(shared_->lock);
     shared_->stopping = true;
     const int fd = shared_->fd.load();
-    if (fd >= 0) ::shutdown(fd, SHUT_RDWR);  // wakes the blocked accept
+    if (fd >= 0) ::shutdown(fd, SHUT_RDWR); // wakes the blocked accept
     for (const int connection : shared_->connections) ::shutdown(connection, SHUT_RDWR);
     shared_->changed.notify_all();
     lock.unlock();
@@ -209,4 +220,4 @@ const std::string& SpoolServer::dir() const { return shared_->dir; }
 
 int SpoolServer::fd() const { return shared_->fd.load(); }
 
-}  // namespace orlix
+} // namespace orlix

@@ -48,11 +48,11 @@ public:
     // The listening socket; -1 until start succeeded.
     int fd() const;
 
-    struct Shared;  // the state the server's threads share with it
+    struct Shared; // the state the server's threads share with it
 
 private:
     std::shared_ptr<Shared> shared_;
     std::thread acceptThread_;
 };
 
-}  // namespace orlix
+} // namespace orlix

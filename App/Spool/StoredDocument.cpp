@@ -27,4 +27,4 @@ int create(const std::string& path) {
     return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
 }
 
-}  // namespace orlix::StoredDocument
+} // namespace orlix::StoredDocument

@@ -18,4 +18,4 @@ std::string randomTag();
 // (file, folder, link) or cannot be created.
 int create(const std::string& path);
 
-}  // namespace orlix::StoredDocument
+} // namespace orlix::StoredDocument

@@ -46,7 +46,7 @@ public:
 private:
     bool right_;
     QVBoxLayout* column_;
-    std::map<QString, FactView*> views_;  // by label
+    std::map<QString, FactView*> views_; // by label
 };
 
 } // namespace orlix

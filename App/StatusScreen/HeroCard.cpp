@@ -87,13 +87,19 @@ HeroCard::HeroCard(Model& m, QWidget* parent) : QWidget(parent), m_(m) {
     auto* buttons = new QHBoxLayout(stoppedRow_);
     buttons->setContentsMargins(0, 10, 0, 0);
     buttons->setSpacing(10);
-    continue_ = new ZavrenButton(QString(), true, true, 0, [this] {
-        if (stoppedId_) m_.service()->continueJob(*stoppedId_);
-    }, stoppedRow_);
+    continue_ = new ZavrenButton(
+        QString(), true, true, 0,
+        [this] {
+            if (stoppedId_) m_.service()->continueJob(*stoppedId_);
+        },
+        stoppedRow_);
     continue_->setObjectName(QStringLiteral("continue"));
-    dismiss_ = new SmallButton(QString(), true, [this] {
-        if (stoppedId_) m_.service()->dismiss(*stoppedId_);
-    }, stoppedRow_);
+    dismiss_ = new SmallButton(
+        QString(), true,
+        [this] {
+            if (stoppedId_) m_.service()->dismiss(*stoppedId_);
+        },
+        stoppedRow_);
     dismiss_->setObjectName(QStringLiteral("dismiss"));
     buttons->addWidget(continue_, 0, Qt::AlignVCenter);
     buttons->addWidget(dismiss_, 0, Qt::AlignVCenter);

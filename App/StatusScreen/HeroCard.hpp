@@ -60,9 +60,9 @@ private:
     void placeCorner();
 
     Model& m_;
-    std::optional<std::string> canceling_;  // the live job whose Cancel was pressed
-    std::optional<std::string> liveId_;     // the live job shown
-    std::optional<std::string> stoppedId_;  // the stopped job shown
+    std::optional<std::string> canceling_; // the live job whose Cancel was pressed
+    std::optional<std::string> liveId_;    // the live job shown
+    std::optional<std::string> stoppedId_; // the stopped job shown
     QColor accent_;
     FactColumn* left_;
     FactColumn* right_;

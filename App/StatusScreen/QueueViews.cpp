@@ -33,7 +33,8 @@ namespace {
 
 // Our own symbols in the 24-point design box: three lines, and an open tray.
 constexpr const char* threeLines = "M 4,6.5 L 20,6.5 M 4,12 L 20,12 M 4,17.5 L 20,17.5";
-constexpr const char* tray = "M 3,13 L 6.5,5 L 17.5,5 L 21,13 L 21,19 L 3,19 Z M 3,13 L 8,13 L 9.5,15.5 L 14.5,15.5 L 16,13 L 21,13";
+constexpr const char* tray =
+    "M 3,13 L 6.5,5 L 17.5,5 L 21,13 L 21,19 L 3,19 Z M 3,13 L 8,13 L 9.5,15.5 L 14.5,15.5 L 16,13 L 21,13";
 
 // A symbol painted at `size` points in its colour, stroked like the font's weight.
 class Symbol : public QWidget {
@@ -99,9 +100,10 @@ QueueHeader::QueueHeader(QWidget* parent) : QWidget(parent) {
     badge_ = new QLabel(this);
     badge_->setObjectName(QStringLiteral("countBadge"));
     badge_->setFont(Fonts::system(11, QFont::Bold));
-    badge_->setStyleSheet(QStringLiteral("QLabel { color: white; background: %1; border-radius: %2px; padding: 1px 7px; }")
-                              .arg(Zavren::purple.name())
-                              .arg(badge_->fontMetrics().height() / 2 + 1));
+    badge_->setStyleSheet(
+        QStringLiteral("QLabel { color: white; background: %1; border-radius: %2px; padding: 1px 7px; }")
+            .arg(Zavren::purple.name())
+            .arg(badge_->fontMetrics().height() / 2 + 1));
     row->addWidget(badge_, 0, Qt::AlignVCenter);
     row->addStretch(1);
 }
@@ -125,10 +127,8 @@ QString QueueRow::stateText(const JobRecord& job) {
 
 QString QueueRow::detailsLine(const JobRecord& job) {
     QStringList parts;
-    if (job.pages == 1)
-        parts << L10n::t("status.pages.one");
-    else if (job.pages > 1)
-        parts << L10n::t("status.pages.n", {QString::number(job.pages)});
+    if (job.pages == 1) parts << L10n::t("status.pages.one");
+    else if (job.pages > 1) parts << L10n::t("status.pages.n", {QString::number(job.pages)});
     if (job.startAt >= 1) parts << L10n::t("job.fromsheet", {QString::number(job.startAt + 1)});
     const auto since1970 = std::chrono::duration<double>(job.created.secondsSince1970);
     parts << L10n::time(std::chrono::system_clock::time_point(
@@ -149,8 +149,8 @@ QueueRow::QueueRow(Model& m, QWidget* parent) : QWidget(parent), m_(m) {
     text->setContentsMargins(0, 0, 0, 0);
     name_ = new LineText(Fonts::system(13.5, QFont::DemiBold), Zavren::ink,
                          {.alignment = Qt::AlignLeading, .tip = LineText::Tip::always}, this);
-    details_ = new LineText(Fonts::system(12), Zavren::muted, {.alignment = Qt::AlignLeading, .tip = LineText::Tip::never},
-                            this);
+    details_ = new LineText(Fonts::system(12), Zavren::muted,
+                            {.alignment = Qt::AlignLeading, .tip = LineText::Tip::never}, this);
     name_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     details_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     text->addWidget(name_);
@@ -160,9 +160,12 @@ QueueRow::QueueRow(Model& m, QWidget* parent) : QWidget(parent), m_(m) {
     pill_ = new Pill(QString(), Zavren::gray, this);
     row->addWidget(pill_, 0, Qt::AlignVCenter);
     row->addSpacing(8);
-    cancel_ = new SmallButton(QString(), true, [this] {
-        if (!id_.empty()) m_.service()->cancel(id_);
-    }, this);
+    cancel_ = new SmallButton(
+        QString(), true,
+        [this] {
+            if (!id_.empty()) m_.service()->cancel(id_);
+        },
+        this);
     cancel_->setObjectName(QStringLiteral("cancel"));
     row->addWidget(cancel_, 0, Qt::AlignVCenter);
 }
@@ -210,7 +213,7 @@ QueueList::QueueList(Model& m, QWidget* parent) : QWidget(parent), m_(m) {
     stack_->setSpacing(6);
     stack_->addStretch(1);
     scroll_->setWidget(content_);
-    content_->setAutoFillBackground(false);  // setWidget turns it on; the box's rounded corners show through
+    content_->setAutoFillBackground(false); // setWidget turns it on; the box's rounded corners show through
     layers->addWidget(scroll_);
 
     empty_ = new QWidget(this);
@@ -220,7 +223,8 @@ QueueList::QueueList(Model& m, QWidget* parent) : QWidget(parent), m_(m) {
     auto* disc = new QWidget(empty_);
     disc->setFixedSize(46, 46);
     disc->setObjectName(QStringLiteral("trayDisc"));
-    disc->setStyleSheet(QStringLiteral("QWidget#trayDisc { background: %1; border-radius: 23px; }").arg(Zavren::tint.name()));
+    disc->setStyleSheet(
+        QStringLiteral("QWidget#trayDisc { background: %1; border-radius: 23px; }").arg(Zavren::tint.name()));
     auto* discLayout = new QVBoxLayout(disc);
     discLayout->setContentsMargins(0, 0, 0, 0);
     discLayout->addWidget(new Symbol(tray, hexColor(0xFFB3A6B6), 20, 1.5, disc), 0, Qt::AlignCenter);

@@ -98,8 +98,8 @@ private:
     QVBoxLayout* stack_;
     QWidget* empty_;
     QLabel* emptyText_;
-    std::map<std::string, QueueRow*> rows_;  // by job id
-    std::vector<std::string> order_;         // ids in queue order
+    std::map<std::string, QueueRow*> rows_; // by job id
+    std::vector<std::string> order_;        // ids in queue order
 };
 
 } // namespace orlix

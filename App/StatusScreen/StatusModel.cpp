@@ -18,7 +18,7 @@ QString number(std::int64_t n) { return QString::number(n); }
 
 bool isLive(JobState state) {
     return state == JobState::rendering || state == JobState::sending || state == JobState::printing ||
-           state == JobState::held;
+        state == JobState::held;
 }
 
 // How a job ended that leaves it worth continuing: the link went, the app stopped, the printer
@@ -77,8 +77,7 @@ StatusModel StatusModel::build(const Model& m) {
             if (live.pages >= 1)
                 s.title = L10n::t("status.printing.n",
                                   {number(std::min(live.pagesPrinted + 1, live.pages)), number(live.pages)});
-            else
-                s.title = L10n::t(st.titleKey);
+            else s.title = L10n::t(st.titleKey);
             s.sub = name;
             if (live.otherSize) s.sub += separator() + L10n::t("job.othersize");
         } else if (!s.sub.isEmpty()) {

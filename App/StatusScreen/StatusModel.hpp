@@ -19,9 +19,9 @@ class Model;
 
 // One labelled value beside the picture; a list holds one fact per label.
 struct Fact {
-    QString label;                 // already translated
+    QString label; // already translated
     QString value;
-    std::optional<QColor> color;   // none: the default value colour
+    std::optional<QColor> color; // none: the default value colour
 
     friend bool operator==(const Fact&, const Fact&) = default;
 };
@@ -29,16 +29,16 @@ struct Fact {
 struct StatusModel {
     HeroMode mode = HeroMode::offline;
     QColor accent;
-    bool usb = false;                  // the selected printer's serial is on USB now
-    bool usbFlow = false;              // the live job is sending or printing
+    bool usb = false;     // the selected printer's serial is on USB now
+    bool usbFlow = false; // the live job is sending or printing
     QString title;
-    QString sub;                       // may be empty
+    QString sub; // may be empty
     std::vector<Fact> factsLeft;
     std::vector<Fact> factsRight;
-    std::optional<JobRecord> live;     // the job the printer is working on
-    std::optional<JobRecord> stopped;  // a failed job offered for continuing (only without a live job)
+    std::optional<JobRecord> live;    // the job the printer is working on
+    std::optional<JobRecord> stopped; // a failed job offered for continuing (only without a live job)
     bool continueEnabled = false;
-    std::vector<JobRecord> queue;      // the printer's unfinished jobs, oldest first
+    std::vector<JobRecord> queue; // the printer's unfinished jobs, oldest first
 
     static StatusModel build(const Model& m);
 

@@ -16,7 +16,7 @@ void lineTo(Path& path, Point to) {
     if (finite(to)) path.push_back({Element::Kind::line, {}, {}, to});
 }
 
-}  // namespace
+} // namespace
 
 void appendArc(Path& path, Point from, const Arc& arc, Point to) {
     if (from == to) return;
@@ -88,8 +88,8 @@ void appendArc(Path& path, Point from, const Arc& arc, Point to) {
         const Point d0 = direction(theta);
         const Point p1 = point(theta + step);
         const Point d1 = direction(theta + step);
-        const Element curve{Element::Kind::cubic, {p0.x + k * d0.x, p0.y + k * d0.y},
-                            {p1.x - k * d1.x, p1.y - k * d1.y}, p1};
+        const Element curve{
+            Element::Kind::cubic, {p0.x + k * d0.x, p0.y + k * d0.y}, {p1.x - k * d1.x, p1.y - k * d1.y}, p1};
         if (!finite(curve.c1) || !finite(curve.c2) || !finite(curve.to)) {
             lineTo(path, to);
             return;
@@ -100,4 +100,4 @@ void appendArc(Path& path, Point from, const Arc& arc, Point to) {
     path.insert(path.end(), curves.begin(), curves.end());
 }
 
-}  // namespace orlix::SvgPath
+} // namespace orlix::SvgPath

@@ -19,4 +19,4 @@ struct Arc {
 // conversion leaves the floating-point range; nothing at all when the end point itself is not finite.
 void appendArc(Path& path, Point from, const Arc& arc, Point to);
 
-}  // namespace orlix::SvgPath
+} // namespace orlix::SvgPath

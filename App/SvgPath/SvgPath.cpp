@@ -71,9 +71,11 @@ std::vector<Tok> tokens(std::string_view text) {
         collected.clear();
     };
 
-    const icu::UnicodeString whole = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+    const icu::UnicodeString whole =
+        icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::BreakIterator> characters(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    std::unique_ptr<icu::BreakIterator> characters(
+        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
     if (U_FAILURE(status) || !characters) return out;
     characters->setText(whole);
 
@@ -166,7 +168,8 @@ private:
             for (double& n : v) n = number();
             begin();
             const Point end{base.x + v[4], base.y + v[5]};
-            path_.push_back({Element::Kind::cubic, {base.x + v[0], base.y + v[1]}, {base.x + v[2], base.y + v[3]}, end});
+            path_.push_back(
+                {Element::Kind::cubic, {base.x + v[0], base.y + v[1]}, {base.x + v[2], base.y + v[3]}, end});
             current_ = end;
             break;
         }
@@ -203,12 +206,12 @@ private:
     char command_ = 'M';
     Point current_;
     Point start_;
-    bool open_ = false;  // a subpath is open (a close ends it)
+    bool open_ = false; // a subpath is open (a close ends it)
     Path path_;
 };
 
-}  // namespace
+} // namespace
 
 Path parse(std::string_view text) { return Reader(tokens(text)).run(); }
 
-}  // namespace orlix::SvgPath
+} // namespace orlix::SvgPath

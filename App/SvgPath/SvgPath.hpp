@@ -22,9 +22,9 @@ struct Point {
 struct Element {
     enum class Kind { move, line, cubic, close };
     Kind kind = Kind::move;
-    Point c1;  // cubic: first control point
-    Point c2;  // cubic: second control point
-    Point to;  // move, line, cubic: the end point; close: the subpath's start
+    Point c1; // cubic: first control point
+    Point c2; // cubic: second control point
+    Point to; // move, line, cubic: the end point; close: the subpath's start
     friend bool operator==(const Element&, const Element&) = default;
 };
 
@@ -34,6 +34,6 @@ using Path = std::vector<Element>;
 // the floating-point range are dropped like unreadable ones.
 Path parse(std::string_view text);
 
-}  // namespace SvgPath
+} // namespace SvgPath
 
-}  // namespace orlix
+} // namespace orlix

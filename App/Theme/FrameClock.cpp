@@ -12,7 +12,7 @@ std::optional<double>& pinned() {
     return value;
 }
 
-}  // namespace
+} // namespace
 
 double now() {
     if (pinned()) return *pinned();

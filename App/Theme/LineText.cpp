@@ -57,9 +57,7 @@ QFont LineText::shownFont() const {
     return shown;
 }
 
-QString LineText::shownText() const {
-    return QFontMetricsF(shownFont()).elidedText(text_, Qt::ElideRight, width());
-}
+QString LineText::shownText() const { return QFontMetricsF(shownFont()).elidedText(text_, Qt::ElideRight, width()); }
 
 QSize LineText::sizeHint() const {
     return {static_cast<int>(Painting::textWidth(font(), text_)),

@@ -20,9 +20,9 @@ public:
 
     struct Look {
         Qt::Alignment alignment = Qt::AlignLeading;
-        double minimumScale = 1;  // the smallest fraction of the font's size before the text is cut (1: none)
+        double minimumScale = 1; // the smallest fraction of the font's size before the text is cut (1: none)
         Tip tip = Tip::whenCut;
-        bool expanding = false;   // takes spare width in a row rather than only its natural width
+        bool expanding = false; // takes spare width in a row rather than only its natural width
     };
 
     LineText(const QFont& font, const QColor& color, QWidget* parent = nullptr);

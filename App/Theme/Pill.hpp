@@ -18,7 +18,7 @@ public:
         double points = 11.5;
         int padX = 10;
         int padY = 3;
-        int gap = 0;  // empty space before the box on the leading side
+        int gap = 0; // empty space before the box on the leading side
     };
 
     Pill(const QString& text, const QColor& color, QWidget* parent = nullptr);

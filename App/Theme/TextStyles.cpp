@@ -17,7 +17,7 @@ QLabel* styled(const QString& text, QWidget* parent, const QFont& font, const QC
     return label;
 }
 
-}  // namespace
+} // namespace
 
 void setColor(QLabel& label, const QColor& color) {
     QPalette palette = label.palette();

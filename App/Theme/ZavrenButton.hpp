@@ -31,7 +31,7 @@ protected:
 
 private:
     bool primary_;
-    double minWidth_;   // 0 sets no minimum
+    double minWidth_; // 0 sets no minimum
 };
 
 } // namespace orlix

@@ -142,8 +142,7 @@ void SelfUpdater::gate() {
     const AppManifest manifest = *manifest_;
     const int64_t attempts = attemptsOf(manifest.version);
     switch (AppManifest::gate(config_.currentVersion, manifest, attempts, quiet())) {
-    case AppManifest::Gate::nothing:
-        return;
+    case AppManifest::Gate::nothing: return;
     case AppManifest::Gate::gaveUp:
         if (phase_ != Phase::failed) {
             Log::warn("self-update: v" + manifest.version + " installed twice without taking - not trying again");

@@ -27,7 +27,19 @@ class SelfUpdater : public QObject {
     Q_OBJECT
 
 public:
-    enum class Phase { off, idle, checking, upToDate, noRelease, downloading, pending, installing, needsAdmin, failed, error };
+    enum class Phase {
+        off,
+        idle,
+        checking,
+        upToDate,
+        noRelease,
+        downloading,
+        pending,
+        installing,
+        needsAdmin,
+        failed,
+        error
+    };
 
     // Any answer but HTTP 200.
     struct HttpStatus {
@@ -108,15 +120,15 @@ private:
     void raiseAttempts(const std::string& version);
 
     SelfUpdaterConfig config_;
-    QNetworkAccessManager* network_;                                // the HTTP client, owned
-    Phase phase_ = Phase::idle;                                     // shown by the About screen
-    std::optional<AppManifest> manifest_;                           // the last verified and parsed manifest
-    std::string manifestBytes_;                                     // its bytes as signed, for the root helper
-    std::string manifestSignature_;                                 // and their signature
-    std::string error_;                                             // the last failure's text
+    QNetworkAccessManager* network_;                                 // the HTTP client, owned
+    Phase phase_ = Phase::idle;                                      // shown by the About screen
+    std::optional<AppManifest> manifest_;                            // the last verified and parsed manifest
+    std::string manifestBytes_;                                      // its bytes as signed, for the root helper
+    std::string manifestSignature_;                                  // and their signature
+    std::string error_;                                              // the last failure's text
     std::optional<std::chrono::system_clock::time_point> lastCheck_; // when the last check ended
-    bool busy_ = false;                                             // an installation run is under way
-    QTimer* timer_ = nullptr;                                       // the repeating check timer, once started
+    bool busy_ = false;                                              // an installation run is under way
+    QTimer* timer_ = nullptr;                                        // the repeating check timer, once started
     std::function<bool()> windowVisible_ = [] { return false; };
 };
 

@@ -37,8 +37,8 @@ SelfUpdaterConfig SelfUpdaterConfig::standard() {
     config.packagedSupportDir = ORLIX_SUPPORT_PATH;
     config.defaultSupportDir = ORLIX_SUPPORT_PATH;
     config.helperPath = ORLIX_UPDATE_HELPER_PATH;
-    config.work = PrivateFiles::join(AppPaths::productFolder(AppPaths::processEnvironment(), "XDG_CACHE_HOME", ".cache"),
-                                     "update");
+    config.work = PrivateFiles::join(
+        AppPaths::productFolder(AppPaths::processEnvironment(), "XDG_CACHE_HOME", ".cache"), "update");
     const std::string version = ORLIX_APP_VERSION;
     config.currentVersion = version.empty() ? "0.0.0" : version;
     config.defaultBase = AppManifest::defaultBase;
@@ -51,14 +51,14 @@ SelfUpdaterConfig SelfUpdaterConfig::standard() {
 
     config.modalOpen = [] {
         return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr &&
-               QApplication::activeModalWidget() != nullptr;
+            QApplication::activeModalWidget() != nullptr;
     };
     config.quit = [] {
         QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
     };
     // The administrator run answers on a thread of its own; the answer is carried back to the main thread.
     config.admin = [cups = std::make_shared<Cups::Admin>()](const std::vector<std::string>& argv,
-                                                          std::function<void(SetupResult)> done) {
+                                                            std::function<void(SetupResult)> done) {
         cups->runHelper(argv, [done = std::move(done)](SetupResult result) {
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(), [done, result] { done(result); }, Qt::QueuedConnection);

@@ -39,25 +39,25 @@ struct SelfUpdaterConfig {
         std::function<std::string(std::chrono::system_clock::time_point)> time; // "HH:mm"
     };
 
-    std::string installedPath;       // the installed program; the updater works only when running from it
-    std::string runningPath;         // the program this process runs
-    std::string packagedAppPath;     // where the program lies inside a package (absolute, as installed)
-    std::string packagedSupportDir;  // where "rootparts.sha256" lies inside a package
-    std::string defaultSupportDir;   // the installed support folder unless ORLIX_SUPPORT_DIR says otherwise
-    std::string helperPath;          // the root helper that checks and installs a package
-    std::string work;                // the updater's work folder (caches)
-    std::string currentVersion;      // the running copy's version
-    std::string defaultBase;         // the update folder unless ORLIX_UPDATE_URL says otherwise
-    std::string publicKeyHex;        // the key that signs manifests
-    int64_t pid = 0;                 // this process, as the swap and restart scripts wait for it
+    std::string installedPath;      // the installed program; the updater works only when running from it
+    std::string runningPath;        // the program this process runs
+    std::string packagedAppPath;    // where the program lies inside a package (absolute, as installed)
+    std::string packagedSupportDir; // where "rootparts.sha256" lies inside a package
+    std::string defaultSupportDir;  // the installed support folder unless ORLIX_SUPPORT_DIR says otherwise
+    std::string helperPath;         // the root helper that checks and installs a package
+    std::string work;               // the updater's work folder (caches)
+    std::string currentVersion;     // the running copy's version
+    std::string defaultBase;        // the update folder unless ORLIX_UPDATE_URL says otherwise
+    std::string publicKeyHex;       // the key that signs manifests
+    int64_t pid = 0;                // this process, as the swap and restart scripts wait for it
     Timing timing;
     Texts texts;
 
-    std::shared_ptr<PrintIntake> intake;                  // none: nothing is printing and nothing to pause (the
-                                                          // application hands in its print service's with setIntake)
-    std::function<bool()> modalOpen;                      // a modal window is open
-    std::function<void()> quit;                           // ends the application the normal way
-    AdminRun admin;                                       // one administrator run of a root helper
+    std::shared_ptr<PrintIntake> intake; // none: nothing is printing and nothing to pause (the
+                                         // application hands in its print service's with setIntake)
+    std::function<bool()> modalOpen;     // a modal window is open
+    std::function<void()> quit;          // ends the application the normal way
+    AdminRun admin;                      // one administrator run of a root helper
     std::function<std::chrono::system_clock::time_point()> now;
 
     // The real application's values: build settings, this process, the application's texts and modal

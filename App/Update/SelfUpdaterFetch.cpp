@@ -108,7 +108,8 @@ void SelfUpdater::fetch(std::function<void(std::optional<Failure>, std::optional
                 if (failure) return done(std::move(failure), std::nullopt);
                 const std::vector<uint8_t> key = AppManifest::hex(config_.publicKeyHex);
                 if (key.size() != UpdateCrypto::publicKeyBytes) {
-                    return done(Failure{"the update signing key is not a valid Ed25519 key", std::nullopt}, std::nullopt);
+                    return done(Failure{"the update signing key is not a valid Ed25519 key", std::nullopt},
+                                std::nullopt);
                 }
                 const std::string_view message(manifest.bytes.constData(), static_cast<size_t>(manifest.bytes.size()));
                 const std::span<const uint8_t> raw(reinterpret_cast<const uint8_t*>(signature.bytes.constData()),

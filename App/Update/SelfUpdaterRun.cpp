@@ -17,14 +17,14 @@
 namespace orlix {
 
 struct SelfUpdater::Run {
-    AppManifest manifest;                // the release being installed
-    bool askedByPerson = false;          // the install button started this run
-    bool intakePaused = false;           // the run has paused the print intake
-    std::string manifestBytes;           // the manifest as signed, and its signature, for the root helper
+    AppManifest manifest;       // the release being installed
+    bool askedByPerson = false; // the install button started this run
+    bool intakePaused = false;  // the run has paused the print intake
+    std::string manifestBytes;  // the manifest as signed, and its signature, for the root helper
     std::string manifestSignature;
-    std::string package;                 // the verified package in the work folder
-    UpdatePackage::Unpacked unpacked;    // the program inside it and its root-parts digest
-    bool noPassword = false;             // the program can be replaced without the administrator
+    std::string package;              // the verified package in the work folder
+    UpdatePackage::Unpacked unpacked; // the program inside it and its root-parts digest
+    bool noPassword = false;          // the program can be replaced without the administrator
 };
 
 void SelfUpdater::installNow() {
@@ -41,7 +41,8 @@ void SelfUpdater::run(const AppManifest& manifest, bool askedByPerson) {
     busy_ = true;
     setPhase(Phase::downloading);
     setError({});
-    Log::info("self-update: v" + config_.currentVersion + " -> v" + manifest.version + ", downloading " + manifest.file);
+    Log::info("self-update: v" + config_.currentVersion + " -> v" + manifest.version + ", downloading " +
+              manifest.file);
     download(run);
 }
 
@@ -85,7 +86,7 @@ void SelfUpdater::unpacked(const std::shared_ptr<Run>& run) {
     }
     const auto installedDigest = PrivateFiles::read(PrivateFiles::join(supportDir(), "rootparts.sha256"));
     run->noPassword = AppManifest::appOnly(installedDigest, run->unpacked.rootHash) &&
-                      UpdatePackage::canReplaceApp(config_.installedPath);
+        UpdatePackage::canReplaceApp(config_.installedPath);
     if (!run->noPassword && !run->askedByPerson && !windowVisible_()) {
         busy_ = false;
         setPhase(Phase::needsAdmin);
@@ -121,7 +122,8 @@ void SelfUpdater::install(const std::shared_ptr<Run>& run) {
     const bool hidden = !windowVisible_();
 
     if (run->noPassword) {
-        if (auto failed = UpdatePackage::stage(run->unpacked.application, config_.installedPath)) return fail(run, *failed);
+        if (auto failed = UpdatePackage::stage(run->unpacked.application, config_.installedPath))
+            return fail(run, *failed);
         const std::string script = UpdatePackage::swapScript(config_.pid, config_.installedPath, hidden);
         if (auto failed = UpdatePackage::startScript(PrivateFiles::join(config_.work, "swap.sh"), script)) {
             return fail(run, *failed);
@@ -157,13 +159,14 @@ void SelfUpdater::installerAnswered(const std::shared_ptr<Run>& run, const Setup
         const std::string script = UpdatePackage::restartScript(config_.pid, config_.installedPath, !windowVisible_());
         const bool restarting = !UpdatePackage::startScript(PrivateFiles::join(config_.work, "restart.sh"), script);
         if (restarting && config_.quit) config_.quit();
-        QTimer::singleShot(restarting ? config_.timing.afterInstaller : std::chrono::milliseconds(0), this, [this, run] {
-            Log::warn("self-update: the installer ran but this app was not restarted");
-            if (config_.intake) config_.intake->resumeIntake();
-            run->intakePaused = false;
-            busy_ = false;
-            setPhase(Phase::pending);
-        });
+        QTimer::singleShot(restarting ? config_.timing.afterInstaller : std::chrono::milliseconds(0), this,
+                           [this, run] {
+                               Log::warn("self-update: the installer ran but this app was not restarted");
+                               if (config_.intake) config_.intake->resumeIntake();
+                               run->intakePaused = false;
+                               busy_ = false;
+                               setPhase(Phase::pending);
+                           });
         return;
     }
     case SetupResult::Kind::declined:

@@ -45,12 +45,13 @@ void runTool(QObject* context, const QStringList& arguments, bool captureOutput,
     if (captureOutput) process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     else process->setProcessChannelMode(QProcess::ForwardedChannels);
     auto ended = std::make_shared<bool>(false);
-    QObject::connect(process, &QProcess::errorOccurred, context, [process, ended, failedToStart](QProcess::ProcessError e) {
-        if (e != QProcess::FailedToStart || *ended) return;
-        *ended = true;
-        process->deleteLater();
-        failedToStart(process->errorString().toStdString());
-    });
+    QObject::connect(process, &QProcess::errorOccurred, context,
+                     [process, ended, failedToStart](QProcess::ProcessError e) {
+                         if (e != QProcess::FailedToStart || *ended) return;
+                         *ended = true;
+                         process->deleteLater();
+                         failedToStart(process->errorString().toStdString());
+                     });
     QObject::connect(process, &QProcess::finished, context,
                      [process, ended, finished](int exitCode, QProcess::ExitStatus exitStatus) {
                          if (*ended) return;
@@ -154,8 +155,8 @@ std::string swapScript(int64_t pid, const std::string& installedPath, bool hidde
     const std::string n = q(stagedPath(installedPath));
     const std::string o = q(asidePath(installedPath));
     return "#!/bin/sh\n" + waitLine(pid) + "\n/bin/rm -rf " + o + "\nif /bin/mv " + a + " " + o +
-           "; then\n    if /bin/mv " + n + " " + a + "; then /bin/rm -rf " + o + "; else /bin/mv " + o + " " + a +
-           "; fi\nfi\n" + startLine(installedPath, hidden);
+        "; then\n    if /bin/mv " + n + " " + a + "; then /bin/rm -rf " + o + "; else /bin/mv " + o + " " + a +
+        "; fi\nfi\n" + startLine(installedPath, hidden);
 }
 
 std::string restartScript(int64_t pid, const std::string& installedPath, bool hidden) {

@@ -27,7 +27,7 @@ public:
     void close() override;
 
 private:
-    olu_dev_t* dev_;  // the layer's handle; null once the port is closed
+    olu_dev_t* dev_; // the layer's handle; null once the port is closed
 };
 
 } // namespace orlix

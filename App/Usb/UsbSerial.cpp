@@ -18,7 +18,7 @@ std::string toUtf8(const icu::UnicodeString& u) {
     u.toUTF8String(out);
     return out;
 }
-}  // namespace
+} // namespace
 
 std::string decode(const char (&field)[64]) {
     const size_t n = strnlen(field, sizeof field);

@@ -50,7 +50,8 @@ int main(int argc, char** argv) {
         }
         int workers = orlix::PagesAhead::defaultWorkers();
         long asked = 0;
-        if (const char* w = std::getenv("ORLIX_PAGE_WORKERS"); w && number(w, asked) && asked >= 0) workers = int(asked);
+        if (const char* w = std::getenv("ORLIX_PAGE_WORKERS"); w && number(w, asked) && asked >= 0)
+            workers = int(asked);
         orlix::PageRenderer renderer;
         orlix::CancelFlag cancel;
         std::optional<orlix::PagesAhead> ahead;

@@ -15,7 +15,7 @@ std::string dropCharacters(std::string_view text, int count) {
     return std::string(text.substr(i));
 }
 
-}  // namespace
+} // namespace
 
 std::string ok(std::string_view jobId) {
     std::string line = "OK ";
@@ -38,4 +38,4 @@ Read read(std::string_view line) {
     return {Read::Kind::refused, std::string(line)};
 }
 
-}  // namespace orlix::SpoolWire::Answer
+} // namespace orlix::SpoolWire::Answer

@@ -17,9 +17,7 @@ namespace {
 
 constexpr int maxCharacters = 120;
 
-bool trimmable(UChar32 c) {
-    return c == '\t' || u_charType(c) == U_SPACE_SEPARATOR;
-}
+bool trimmable(UChar32 c) { return c == '\t' || u_charType(c) == U_SPACE_SEPARATOR; }
 
 icu::UnicodeString firstCharacters(const icu::UnicodeString& text, int count) {
     UErrorCode status = U_ZERO_ERROR;
@@ -40,7 +38,7 @@ icu::UnicodeString firstCharacters(const icu::UnicodeString& text, int count) {
     return text.tempSubString(0, end);
 }
 
-}  // namespace
+} // namespace
 
 std::string cleanTitle(std::string_view title) {
     std::string flat = Utf8::repaired(title);
@@ -65,4 +63,4 @@ std::string cleanTitle(std::string_view title) {
     return out;
 }
 
-}  // namespace orlix::SpoolWire
+} // namespace orlix::SpoolWire

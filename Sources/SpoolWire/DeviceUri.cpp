@@ -7,9 +7,7 @@
 
 namespace orlix::SpoolWire {
 
-std::string deviceUri(std::int64_t printer) {
-    return std::string(scheme) + ":/" + std::to_string(printer);
-}
+std::string deviceUri(std::int64_t printer) { return std::string(scheme) + ":/" + std::to_string(printer); }
 
 int printer(std::optional<std::string_view> ofDeviceUri) {
     if (!ofDeviceUri) return 1;
@@ -39,4 +37,4 @@ int printer(std::optional<std::string_view> ofDeviceUri) {
     return static_cast<int>(value);
 }
 
-}  // namespace orlix::SpoolWire
+} // namespace orlix::SpoolWire

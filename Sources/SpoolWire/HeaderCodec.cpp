@@ -57,7 +57,7 @@ std::optional<std::int64_t> numberOf(const nlohmann::json& object, const char* k
     if (v.is_number_integer()) return v.get<std::int64_t>();
     if (v.is_number_float()) {
         const double d = std::trunc(v.get<double>());
-        constexpr double limit = 9223372036854775808.0;  // 2^63
+        constexpr double limit = 9223372036854775808.0; // 2^63
         if (std::isnan(d)) return 0;
         if (d >= limit) return std::numeric_limits<std::int64_t>::max();
         if (d < -limit) return std::numeric_limits<std::int64_t>::min();
@@ -72,7 +72,7 @@ std::string textOf(const nlohmann::json& object, const char* key) {
     return it->get<std::string>();
 }
 
-}  // namespace
+} // namespace
 
 std::vector<std::uint8_t> encode(const Header& header) {
     std::string line;
@@ -126,4 +126,4 @@ std::optional<Header> decode(const std::vector<std::uint8_t>& line) {
     return decode(std::string_view(reinterpret_cast<const char*>(line.data()), line.size()));
 }
 
-}  // namespace orlix::SpoolWire
+} // namespace orlix::SpoolWire

@@ -71,7 +71,7 @@ std::optional<std::string> readTable(const std::string& path) {
     return text;
 }
 
-}  // namespace
+} // namespace
 
 std::optional<Entry> parseLine(std::string_view line) {
     std::string_view rest = line;
@@ -81,9 +81,9 @@ std::optional<Entry> parseLine(std::string_view line) {
     const auto local = parseEndpoint(nextField(rest));
     const auto remote = parseEndpoint(nextField(rest));
     const auto state = parseWhole<int>(nextField(rest), 16);
-    nextField(rest);  // tx_queue:rx_queue
-    nextField(rest);  // tr:tm->when
-    nextField(rest);  // retrnsmt
+    nextField(rest); // tx_queue:rx_queue
+    nextField(rest); // tr:tm->when
+    nextField(rest); // retrnsmt
     const auto uid = parseWhole<uid_t>(nextField(rest), 10);
     if (!local || !remote || !state || !uid) return std::nullopt;
     return Entry{*local, *remote, *state, *uid};
@@ -129,4 +129,4 @@ std::vector<std::optional<uid_t>> peerOwners(const std::vector<int>& fds, const 
 
 std::optional<uid_t> peerOwner(int fd, const std::string& tablePath) { return peerOwners({fd}, tablePath).front(); }
 
-}  // namespace orlix::SocketTable
+} // namespace orlix::SocketTable

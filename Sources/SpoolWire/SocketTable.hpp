@@ -28,8 +28,8 @@ struct Endpoint {
 struct Entry {
     Endpoint local;
     Endpoint remote;
-    int state = 0;  // the kernel's TCP state number (1 established, 6 time-wait, 10 listen, ...)
-    uid_t uid = 0;  // the socket's owner
+    int state = 0; // the kernel's TCP state number (1 established, 6 time-wait, 10 listen, ...)
+    uid_t uid = 0; // the socket's owner
 };
 
 // The kernel's state number of a socket in TIME_WAIT: such rows show uid 0
@@ -53,4 +53,4 @@ std::optional<uid_t> peerOwner(int fd, const std::string& tablePath = "/proc/net
 std::vector<std::optional<uid_t>> peerOwners(const std::vector<int>& fds,
                                              const std::string& tablePath = "/proc/net/tcp");
 
-}  // namespace orlix::SocketTable
+} // namespace orlix::SocketTable

@@ -26,12 +26,12 @@ inline constexpr std::int64_t maxCopies = 99;
 
 // One job header as it travels on the wire.
 struct Header {
-    std::int64_t printer = 1;  // printer number, 1 to lastPrinter
-    std::string title;         // job name, already cleaned with cleanTitle by the writer
-    std::string user;          // the CUPS user-name argument
-    std::int64_t copies = 1;   // copies requested
-    std::string cupsJob;       // the CUPS job-id argument, as text
-    std::int64_t size = 0;     // document bytes that follow the header line
+    std::int64_t printer = 1; // printer number, 1 to lastPrinter
+    std::string title;        // job name, already cleaned with cleanTitle by the writer
+    std::string user;         // the CUPS user-name argument
+    std::int64_t copies = 1;  // copies requested
+    std::string cupsJob;      // the CUPS job-id argument, as text
+    std::int64_t size = 0;    // document bytes that follow the header line
 
     friend bool operator==(const Header&, const Header&) = default;
 };
@@ -58,15 +58,15 @@ std::string cleanTitle(std::string_view title);
 // taken, "ERR " and a reason when it is not. "ERR busy" asks the backend to send the job again.
 namespace Answer {
 inline constexpr std::string_view busy = "busy";
-std::string ok(std::string_view jobId);      // line feed included
-std::string error(std::string_view reason);  // line feed included
+std::string ok(std::string_view jobId);     // line feed included
+std::string error(std::string_view reason); // line feed included
 
 // An answer line as the backend reads it (line feed removed).
 struct Read {
     enum class Kind { ok, busy, refused } kind;
-    std::string text;  // the job id after "OK "; the whole line otherwise
+    std::string text; // the job id after "OK "; the whole line otherwise
 };
 Read read(std::string_view line);
-}  // namespace Answer
+} // namespace Answer
 
-}  // namespace orlix::SpoolWire
+} // namespace orlix::SpoolWire

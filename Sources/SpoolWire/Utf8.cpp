@@ -22,14 +22,14 @@ Lead leadOf(std::uint8_t b) {
     if (b >= 0xC2 && b <= 0xDF) return {2, 0x80, 0xBF};
     if (b == 0xE0) return {3, 0xA0, 0xBF};
     if ((b >= 0xE1 && b <= 0xEC) || b == 0xEE || b == 0xEF) return {3, 0x80, 0xBF};
-    if (b == 0xED) return {3, 0x80, 0x9F};  // no surrogates
+    if (b == 0xED) return {3, 0x80, 0x9F}; // no surrogates
     if (b == 0xF0) return {4, 0x90, 0xBF};
     if (b >= 0xF1 && b <= 0xF3) return {4, 0x80, 0xBF};
-    if (b == 0xF4) return {4, 0x80, 0x8F};  // nothing above U+10FFFF
+    if (b == 0xF4) return {4, 0x80, 0x8F}; // nothing above U+10FFFF
     return {0, 0, 0};
 }
 
-}  // namespace
+} // namespace
 
 std::string repaired(std::string_view bytes) {
     std::string out;
@@ -67,11 +67,11 @@ std::string repaired(std::string_view bytes) {
         if (whole) {
             out.append(bytes.substr(i, static_cast<std::size_t>(lead.length)));
         } else {
-            out.append(replacement);  // the byte that broke the sequence is read again
+            out.append(replacement); // the byte that broke the sequence is read again
         }
         i = j;
     }
     return out;
 }
 
-}  // namespace orlix::Utf8
+} // namespace orlix::Utf8

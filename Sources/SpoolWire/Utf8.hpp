@@ -12,4 +12,4 @@ namespace orlix::Utf8 {
 // replacement per maximal ill-formed subpart (the Unicode recommendation).
 std::string repaired(std::string_view bytes);
 
-}  // namespace orlix::Utf8
+} // namespace orlix::Utf8

@@ -16,23 +16,23 @@
 namespace orlix {
 
 namespace {
-constexpr uint32_t chunkBytes = 16384;  // one bulk IN transfer
-constexpr uint32_t readSliceMs = 100;   // a pending read notices olu_close within this time
+constexpr uint32_t chunkBytes = 16384; // one bulk IN transfer
+constexpr uint32_t readSliceMs = 100;  // a pending read notices olu_close within this time
 // A pipe that stalls again right after being cleared is retried after a growing pause.
 constexpr auto firstBackoff = std::chrono::milliseconds(10);
 constexpr auto longestBackoff = std::chrono::milliseconds(500);
-}  // namespace
+} // namespace
 
 // One open printer interface. The mutex guards everything from `ring` down.
 struct olu_dev {
-    std::unique_ptr<OluTransport> transport;  // the claimed interface with its two bulk pipes
-    bool running = false;                     // set while the reader thread exists
-    std::thread reader;                       // keeps reading the IN pipe into the ring
+    std::unique_ptr<OluTransport> transport; // the claimed interface with its two bulk pipes
+    bool running = false;                    // set while the reader thread exists
+    std::thread reader;                      // keeps reading the IN pipe into the ring
     std::mutex lock;
-    std::condition_variable changed;  // broadcast on a new chunk, on `dead` and on `stop`
-    OluRing ring;                     // received chunks not yet handed out
-    bool stop = false;                // set by olu_close to end the reader
-    bool dead = false;                // set by the reader when the IN pipe failed for good
+    std::condition_variable changed; // broadcast on a new chunk, on `dead` and on `stop`
+    OluRing ring;                    // received chunks not yet handed out
+    bool stop = false;               // set by olu_close to end the reader
+    bool dead = false;               // set by the reader when the IN pipe failed for good
 };
 
 namespace {
@@ -71,7 +71,7 @@ void readerMain(olu_dev_t* dev) {
     }
 }
 
-}  // namespace
+} // namespace
 
 olu_dev_t* oluOpenOn(std::unique_ptr<OluTransport> transport, int* err) {
     *err = OLU_ERR_FAILED;
@@ -107,15 +107,10 @@ int olu_write(olu_dev_t* dev, const void* bytes, uint32_t len, uint32_t ms) {
     if (dev == nullptr || !dev->transport) return OLU_ERR_FAILED;
     const OluTransfer r = dev->transport->writeOut(static_cast<const uint8_t*>(bytes), len, ms);
     switch (r.status) {
-    case OluStatus::ok:
-        return r.count == len ? 0 : OLU_ERR_FAILED;
-    case OluStatus::timedOut:
-        return OLU_ERR_TIMEOUT;
-    case OluStatus::stalled:
-        dev->transport->clearStall(OluPipe::out);
-        return OLU_ERR_FAILED;
-    default:
-        return OLU_ERR_FAILED;
+    case OluStatus::ok: return r.count == len ? 0 : OLU_ERR_FAILED;
+    case OluStatus::timedOut: return OLU_ERR_TIMEOUT;
+    case OluStatus::stalled: dev->transport->clearStall(OluPipe::out); return OLU_ERR_FAILED;
+    default: return OLU_ERR_FAILED;
     }
 }
 
@@ -136,4 +131,4 @@ void olu_close(olu_dev_t* dev) {
     delete dev;
 }
 
-}  // namespace orlix
+} // namespace orlix

@@ -30,7 +30,7 @@ void appendUtf8(std::string& s, uint32_t cp) {
         s += char(0x80 | (cp & 0x3F));
     }
 }
-}  // namespace
+} // namespace
 
 bool oluSerialFromDescriptor(const uint8_t* desc, size_t size, char (&out)[64]) {
     out[0] = '\0';

@@ -27,15 +27,15 @@ public:
 
 private:
     struct Chunk {
-        std::unique_ptr<uint8_t[]> bytes;  // the received bytes
-        uint32_t length = 0;               // bytes received in this transfer
-        uint32_t taken = 0;                // bytes already handed out from the front
+        std::unique_ptr<uint8_t[]> bytes; // the received bytes
+        uint32_t length = 0;              // bytes received in this transfer
+        uint32_t taken = 0;               // bytes already handed out from the front
     };
     void dropOldest();
 
-    std::array<Chunk, slots> ring_{};  // slot (first_ + i) % slots holds the i-th oldest chunk
-    uint32_t first_ = 0;               // slot of the oldest chunk
-    uint32_t count_ = 0;               // chunks held, 0 to slots
+    std::array<Chunk, slots> ring_{}; // slot (first_ + i) % slots holds the i-th oldest chunk
+    uint32_t first_ = 0;              // slot of the oldest chunk
+    uint32_t count_ = 0;              // chunks held, 0 to slots
 };
 
 } // namespace orlix

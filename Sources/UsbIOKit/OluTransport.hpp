@@ -10,16 +10,16 @@
 namespace orlix {
 
 enum class OluStatus {
-    ok,        // the transfer completed
-    timedOut,  // the time-out ran out (count says how many bytes still moved)
-    stalled,   // the endpoint answered with a stall
-    gone,      // the device is no longer there
-    failed,    // any other failure
+    ok,       // the transfer completed
+    timedOut, // the time-out ran out (count says how many bytes still moved)
+    stalled,  // the endpoint answered with a stall
+    gone,     // the device is no longer there
+    failed,   // any other failure
 };
 
 struct OluTransfer {
     OluStatus status = OluStatus::failed;
-    uint32_t count = 0;  // bytes moved, also on a time-out
+    uint32_t count = 0; // bytes moved, also on a time-out
 };
 
 enum class OluPipe { in, out };

@@ -9,16 +9,16 @@ namespace orlix {
 
 // The layer's return codes: 0 for success, these below it.
 enum : int {
-    OLU_ERR_FAILED = -1,    // any failure not named below
-    OLU_ERR_TIMEOUT = -2,   // nothing arrived, or the write did not finish, within the time given
-    OLU_ERR_BUSY = -3,      // another program holds the interface
-    OLU_ERR_NOT_FOUND = -4  // the interface is not there
+    OLU_ERR_FAILED = -1,   // any failure not named below
+    OLU_ERR_TIMEOUT = -2,  // nothing arrived, or the write did not finish, within the time given
+    OLU_ERR_BUSY = -3,     // another program holds the interface
+    OLU_ERR_NOT_FOUND = -4 // the interface is not there
 };
 
 // One printer interface found on the bus.
 struct olu_info_t {
-    uint64_t id;      // stable key of the interface: bus number and port path (see OluKey.hpp)
-    char serial[64];  // the device's serial number, NUL-terminated UTF-8; empty when absent or too long
+    uint64_t id;     // stable key of the interface: bus number and port path (see OluKey.hpp)
+    char serial[64]; // the device's serial number, NUL-terminated UTF-8; empty when absent or too long
 };
 
 // One open printer interface with its reader thread; opaque to callers.

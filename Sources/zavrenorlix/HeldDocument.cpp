@@ -51,7 +51,7 @@ bool writeAll(int out, const char* bytes, std::size_t size) {
 // A regular file read where it lies, from its current offset; none for
 // anything that is not a regular file with a known offset.
 std::optional<Hold> inPlace(int fd, std::int64_t limit) {
-    struct stat st{};
+    struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
     const off_t at = ::lseek(fd, 0, SEEK_CUR);
     if (at < 0) return std::nullopt;
@@ -85,7 +85,7 @@ Hold copied(int in, std::int64_t limit, const std::string& tempDir) {
             return failed(Hold::Failure::cannotKeep, error);
         }
     }
-    if (out < 0) return held(-1, 0);  // empty: nothing to keep
+    if (out < 0) return held(-1, 0); // empty: nothing to keep
     if (::lseek(out, 0, SEEK_SET) != 0) {
         const int error = errno;
         ::close(out);
@@ -94,12 +94,12 @@ Hold copied(int in, std::int64_t limit, const std::string& tempDir) {
     return held(out, size);
 }
 
-}  // namespace
+} // namespace
 
 Hold holdFile(const std::string& path, std::int64_t limit, const std::string& tempDir) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return failed(Hold::Failure::unreadable, errno);
-    struct stat st{};
+    struct stat st {};
     if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
         ::close(fd);
         return failed(Hold::Failure::unreadable, EISDIR);
@@ -118,4 +118,4 @@ Hold holdStream(int in, std::int64_t limit, const std::string& tempDir) {
     return copied(in, limit, tempDir);
 }
 
-}  // namespace orlix
+} // namespace orlix

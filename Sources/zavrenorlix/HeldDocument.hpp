@@ -20,9 +20,9 @@ struct HeldDocument {
 
 struct Hold {
     enum class Failure { none, unreadable, tooLarge, cannotKeep };
-    std::optional<HeldDocument> document;  // set when failure is none
+    std::optional<HeldDocument> document; // set when failure is none
     Failure failure = Failure::none;
-    int error = 0;                         // errno of an unreadable or unkept document
+    int error = 0; // errno of an unreadable or unkept document
 };
 
 // The file at `path` (the document argument of a raw job).
@@ -31,4 +31,4 @@ Hold holdFile(const std::string& path, std::int64_t limit, const std::string& te
 // The document on descriptor `in` (standard input), read to its end.
 Hold holdStream(int in, std::int64_t limit, const std::string& tempDir);
 
-}  // namespace orlix
+} // namespace orlix

@@ -41,10 +41,10 @@ enum Exit : int { OK = 0, FAILED = 1, CANCEL = 5, RETRY = 6 };
 // largest document. Tests may lower them through the environment (never
 // raise them).
 struct Timings {
-    milliseconds connectWait{90'000};  // give up connecting after this
-    milliseconds retryEvery{2'000};    // pause between connection attempts
-    milliseconds io{120'000};          // each send and each receive
-    std::int64_t maxSize = SpoolWire::maxSize;  // largest document the wire carries
+    milliseconds connectWait{90'000};          // give up connecting after this
+    milliseconds retryEvery{2'000};            // pause between connection attempts
+    milliseconds io{120'000};                  // each send and each receive
+    std::int64_t maxSize = SpoolWire::maxSize; // largest document the wire carries
 };
 
 long long lowered(const char* name, long long standard) {
@@ -57,7 +57,9 @@ long long lowered(const char* name, long long standard) {
     return n;
 }
 
-milliseconds shortened(const char* name, milliseconds standard) { return milliseconds(lowered(name, standard.count())); }
+milliseconds shortened(const char* name, milliseconds standard) {
+    return milliseconds(lowered(name, standard.count()));
+}
 
 Timings timingsFromEnvironment() {
     Timings t;
@@ -70,15 +72,15 @@ Timings timingsFromEnvironment() {
 
 // The state of one run.
 struct Run {
-    std::vector<std::string> args;  // command line, program name first
-    HeldDocument doc;               // the document, held on disk
-    std::optional<uid_t> owner;     // the uid of the job's user; none when there is no such user
-    SpoolWire::Header header;       // the header to send
-    int fd = -1;                    // the connected socket; -1 until a connect succeeds
-    Clock::time_point deadline;     // after this moment waiting for the application stops
-    bool said = false;              // the waiting lines were already written
-    bool saidForeign = false;       // the line about another user's listener was already written
-    Timings timings;                // connect wait, retry pause, socket time-outs
+    std::vector<std::string> args; // command line, program name first
+    HeldDocument doc;              // the document, held on disk
+    std::optional<uid_t> owner;    // the uid of the job's user; none when there is no such user
+    SpoolWire::Header header;      // the header to send
+    int fd = -1;                   // the connected socket; -1 until a connect succeeds
+    Clock::time_point deadline;    // after this moment waiting for the application stops
+    bool said = false;             // the waiting lines were already written
+    bool saidForeign = false;      // the line about another user's listener was already written
+    Timings timings;               // connect wait, retry pause, socket time-outs
 };
 
 bool writeAll(int out, std::string_view bytes) {
@@ -191,7 +193,8 @@ Sent sendDocument(int s, const HeldDocument& doc) {
     std::vector<char> buffer(65536);
     std::int64_t left = doc.size;
     while (left > 0) {
-        const auto want = static_cast<std::size_t>(std::min<std::int64_t>(left, static_cast<std::int64_t>(buffer.size())));
+        const auto want =
+            static_cast<std::size_t>(std::min<std::int64_t>(left, static_cast<std::int64_t>(buffer.size())));
         const ssize_t n = ::read(doc.fd, buffer.data(), want);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return Sent::readFailed;
@@ -213,11 +216,11 @@ int forward(Run& run) {
     const Hold hold = run.args.size() == 7 ? holdFile(run.args[6], run.timings.maxSize, temporaryFolder())
                                            : holdStream(STDIN_FILENO, run.timings.maxSize, temporaryFolder());
     switch (hold.failure) {
-    case Hold::Failure::none:
-        break;
+    case Hold::Failure::none: break;
     case Hold::Failure::unreadable:
         // A read error must not pass a truncated document on as a whole one.
-        say(run.args.size() == 7 ? "ERROR: cannot read " + run.args[6] : std::string("ERROR: cannot read standard input"));
+        say(run.args.size() == 7 ? "ERROR: cannot read " + run.args[6]
+                                 : std::string("ERROR: cannot read standard input"));
         return FAILED;
     case Hold::Failure::tooLarge:
         // Larger than the wire can carry: sending it again would fail again.
@@ -274,7 +277,8 @@ int forward(Run& run) {
     const std::string_view headText(reinterpret_cast<const char*>(head.data()), head.size());
     const Sent sent = sendAll(s, headText) ? sendDocument(s, run.doc) : Sent::sendFailed;
     if (sent == Sent::readFailed) {
-        say(run.args.size() == 7 ? "ERROR: cannot read " + run.args[6] : std::string("ERROR: cannot read standard input"));
+        say(run.args.size() == 7 ? "ERROR: cannot read " + run.args[6]
+                                 : std::string("ERROR: cannot read standard input"));
         return FAILED;
     }
     if (sent == Sent::sendFailed) {
@@ -292,18 +296,15 @@ int forward(Run& run) {
     case SpoolWire::Answer::Read::Kind::busy:
         say("ERROR: The Zavren Orlix app is busy - the job will be sent again");
         return RETRY;
-    case SpoolWire::Answer::Read::Kind::ok:
-        say("INFO: Sent to the Zavren Orlix app (" + read.text + ")");
-        return OK;
-    case SpoolWire::Answer::Read::Kind::refused:
-        break;
+    case SpoolWire::Answer::Read::Kind::ok: say("INFO: Sent to the Zavren Orlix app (" + read.text + ")"); return OK;
+    case SpoolWire::Answer::Read::Kind::refused: break;
     }
     say("ERROR: The Zavren Orlix app refused the job: " + read.text);
     return FAILED;
 }
 
-}  // namespace
-}  // namespace orlix
+} // namespace
+} // namespace orlix
 
 int main(int argc, char** argv) {
     using namespace orlix;

@@ -27,4 +27,4 @@ void fuzzOne(const std::uint8_t* data, std::size_t size) {
     (void)shortReplyReportsNoPaper(shortReply);
 }
 
-}  // namespace orlix::fuzz
+} // namespace orlix::fuzz

@@ -22,7 +22,7 @@ inline std::string_view text(const std::uint8_t* data, std::size_t size) {
 // One input of the target.
 void fuzzOne(const std::uint8_t* data, std::size_t size);
 
-}  // namespace orlix::fuzz
+} // namespace orlix::fuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     orlix::fuzz::fuzzOne(data, size);

@@ -19,4 +19,4 @@ void fuzzOne(const std::uint8_t* data, std::size_t size) {
     }
 }
 
-}  // namespace orlix::fuzz
+} // namespace orlix::fuzz

@@ -19,7 +19,8 @@ void fuzzOne(const std::uint8_t* data, std::size_t size) {
         require(header->copies >= 1 && header->copies <= 99);
         const auto line = SpoolWire::encode(*header);
         require(!line.empty() && line.back() == '\n');
-        const auto again = SpoolWire::decode(std::string_view(reinterpret_cast<const char*>(line.data()), line.size() - 1));
+        const auto again =
+            SpoolWire::decode(std::string_view(reinterpret_cast<const char*>(line.data()), line.size() - 1));
         require(again && *again == *header);
     }
 
@@ -30,4 +31,4 @@ void fuzzOne(const std::uint8_t* data, std::size_t size) {
     require(!title.empty() && Utf8::repaired(title) == title);
 }
 
-}  // namespace orlix::fuzz
+} // namespace orlix::fuzz

@@ -10,7 +10,7 @@ using SpoolWire::Answer::Read;
 
 TEST(SpoolAnswer, WrittenLinesReadBack) {
     struct Case {
-        std::string line;  // as written, line feed included
+        std::string line; // as written, line feed included
         Read::Kind kind;
         std::string text;
     };
@@ -33,5 +33,5 @@ TEST(SpoolAnswer, WrittenLinesReadBack) {
     EXPECT_EQ(SpoolWire::Answer::error("busy"), "ERR busy\n");
 }
 
-}  // namespace
-}  // namespace orlix
+} // namespace
+} // namespace orlix

@@ -21,13 +21,13 @@ TEST(CleanTitle, Table) {
         {"(STDIN)", "(STDIN)"},
         {"", "document"},
         {"     ", "document"},
-        {"\t \xC2\xA0\xE3\x80\x80", "document"},            // tab, no-break space, ideographic space
+        {"\t \xC2\xA0\xE3\x80\x80", "document"}, // tab, no-break space, ideographic space
         {"a\r\nb", "a  b"},
         {"a\rb\nc", "a b c"},
         {"\r\nTitle\n", "Title"},
-        {"\xE2\x80\x83x\xE2\x80\x83", "x"},                   // em space (Zs) trimmed
-        {"\x0Bx\x0B", "\x0Bx\x0B"},                           // vertical tab is not trimmed
-        {"\xE2\x80\xA8x", "\xE2\x80\xA8x"},                   // line separator is not trimmed
+        {"\xE2\x80\x83x\xE2\x80\x83", "x"}, // em space (Zs) trimmed
+        {"\x0Bx\x0B", "\x0Bx\x0B"},         // vertical tab is not trimmed
+        {"\xE2\x80\xA8x", "\xE2\x80\xA8x"}, // line separator is not trimmed
         {"a/b\\c\"d", "a/b\\c\"d"},
         {"bad \xFF byte", "bad \xEF\xBF\xBD byte"},
     };
@@ -60,5 +60,5 @@ TEST(CleanTitle, CutComesAfterTrimming) {
     EXPECT_EQ(SpoolWire::cleanTitle(repeat(" ", 50) + repeat("y", 130)), repeat("y", 120));
 }
 
-}  // namespace
-}  // namespace orlix
+} // namespace
+} // namespace orlix

@@ -15,7 +15,7 @@ TEST(DeviceUri, WritesSchemeSlashAndNumber) {
 }
 
 struct UriCase {
-    const char* uri;  // nullptr: absent
+    const char* uri; // nullptr: absent
     int printer;
 };
 
@@ -51,5 +51,5 @@ TEST(DeviceUri, PrinterOfUriTable) {
     }
 }
 
-}  // namespace
-}  // namespace orlix
+} // namespace
+} // namespace orlix

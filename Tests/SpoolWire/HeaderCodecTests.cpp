@@ -200,13 +200,32 @@ TEST(HeaderDecode, ByteVectorOverloadMatchesText) {
     ASSERT_TRUE(SpoolWire::decode(withoutLineFeed));
     EXPECT_EQ(*SpoolWire::decode(withoutLineFeed), sample());
     // The line feed belongs to the framing, not to the line.
-    EXPECT_TRUE(SpoolWire::decode(bytes));  // JSON white space after the object is allowed
+    EXPECT_TRUE(SpoolWire::decode(bytes)); // JSON white space after the object is allowed
 }
 
 std::string randomText(std::mt19937_64& rng) {
-    static const std::vector<std::string> pieces = {
-        "a", "Z", "0", " ", "/", "\\", "\"", "\n", "\r", "\t", "\x01", "\x7f", "{", "}", ":", ",",
-        "\xC3\xA9", "\xE6\x97\xA5", "\xF0\x9F\x98\x80", "\xE2\x80\xA8", "\\u", "'"};
+    static const std::vector<std::string> pieces = {"a",
+                                                    "Z",
+                                                    "0",
+                                                    " ",
+                                                    "/",
+                                                    "\\",
+                                                    "\"",
+                                                    "\n",
+                                                    "\r",
+                                                    "\t",
+                                                    "\x01",
+                                                    "\x7f",
+                                                    "{",
+                                                    "}",
+                                                    ":",
+                                                    ",",
+                                                    "\xC3\xA9",
+                                                    "\xE6\x97\xA5",
+                                                    "\xF0\x9F\x98\x80",
+                                                    "\xE2\x80\xA8",
+                                                    "\\u",
+                                                    "'"};
     std::string s;
     const int n = static_cast<int>(rng() % 40);
     for (int i = 0; i < n; ++i) s += pieces[rng() % pieces.size()];
@@ -235,5 +254,5 @@ TEST(HeaderCodec, RoundTripsEveryHeaderWithinTheLimits) {
     }
 }
 
-}  // namespace
-}  // namespace orlix
+} // namespace
+} // namespace orlix

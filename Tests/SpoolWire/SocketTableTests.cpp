@@ -59,21 +59,49 @@ TEST_F(Fixtures, ParsesRowsAndRefusesAnythingElse) {
     const LineCase cases[] = {
         {"listener", "   0: 0100007F:E508 00000000:0000 0A 00000000:00000000 00:00000000 00000000  1000        0 4711",
          true, at(58632), Endpoint{0, 0}, 10, 1000},
-        {"established, high uid", "  12: 0100007F:9C2A 0100007F:E508 01 00000000:00000000 00:00000000 00000000 "
-         "65534 0 99", true, at(39978), at(58632), 1, 65534},
-        {"tabs between fields", "5:\t0100007F:0050\t0100007F:9C2A\t01\t0:0\t0:0\t0\t42", true, at(80), at(39978), 1, 42},
-        {"heading", "  sl  local_address rem_address   st tx_queue rx_queue tr tm->when retrnsmt   uid  timeout inode",
-         false, {}, {}, 0, 0},
+        {"established, high uid",
+         "  12: 0100007F:9C2A 0100007F:E508 01 00000000:00000000 00:00000000 00000000 "
+         "65534 0 99",
+         true, at(39978), at(58632), 1, 65534},
+        {"tabs between fields", "5:\t0100007F:0050\t0100007F:9C2A\t01\t0:0\t0:0\t0\t42", true, at(80), at(39978), 1,
+         42},
+        {"heading",
+         "  sl  local_address rem_address   st tx_queue rx_queue tr tm->when retrnsmt   uid  timeout inode",
+         false,
+         {},
+         {},
+         0,
+         0},
         {"empty", "", false, {}, {}, 0, 0},
-        {"address too short", "   0: 100007F:E508 00000000:0000 0A 00000000:00000000 00:00000000 00000000  1000", false,
-         {}, {}, 0, 0},
-        {"port not hexadecimal", "   0: 0100007F:E5G8 00000000:0000 0A 00000000:00000000 00:00000000 00000000  1000",
-         false, {}, {}, 0, 0},
+        {"address too short",
+         "   0: 100007F:E508 00000000:0000 0A 00000000:00000000 00:00000000 00000000  1000",
+         false,
+         {},
+         {},
+         0,
+         0},
+        {"port not hexadecimal",
+         "   0: 0100007F:E5G8 00000000:0000 0A 00000000:00000000 00:00000000 00000000  1000",
+         false,
+         {},
+         {},
+         0,
+         0},
         {"no uid", "   0: 0100007F:E508 00000000:0000 0A 00000000:00000000 00:00000000 00000000", false, {}, {}, 0, 0},
-        {"uid not a number", "   0: 0100007F:E508 00000000:0000 0A 00000000:00000000 00:00000000 00000000 -1 0", false,
-         {}, {}, 0, 0},
-        {"slot without colon", "   0 0100007F:E508 00000000:0000 0A 00000000:00000000 00:00000000 00000000  1000", false,
-         {}, {}, 0, 0},
+        {"uid not a number",
+         "   0: 0100007F:E508 00000000:0000 0A 00000000:00000000 00:00000000 00000000 -1 0",
+         false,
+         {},
+         {},
+         0,
+         0},
+        {"slot without colon",
+         "   0 0100007F:E508 00000000:0000 0A 00000000:00000000 00:00000000 00000000  1000",
+         false,
+         {},
+         {},
+         0,
+         0},
     };
     for (const auto& c : cases) {
         const auto entry = SocketTable::parseLine(c.line);
@@ -193,5 +221,5 @@ TEST(SocketTableLive, NoOwnerWithoutATableOrAConnection) {
     ::close(unconnected);
 }
 
-}  // namespace
-}  // namespace orlix
+} // namespace
+} // namespace orlix

@@ -25,9 +25,9 @@ inline std::filesystem::path writeLister(const std::filesystem::path& folder, co
 inline std::filesystem::path writeFakeLpstat(const std::filesystem::path& folder) {
     const std::string cups = folder.string();
     return writeLister(folder, "lpstat",
-                       "echo \"$*\" >> '" + cups + "/calls'\n" +
-                           "if [ \"$1\" = -e ]; then cat '" + cups + "/list' 2>/dev/null; exit 0; fi\n" +
-                           "if [ \"$1\" = -r ]; then if [ -e '" + cups + "/down' ]; then echo 'scheduler is not running'; " +
+                       "echo \"$*\" >> '" + cups + "/calls'\n" + "if [ \"$1\" = -e ]; then cat '" + cups +
+                           "/list' 2>/dev/null; exit 0; fi\n" + "if [ \"$1\" = -r ]; then if [ -e '" + cups +
+                           "/down' ]; then echo 'scheduler is not running'; " +
                            "else echo 'scheduler is running'; fi; exit 0; fi\n" + "cat \"" + cups +
                            "/desc-$3\" 2>/dev/null\n");
 }

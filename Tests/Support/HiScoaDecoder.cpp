@@ -28,9 +28,11 @@ const char* faultName(HiScoaFault fault) {
 }
 
 HiScoaDecodeError::HiScoaDecodeError(HiScoaFault fault, size_t band, size_t bitOffset, const std::string& detail)
-    : std::runtime_error(std::string("Hi-SCoA: ") + faultName(fault) + " in band " + std::to_string(band) +
-                         " at bit " + std::to_string(bitOffset) + (detail.empty() ? "" : ": " + detail)),
-      fault(fault), band(band), bitOffset(bitOffset) {}
+    : std::runtime_error(std::string("Hi-SCoA: ") + faultName(fault) + " in band " + std::to_string(band) + " at bit " +
+                         std::to_string(bitOffset) + (detail.empty() ? "" : ": " + detail)),
+      fault(fault),
+      band(band),
+      bitOffset(bitOffset) {}
 
 namespace {
 
@@ -68,18 +70,18 @@ enum class Token { copy0, copy1, copy2, copy3, copy4, cachedLiteral, newLiteral,
 // The code words form a prefix code; the only 8-bit pattern with no meaning is 11111111.
 Token readToken(BitSource& in, size_t band) {
     const size_t start = in.position();
-    if (in.bit(band) == 0) return Token::copy0;                // 0
-    if (in.bit(band) == 0) return Token::cachedLiteral;        // 10
+    if (in.bit(band) == 0) return Token::copy0;         // 0
+    if (in.bit(band) == 0) return Token::cachedLiteral; // 10
     const uint32_t two = in.bits(2, band);
-    if (two == 0b00) return Token::copy1;                      // 1100
-    if (two == 0b01) return Token::newLiteral;                 // 1101
-    if (two == 0b10) return Token::copy2;                      // 1110
-    if (in.bit(band) == 0) return Token::copy3;                // 11110
-    if (in.bit(band) == 0) return Token::copy4;                // 111110
+    if (two == 0b00) return Token::copy1;       // 1100
+    if (two == 0b01) return Token::newLiteral;  // 1101
+    if (two == 0b10) return Token::copy2;       // 1110
+    if (in.bit(band) == 0) return Token::copy3; // 11110
+    if (in.bit(band) == 0) return Token::copy4; // 111110
     const uint32_t last = in.bits(2, band);
-    if (last == 0b00) return Token::escape;                    // 11111100
-    if (last == 0b01) return Token::zeroLiteral;               // 11111101
-    if (last == 0b10) return Token::end;                       // 11111110
+    if (last == 0b00) return Token::escape;      // 11111100
+    if (last == 0b01) return Token::zeroLiteral; // 11111101
+    if (last == 0b10) return Token::end;         // 11111110
     throw HiScoaDecodeError(HiScoaFault::forbiddenCodeWord, band, start, "");
 }
 
@@ -147,8 +149,7 @@ uint32_t decodeBand(BitSource& in, size_t band, uint8_t* out, size_t expected, s
             }
             if (code == 0 && pos != expected) {
                 throw HiScoaDecodeError(HiScoaFault::wrongBandLength, band, at,
-                                        std::to_string(pos) + " bytes where " + std::to_string(expected) +
-                                            " were due");
+                                        std::to_string(pos) + " bytes where " + std::to_string(expected) + " were due");
             }
             return code;
         }

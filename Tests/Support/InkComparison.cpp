@@ -12,7 +12,7 @@ namespace orlix {
 
 std::string InkLoss::text() const {
     std::string t = std::to_string(missingBlocks) + " of " + std::to_string(inkBlocks) + " ink blocks missing, " +
-                    std::to_string(lostPixels) + " ink pixels lost";
+        std::to_string(lostPixels) + " ink pixels lost";
     if (firstX >= 0) t += ", first block at (" + std::to_string(firstX) + ", " + std::to_string(firstY) + ")";
     return t;
 }

@@ -18,9 +18,9 @@ namespace orlix {
 struct InkLoss {
     static constexpr int64_t block = 64;
 
-    int64_t inkBlocks = 0;     // blocks of the sheet where the drawing has ink
-    int64_t missingBlocks = 0; // of those, blocks where at least `minLost` ink pixels have no dot near them
-    int64_t lostPixels = 0;    // ink pixels of the drawing with no printed dot near them, whole sheet
+    int64_t inkBlocks = 0;            // blocks of the sheet where the drawing has ink
+    int64_t missingBlocks = 0;        // of those, blocks where at least `minLost` ink pixels have no dot near them
+    int64_t lostPixels = 0;           // ink pixels of the drawing with no printed dot near them, whole sheet
     int64_t firstX = -1, firstY = -1; // top-left corner (sheet pixels) of the first missing block
 
     std::string text() const;

@@ -32,8 +32,8 @@ public:
 
 private:
     mutable std::mutex lock_;
-    double now_;       // the date it shows
-    int offset_;       // local time minus UTC, in seconds
+    double now_; // the date it shows
+    int offset_; // local time minus UTC, in seconds
 };
 
 } // namespace orlix::test

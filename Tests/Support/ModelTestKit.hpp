@@ -31,7 +31,7 @@ namespace orlix {
 inline void PrintTo(const SetupResult& r, std::ostream* os) {
     *os << (r.isDone() ? "done" : r.isDeclined() ? "declined" : "failed(" + r.text + ")");
 }
-}  // namespace orlix
+} // namespace orlix
 
 namespace orlix::testing {
 
@@ -175,8 +175,8 @@ protected:
         for (const auto& l : lines) out << l << "\n";
     }
     void setDescription(const std::string& queue, const std::string& description) {
-        std::ofstream(dir_ / "cups" / ("desc-" + queue)) << "printer " << queue << " is idle.\n\tDescription: "
-                                                         << description << "\n\tLocation: USB\n";
+        std::ofstream(dir_ / "cups" / ("desc-" + queue))
+            << "printer " << queue << " is idle.\n\tDescription: " << description << "\n\tLocation: USB\n";
     }
     int lpstatCalls() {
         std::ifstream in(dir_ / "cups" / "calls");
@@ -240,14 +240,14 @@ protected:
     }
 
     std::optional<test::TestFolder> folder_;
-    fs::path dir_;  // the test's folder
-    std::atomic<double> steady_{1000.0};  // the models' steady seconds
+    fs::path dir_;                       // the test's folder
+    std::atomic<double> steady_{1000.0}; // the models' steady seconds
     std::shared_ptr<FakePorts> ports_;
     FakeRunner runner_;
-    std::shared_ptr<Cups::Admin> cups_;  // the fake lpstat and runner, handed to every model made here
+    std::shared_ptr<Cups::Admin> cups_; // the fake lpstat and runner, handed to every model made here
     std::shared_ptr<Model> model_;
     std::mutex logLock_;
     std::vector<std::string> log_;
 };
 
-}  // namespace orlix::testing
+} // namespace orlix::testing

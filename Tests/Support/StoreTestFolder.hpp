@@ -25,11 +25,11 @@ public:
         return s.str();
     }
     static bool exists(const std::string& file) {
-        struct stat st{};
+        struct stat st {};
         return ::lstat(file.c_str(), &st) == 0;
     }
     static unsigned mode(const std::string& file) {
-        struct stat st{};
+        struct stat st {};
         if (::stat(file.c_str(), &st) != 0) return 0;
         return st.st_mode & 07777;
     }

@@ -23,13 +23,13 @@ public:
     struct Unit {
         explicit Unit(const TestPrinterConfig& config) : printer(config) {}
         TestPrinter printer;
-        bool attached = true;   // listed and openable
-        bool busy = false;      // another program holds it: open throws UsbPortBusy
-        std::string openError;  // when set, open throws this as a plain error
-        bool hang = false;      // an open port's reads never answer until released
-        int opens = 0;          // ports opened
-        int closes = 0;         // ports closed
-        std::vector<std::function<void(TestPrinterLink&)>> onOpen;  // run on the next open's link, then dropped
+        bool attached = true;                                      // listed and openable
+        bool busy = false;                                         // another program holds it: open throws UsbPortBusy
+        std::string openError;                                     // when set, open throws this as a plain error
+        bool hang = false;                                         // an open port's reads never answer until released
+        int opens = 0;                                             // ports opened
+        int closes = 0;                                            // ports closed
+        std::vector<std::function<void(TestPrinterLink&)>> onOpen; // run on the next open's link, then dropped
     };
 
     // A printer with this serial (as the device reports it) is attached now.
@@ -43,8 +43,12 @@ public:
             it->second->attached = true;
         }
     }
-    void detach(const std::string& serial) { with(serial, [](Unit& u) { u.attached = false; }); }
-    void setBusy(const std::string& serial, bool busy) { with(serial, [busy](Unit& u) { u.busy = busy; }); }
+    void detach(const std::string& serial) {
+        with(serial, [](Unit& u) { u.attached = false; });
+    }
+    void setBusy(const std::string& serial, bool busy) {
+        with(serial, [busy](Unit& u) { u.busy = busy; });
+    }
     void setOpenError(const std::string& serial, const std::string& text) {
         with(serial, [&](Unit& u) { u.openError = text; });
     }
@@ -69,7 +73,8 @@ public:
         with(serial, [&](Unit& u) { u.onOpen.push_back(std::move(action)); });
     }
     // Reads a printer's state under the lock.
-    template <class F> auto inspect(const std::string& serial, F&& f) {
+    template <class F>
+    auto inspect(const std::string& serial, F&& f) {
         std::lock_guard<std::mutex> g(lock_);
         return f(*units_.at(serial));
     }
@@ -100,22 +105,24 @@ public:
 
 private:
     class Port;
-    template <class F> void with(const std::string& serial, F&& f) {
+    template <class F>
+    void with(const std::string& serial, F&& f) {
         std::lock_guard<std::mutex> g(lock_);
         f(*units_.at(serial));
     }
 
-    std::mutex lock_;                                     // guards everything below and every printer
-    std::condition_variable released_;                    // a hanging printer was released
-    std::map<std::string, std::shared_ptr<Unit>> units_;  // by serial as reported
-    std::vector<std::string> order_;                      // listing order
-    std::string listingError_;                            // when set, connected() throws it
+    std::mutex lock_;                                    // guards everything below and every printer
+    std::condition_variable released_;                   // a hanging printer was released
+    std::map<std::string, std::shared_ptr<Unit>> units_; // by serial as reported
+    std::vector<std::string> order_;                     // listing order
+    std::string listingError_;                           // when set, connected() throws it
 };
 
 // One open port: a virtual-clock link over the printer, failing once the printer is detached.
 class TestPorts::Port : public PrinterPort {
 public:
-    Port(TestPorts& ports, std::shared_ptr<Unit> unit) : ports_(ports), unit_(std::move(unit)), link_(unit_->printer, unit_->printer.clock()) {}
+    Port(TestPorts& ports, std::shared_ptr<Unit> unit)
+        : ports_(ports), unit_(std::move(unit)), link_(unit_->printer, unit_->printer.clock()) {}
 
     TestPrinterLink& link() { return link_; }
 

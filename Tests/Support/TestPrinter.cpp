@@ -133,7 +133,9 @@ void TestPrinter::reply(const Bytes& request, Bytes answer) {
         const Bytes rest(answer.begin() + static_cast<ptrdiff_t>(half), answer.end());
         switch (lf.fault.kind) {
         case K::noReply: return;
-        case K::shortReply: out_.push_back({PrinterRead::Kind::data, Bytes(answer.begin(), answer.begin() + 3)}); return;
+        case K::shortReply:
+            out_.push_back({PrinterRead::Kind::data, Bytes(answer.begin(), answer.begin() + 3)});
+            return;
         case K::splitReply:
             out_.push_back({PrinterRead::Kind::data, first});
             out_.push_back({PrinterRead::Kind::data, rest});
@@ -144,14 +146,14 @@ void TestPrinter::reply(const Bytes& request, Bytes answer) {
             out_.push_back({PrinterRead::Kind::empty, {}});
             return;
         case K::staleReplies: {
-            const Bytes stale = opcodeOf(request) == 0xA0A1
-                                    ? Bytes{0xA0, 0xE0, 0x08, 0x00, 0x00, 0x00, 0x00, 0x00}
-                                    : shortStatus();
+            const Bytes stale =
+                opcodeOf(request) == 0xA0A1 ? Bytes{0xA0, 0xE0, 0x08, 0x00, 0x00, 0x00, 0x00, 0x00} : shortStatus();
             for (int i = 0; i < lf.fault.count; ++i) out_.push_back({PrinterRead::Kind::data, stale});
             break;
         }
         case K::shrunkReply: {
-            Bytes cut(answer.begin(), answer.begin() + std::min<ptrdiff_t>(lf.fault.count, static_cast<ptrdiff_t>(answer.size())));
+            Bytes cut(answer.begin(),
+                      answer.begin() + std::min<ptrdiff_t>(lf.fault.count, static_cast<ptrdiff_t>(answer.size())));
             if (cut.size() >= 4) {
                 cut[2] = static_cast<uint8_t>(cut.size() & 0xFF);
                 cut[3] = static_cast<uint8_t>(cut.size() >> 8);
@@ -198,7 +200,7 @@ void TestPrinter::handle(const Bytes& p) {
         break;
     case 0xA2A2: {
         const ActiveFault* service = activeOf(PrinterFault::serviceError);
-        if (service && service->script.unit < 0) break;  // the printer names no unit
+        if (service && service->script.unit < 0) break; // the printer names no unit
         Bytes r{0xA2, 0xA2, 0x0C, 0x00, 0, 0, 0, 0, 0, 0xFF, 0, 0};
         if (service) r[9] = static_cast<uint8_t>(service->script.unit);
         reply(p, std::move(r));

@@ -51,62 +51,62 @@
 namespace orlix {
 
 struct TestPrinterConfig {
-    double decodeSeconds = 0.2;   // from a page's C0A4 (or from room in the page buffer) to its count in `decoding`
-    int decodeAhead = 2;          // decoded pages the printer holds before they come out
-    double pageSeconds = 1.0;     // printing time of one page
-    double finishSeconds = 1.0;   // s4 0x56 with s1 0x0004 after the last page
-    double closeSeconds = 0.3;    // s1 0 before the gate shows the job closed
-    uint8_t seq = 0x2A;           // the sequence byte a new job gets
-    uint16_t jobNumber = 3;       // the job counter of the first job
-    uint16_t decodingStart = 0;   // `decoding` at power-on
-    int64_t ringLimit = 1450000;  // compressed bytes the host may keep in the printer
+    double decodeSeconds = 0.2;  // from a page's C0A4 (or from room in the page buffer) to its count in `decoding`
+    int decodeAhead = 2;         // decoded pages the printer holds before they come out
+    double pageSeconds = 1.0;    // printing time of one page
+    double finishSeconds = 1.0;  // s4 0x56 with s1 0x0004 after the last page
+    double closeSeconds = 0.3;   // s1 0 before the gate shows the job closed
+    uint8_t seq = 0x2A;          // the sequence byte a new job gets
+    uint16_t jobNumber = 3;      // the job counter of the first job
+    uint16_t decodingStart = 0;  // `decoding` at power-on
+    int64_t ringLimit = 1450000; // compressed bytes the host may keep in the printer
 };
 
 // Faults a test can script; the quirks (staleJob ... finishingForever) are states from power-on.
 enum class PrinterFault {
     paperOut,
-    jam,             // s4 0x5F with flag 0x01, redeclared by the host
-    jamVariant,      // s4 0x5D with flag 0x01 and gate 0x13
+    jam,        // s4 0x5F with flag 0x01, redeclared by the host
+    jamVariant, // s4 0x5D with flag 0x01 and gate 0x13
     coverOpen,
     noCartridge,
     warming,
     cleaning,
     paused,
     serviceError,
-    staleJob,        // a job left open (counter 5) that closes on the host's cancel
-    staleJobStubborn,// a job left open that never closes
-    neverReady,      // warming for ever
-    noScope,         // a declared job never opens a scope
-    noMovement,      // nothing moves after the first fire
-    finishingForever,// s1 0x0004 stays after every job and at idle
+    staleJob,         // a job left open (counter 5) that closes on the host's cancel
+    staleJobStubborn, // a job left open that never closes
+    neverReady,       // warming for ever
+    noScope,          // a declared job never opens a scope
+    noMovement,       // nothing moves after the first fire
+    finishingForever, // s1 0x0004 stays after every job and at idle
 };
 
 struct FaultScript {
     PrinterFault kind = PrinterFault::paperOut;
-    int atPage = 0;             // strikes while this page of the job (from 1) is printing; 0: by time
-    double atTime = 0;          // strikes at this time of the printer's clock when atPage is 0
-    double lasting = std::numeric_limits<double>::infinity();  // until a person fixes it
-    int unit = -1;              // serviceError: unit named by A2A2 (0 or 1), -1 for no answer
+    int atPage = 0;    // strikes while this page of the job (from 1) is printing; 0: by time
+    double atTime = 0; // strikes at this time of the printer's clock when atPage is 0
+    double lasting = std::numeric_limits<double>::infinity(); // until a person fixes it
+    int unit = -1; // serviceError: unit named by A2A2 (0 or 1), -1 for no answer
 };
 
 enum class LinkFaultKind {
-    noReply,        // the request is not answered
-    shortReply,     // 3 bytes of the reply
-    splitReply,     // the reply in two transfers
-    stopReply,      // the first part of the reply and then nothing
-    emptyTransfer,  // the first part of the reply, then an empty transfer
-    staleReplies,   // `count` replies to another request before the right one
-    shrunkReply,    // the reply cut to `count` bytes, its length field saying so
-    readError,      // the read fails, and so does everything after it
-    writeFailure,   // the write fails, and so does everything after it
+    noReply,       // the request is not answered
+    shortReply,    // 3 bytes of the reply
+    splitReply,    // the reply in two transfers
+    stopReply,     // the first part of the reply and then nothing
+    emptyTransfer, // the first part of the reply, then an empty transfer
+    staleReplies,  // `count` replies to another request before the right one
+    shrunkReply,   // the reply cut to `count` bytes, its length field saying so
+    readError,     // the read fails, and so does everything after it
+    writeFailure,  // the write fails, and so does everything after it
 };
 
 struct LinkFault {
     LinkFaultKind kind = LinkFaultKind::noReply;
-    std::string opcode;      // the request it strikes ("A0A8"); empty for any request
-    int afterPagesOut = 0;   // only once this many pages of the job are out
-    int skip = 0;            // matching requests to let through first
-    int count = 1;           // staleReplies: how many; shrunkReply: bytes kept
+    std::string opcode;    // the request it strikes ("A0A8"); empty for any request
+    int afterPagesOut = 0; // only once this many pages of the job are out
+    int skip = 0;          // matching requests to let through first
+    int count = 1;         // staleReplies: how many; shrunkReply: bytes kept
 };
 
 // One read as the host sees it.
@@ -117,19 +117,19 @@ struct PrinterRead {
 
 struct TranscriptEntry {
     double time = 0;
-    std::string name;  // the opcode as CAPT names it
+    std::string name; // the opcode as CAPT names it
     size_t size = 0;
-    Bytes bytes;       // the packet when it is small (not raster data)
+    Bytes bytes; // the packet when it is small (not raster data)
 };
 
 // A page as it came out of the printer, decoded.
 struct PrintedPage {
-    int jobPage = 0;  // page of the job, from 1
+    int jobPage = 0; // page of the job, from 1
     int64_t lineSize = 0;
     int64_t lines = 0;
     int64_t paperWidthPx = 0;
     int64_t paperHeightPx = 0;
-    Bytes raster;     // lineSize x lines bytes, bit 1 = black
+    Bytes raster; // lineSize x lines bytes, bit 1 = black
 };
 
 class TestPrinter {
@@ -152,30 +152,30 @@ public:
 
     // What the test checks.
     const std::vector<TranscriptEntry>& transcript() const { return transcript_; }
-    std::vector<std::string> names() const;                  // transcript by name, raster chunks left out
-    int count(const std::string& name) const;                 // packets of that name sent
+    std::vector<std::string> names() const;   // transcript by name, raster chunks left out
+    int count(const std::string& name) const; // packets of that name sent
     const std::vector<PrintedPage>& printed() const { return printed_; }
     const std::vector<std::string>& violations() const { return violations_; }
-    const std::vector<Bytes>& received() const { return receivedStreams_; }  // every compressed page, in arrival order
+    const std::vector<Bytes>& received() const { return receivedStreams_; } // every compressed page, in arrival order
     int jobsClosed() const { return jobsClosed_; }
     bool jobOpen() const { return job_.open; }
-    int maxAhead() const { return maxAhead_; }                 // most pages received ahead of firing
-    int64_t maxInPrinter() const { return maxInPrinter_; }     // most compressed bytes held with an unfired page
+    int maxAhead() const { return maxAhead_; }             // most pages received ahead of firing
+    int64_t maxInPrinter() const { return maxInPrinter_; } // most compressed bytes held with an unfired page
 
     // The status bytes the printer would answer now.
     Bytes statusBytes() const;
 
 private:
     struct ScopePage {
-        Bytes raster;         // decoded
-        int64_t size = 0;     // compressed bytes
+        Bytes raster;     // decoded
+        int64_t size = 0; // compressed bytes
         int64_t lineSize = 0, lines = 0, paperWidthPx = 0, paperHeightPx = 0;
         double decodeLeft = 0;
         bool decoded = false;
         bool fired = false;
         bool out = false;
     };
-    struct Intake {           // the page being received
+    struct Intake { // the page being received
         bool active = false;
         Bytes params;
         Bytes stream;
@@ -184,16 +184,16 @@ private:
     enum class End { none, finishing, closing };
     struct Job {
         bool open = false;
-        bool stale = false;       // left open before the session came
-        uint16_t number = 0;      // the job counter
+        bool stale = false;  // left open before the session came
+        uint16_t number = 0; // the job counter
         uint8_t seq = 0;
-        int declared = 0;         // pages the header announced
-        int out = 0;              // pages of the job out
+        int declared = 0; // pages the header announced
+        int out = 0;      // pages of the job out
         bool finalized = false;
-        bool closeOrdered = false;  // E0A9 after the finalizing header
+        bool closeOrdered = false; // E0A9 after the finalizing header
         bool canceled = false;
         bool scopeOpen = false;
-        int scopeFirstOut = 0;    // pages out when the scope opened
+        int scopeFirstOut = 0; // pages out when the scope opened
         int firedInScope = 0;
         int completedInScope = 0;
         End end = End::none;
@@ -203,11 +203,11 @@ private:
         FaultScript script;
         bool struck = false;
         bool done = false;
-        bool settled = false;     // settling sequence (or, for a jam, the redeclaration) seen
-        bool fixed = false;       // the person mended it
-        double left = 0;          // time until fixed
+        bool settled = false; // settling sequence (or, for a jam, the redeclaration) seen
+        bool fixed = false;   // the person mended it
+        double left = 0;      // time until fixed
         bool jamAsked = false;
-        double jamMidLeft = -1;   // time until s2 shows 0x0180
+        double jamMidLeft = -1; // time until s2 shows 0x0180
         bool jamMid = false;
     };
     struct PendingLinkFault {
@@ -261,15 +261,15 @@ private:
     std::vector<ActiveFault> faults_;
     std::vector<PendingLinkFault> linkFaults_;
     Job job_;
-    std::vector<ScopePage> scope_;   // pages received in the current scope
+    std::vector<ScopePage> scope_; // pages received in the current scope
     Intake intake_;
-    int printing_ = -1;              // index in scope_ of the page printing, -1 for none
+    int printing_ = -1; // index in scope_ of the page printing, -1 for none
     double printLeft_ = 0;
     uint16_t decoding_ = 0;
     uint16_t printingCount_ = 0;
     uint16_t pushout_ = 0;
     uint16_t nextJobNumber_ = 0;
-    uint8_t pendingSeq_ = 0;         // the sequence byte handed out by A2A0 0
+    uint8_t pendingSeq_ = 0; // the sequence byte handed out by A2A0 0
     bool seqHandedOut_ = false;
     bool anyFired_ = false;
     Bytes lastReported_;

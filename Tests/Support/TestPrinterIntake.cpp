@@ -70,7 +70,8 @@ void TestPrinter::onC0A4() {
         d.l2 = static_cast<int8_t>(in.params[57]);
         d.l4 = static_cast<int16_t>(u16(in.params, 58));
         try {
-            page.raster = decodeHiScoa(in.stream, static_cast<size_t>(page.lineSize), static_cast<size_t>(page.lines), d);
+            page.raster =
+                decodeHiScoa(in.stream, static_cast<size_t>(page.lineSize), static_cast<size_t>(page.lines), d);
         } catch (const std::exception& e) {
             violation(which + " cannot be decoded: " + e.what());
         }
@@ -79,7 +80,8 @@ void TestPrinter::onC0A4() {
     scope_.push_back(std::move(page));
 
     // Never more than two pages ahead of firing.
-    const int unfired = static_cast<int>(std::count_if(scope_.begin(), scope_.end(), [](const ScopePage& s) { return !s.fired; }));
+    const int unfired =
+        static_cast<int>(std::count_if(scope_.begin(), scope_.end(), [](const ScopePage& s) { return !s.fired; }));
     maxAhead_ = std::max(maxAhead_, unfired);
     if (unfired > 2) violation(which + ": " + std::to_string(unfired) + " pages sent ahead of firing");
     // Within the memory budget while another page waits to be fired.

@@ -10,11 +10,11 @@ namespace orlix {
 
 namespace {
 
-constexpr double tick = 1e-9;  // timers this close to zero have run out
+constexpr double tick = 1e-9; // timers this close to zero have run out
 
 bool isHard(PrinterFault k) {
     return k == PrinterFault::paperOut || k == PrinterFault::jam || k == PrinterFault::jamVariant ||
-           k == PrinterFault::coverOpen || k == PrinterFault::noCartridge || k == PrinterFault::serviceError;
+        k == PrinterFault::coverOpen || k == PrinterFault::noCartridge || k == PrinterFault::serviceError;
 }
 
 bool isSoft(PrinterFault k) {
@@ -48,9 +48,7 @@ TestPrinter::ActiveFault* TestPrinter::hardFault() {
     return nullptr;
 }
 
-const TestPrinter::ActiveFault* TestPrinter::hardFault() const {
-    return const_cast<TestPrinter*>(this)->hardFault();
-}
+const TestPrinter::ActiveFault* TestPrinter::hardFault() const { return const_cast<TestPrinter*>(this)->hardFault(); }
 
 bool TestPrinter::running() const {
     if (!job_.open || job_.stale || job_.end != End::none || hardFault()) return false;
@@ -61,7 +59,8 @@ bool TestPrinter::running() const {
 }
 
 bool TestPrinter::roomToDecode() const {
-    const auto waiting = std::count_if(scope_.begin(), scope_.end(), [](const ScopePage& p) { return p.decoded && !p.out; });
+    const auto waiting =
+        std::count_if(scope_.begin(), scope_.end(), [](const ScopePage& p) { return p.decoded && !p.out; });
     return waiting < config_.decodeAhead;
 }
 
@@ -225,7 +224,7 @@ void TestPrinter::startNextPrint() {
             printingCount_ = static_cast<uint16_t>(printingCount_ + 1);
             return;
         }
-        if (!scope_[i].out) return;  // pages come out in order
+        if (!scope_[i].out) return; // pages come out in order
     }
 }
 
@@ -244,8 +243,8 @@ void TestPrinter::pageOut() {
     out.paperHeightPx = page.paperHeightPx;
     out.raster = std::move(page.raster);
     printed_.push_back(std::move(out));
-    if (job_.out > job_.declared) violation("page " + std::to_string(job_.out) + " out of a job of " +
-                                            std::to_string(job_.declared));
+    if (job_.out > job_.declared)
+        violation("page " + std::to_string(job_.out) + " out of a job of " + std::to_string(job_.declared));
     if (job_.finalized && job_.closeOrdered && job_.out >= job_.declared) {
         job_.end = End::finishing;
         job_.endLeft = config_.finishSeconds;
@@ -263,14 +262,14 @@ void TestPrinter::closeJob() {
 void TestPrinter::strike(ActiveFault& f) {
     f.struck = true;
     f.left = f.script.lasting;
-    if (isHard(f.script.kind)) printing_ = -1;  // the sheet in the printer never comes out
+    if (isHard(f.script.kind)) printing_ = -1; // the sheet in the printer never comes out
 }
 
 void TestPrinter::strikeDue() {
     for (ActiveFault& f : faults_) {
         if (f.struck) continue;
         if (!isTimed(f.script.kind)) {
-            f.struck = true;  // quirks hold from power-on
+            f.struck = true; // quirks hold from power-on
             continue;
         }
         const bool due = f.script.atPage > 0 ? (printing_ >= 0 && job_.out + 1 == f.script.atPage)
@@ -298,8 +297,7 @@ double TestPrinter::nextEvent() const {
         }
         if (printing_ >= 0) consider(printLeft_);
     }
-    if (job_.open && job_.end != End::none &&
-        !(job_.end == End::finishing && quirk(PrinterFault::finishingForever))) {
+    if (job_.open && job_.end != End::none && !(job_.end == End::finishing && quirk(PrinterFault::finishingForever))) {
         consider(job_.endLeft);
     }
     return next;
@@ -339,8 +337,7 @@ void TestPrinter::step(double dt) {
         }
         startNextPrint();
     }
-    if (job_.open && job_.end != End::none &&
-        !(job_.end == End::finishing && quirk(PrinterFault::finishingForever))) {
+    if (job_.open && job_.end != End::none && !(job_.end == End::finishing && quirk(PrinterFault::finishingForever))) {
         job_.endLeft -= dt;
         if (job_.endLeft <= tick) {
             if (job_.end == End::finishing) {

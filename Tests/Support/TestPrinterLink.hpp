@@ -27,8 +27,8 @@ public:
 
     // A session that never ends would keep a test waiting for ever; past this clock every call fails.
     double clockLimit = 1e6;
-    int waits = 0;           // calls of wait
-    double waited = 0;       // seconds waited through wait
+    int waits = 0;     // calls of wait
+    double waited = 0; // seconds waited through wait
 
 private:
     void advance(double seconds);

@@ -35,11 +35,9 @@ struct Handle {
     }
 };
 
-double msSince(Clock::time_point t0) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-}
+double msSince(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
 
-}  // namespace
+} // namespace
 
 TEST(OluDevice, ReadTimesOutAfterAboutTheAskedTime) {
     Handle h;
@@ -86,7 +84,7 @@ TEST(OluDevice, LongChunkIsHandedOutWholeOverSeveralReads) {
 TEST(OluDevice, SixtyFiveUnreadChunksLoseOnlyTheFirst) {
     Handle h;
     for (int i = 0; i < 65; ++i) h.script->feed({uint8_t(i), uint8_t(i)});
-    ASSERT_TRUE(h.script->waitForReads(66));  // the reader has stored all 65 and asked for more
+    ASSERT_TRUE(h.script->waitForReads(66)); // the reader has stored all 65 and asked for more
     std::vector<uint8_t> buf;
     for (int i = 1; i < 65; ++i) {
         ASSERT_EQ(h.read(buf, 64, 1000), 2);
@@ -108,9 +106,9 @@ TEST(OluDevice, DeadPipeDeliversWhatCameBeforeThenFails) {
         EXPECT_EQ(h.read(buf, 64, 1000), 2);
         const auto t0 = Clock::now();
         EXPECT_EQ(h.read(buf, 64, 5000), -1);
-        EXPECT_LT(msSince(t0), 1000.0);  // no waiting on a pipe that is gone
-        EXPECT_EQ(h.script->peek([&] { return h.script->reads; }), 3);   // the reader stopped reading
-        EXPECT_EQ(olu_write(h.dev, "x", 1, 100), 0);  // writes are still attempted
+        EXPECT_LT(msSince(t0), 1000.0);                                // no waiting on a pipe that is gone
+        EXPECT_EQ(h.script->peek([&] { return h.script->reads; }), 3); // the reader stopped reading
+        EXPECT_EQ(olu_write(h.dev, "x", 1, 100), 0);                   // writes are still attempted
     }
 }
 
@@ -149,7 +147,7 @@ TEST(OluDevice, PipeThatKeepsStallingIsRetriedWithBackOff) {
     // next clears: six clears take at least 310 ms, where a spinning reader would need microseconds.
     EXPECT_GE(msSince(t0), 300.0);
     std::vector<uint8_t> buf;
-    EXPECT_EQ(h.read(buf, 64, 5), -2);  // a stalling pipe is not a dead one
+    EXPECT_EQ(h.read(buf, 64, 5), -2); // a stalling pipe is not a dead one
     // The reader is now in a pause of 320 ms; close does not wait for it.
     const auto t1 = Clock::now();
     olu_close(h.dev);
@@ -161,11 +159,11 @@ TEST(OluDevice, CloseWhileAReadIsPendingEndsTheReader) {
     for (bool honourAbort : {true, false}) {
         Handle h;
         h.script->peek([&] { return h.script->honourAbort = honourAbort; });
-        h.script->feed({1, 2, 3});  // left unread: freed by close
+        h.script->feed({1, 2, 3}); // left unread: freed by close
         {
             std::unique_lock<std::mutex> g(h.script->lock);
-            ASSERT_TRUE(h.script->changed.wait_for(g, std::chrono::seconds(5),
-                                                   [&] { return h.script->pendingReads == 1 && h.script->reads == 2; }));
+            ASSERT_TRUE(h.script->changed.wait_for(
+                g, std::chrono::seconds(5), [&] { return h.script->pendingReads == 1 && h.script->reads == 2; }));
         }
         const auto t0 = Clock::now();
         olu_close(h.dev);
@@ -187,12 +185,9 @@ TEST(OluDevice, WriteResults) {
         int outClears;
     };
     const Case cases[] = {
-        {"all written", {OluStatus::ok, 4}, 0, 0},
-        {"short write", {OluStatus::ok, 3}, -1, 0},
-        {"time-out", {OluStatus::timedOut, 2}, -2, 0},
-        {"stall is cleared and fails", {OluStatus::stalled, 0}, -1, 1},
-        {"gone", {OluStatus::gone, 0}, -1, 0},
-        {"other failure", {OluStatus::failed, 0}, -1, 0},
+        {"all written", {OluStatus::ok, 4}, 0, 0},     {"short write", {OluStatus::ok, 3}, -1, 0},
+        {"time-out", {OluStatus::timedOut, 2}, -2, 0}, {"stall is cleared and fails", {OluStatus::stalled, 0}, -1, 1},
+        {"gone", {OluStatus::gone, 0}, -1, 0},         {"other failure", {OluStatus::failed, 0}, -1, 0},
     };
     for (const Case& c : cases) {
         Handle h;

@@ -29,7 +29,7 @@ std::vector<uint8_t> descriptor(const std::u16string& text, int extraLength = 0)
     }
     return d;
 }
-}  // namespace
+} // namespace
 
 TEST(OluKey, SerialFromStringDescriptor) {
     struct Case {
@@ -43,7 +43,9 @@ TEST(OluKey, SerialFromStringDescriptor) {
         {"ascii", descriptor(u"0000A1b2"), "0000A1b2"},
         {"two-byte and three-byte", descriptor(u"\u00e9\u20ac"), "\xC3\xA9\xE2\x82\xAC"},
         {"surrogate pair", descriptor(u"\U0001F600"), "\xF0\x9F\x98\x80"},
-        {"lone surrogate", descriptor(std::u16string(1, char16_t(0xD800)) + u"X"), "\xEF\xBF\xBD" "X"},
+        {"lone surrogate", descriptor(std::u16string(1, char16_t(0xD800)) + u"X"),
+         "\xEF\xBF\xBD"
+         "X"},
         {"stops at a NUL unit", descriptor(std::u16string(u"AB") + char16_t(0) + u"C"), "AB"},
         {"63 bytes fit", descriptor(sixtyThree), std::string(63, 'A')},
         {"64 bytes do not", descriptor(sixtyFour), ""},

@@ -14,7 +14,7 @@ using namespace orlix;
 TEST(OluLibUsb, MachineWithoutUsbListsAndOpensNothing) {
     if (access("/dev/bus/usb", F_OK) == 0) GTEST_SKIP() << "this machine has a USB bus";
     olu_info_t list[16];
-    for (int round = 0; round < 2; ++round) {  // a failed start is tried again, harmlessly
+    for (int round = 0; round < 2; ++round) { // a failed start is tried again, harmlessly
         EXPECT_EQ(olu_list(list, 16), 0);
         for (uint64_t id : {0ull, 0x0101000000000000ull, ~0ull}) {
             int err = 0;

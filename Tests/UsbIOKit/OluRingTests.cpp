@@ -19,7 +19,7 @@ std::vector<uint8_t> take(OluRing& r, uint32_t len) {
     buf.resize(r.take(buf.data(), len));
     return buf;
 }
-}  // namespace
+} // namespace
 
 TEST(OluRing, HandsOutChunksOldestFirstAcrossTheWrap) {
     OluRing r;
@@ -50,10 +50,10 @@ TEST(OluRing, LongChunkStaysAtTheHeadUntilAllOfItIsTaken) {
     r.push(bytes(5, 200).data(), 5);
     EXPECT_EQ(take(r, 64), std::vector<uint8_t>(chunk.begin(), chunk.begin() + 64));
     EXPECT_EQ(r.count(), 2u);
-    EXPECT_EQ(take(r, 0), std::vector<uint8_t>{});  // a zero-length take moves nothing
+    EXPECT_EQ(take(r, 0), std::vector<uint8_t>{}); // a zero-length take moves nothing
     EXPECT_EQ(take(r, 30), std::vector<uint8_t>(chunk.begin() + 64, chunk.begin() + 94));
     EXPECT_EQ(take(r, 64), std::vector<uint8_t>(chunk.begin() + 94, chunk.end()));
-    EXPECT_EQ(take(r, 64), bytes(5, 200));  // chunk boundaries are kept: one take never spans two
+    EXPECT_EQ(take(r, 64), bytes(5, 200)); // chunk boundaries are kept: one take never spans two
     EXPECT_TRUE(r.empty());
 }
 

@@ -18,17 +18,17 @@ namespace orlix::test {
 struct PipeScript {
     std::mutex lock;
     std::condition_variable changed;
-    std::deque<OluTransfer> inResults;   // next results of readIn (status ok: the bytes come from inData)
+    std::deque<OluTransfer> inResults; // next results of readIn (status ok: the bytes come from inData)
     std::deque<std::vector<uint8_t>> inData;
-    std::deque<OluTransfer> outResults;  // next results of writeOut; empty: every write succeeds
-    std::vector<uint8_t> written;        // bytes of every successful write
-    bool stallForever = false;           // every read answers with a stall at once
-    bool honourAbort = true;             // false: abortIn is ignored, like a plain libusb read
+    std::deque<OluTransfer> outResults; // next results of writeOut; empty: every write succeeds
+    std::vector<uint8_t> written;       // bytes of every successful write
+    bool stallForever = false;          // every read answers with a stall at once
+    bool honourAbort = true;            // false: abortIn is ignored, like a plain libusb read
     bool aborted = false;
-    int reads = 0;                       // readIn calls started
-    int pendingReads = 0;                // readIn calls waiting right now
-    int inClears = 0, outClears = 0;     // clearStall calls per pipe
-    bool released = false;               // the transport was destroyed
+    int reads = 0;                   // readIn calls started
+    int pendingReads = 0;            // readIn calls waiting right now
+    int inClears = 0, outClears = 0; // clearStall calls per pipe
+    bool released = false;           // the transport was destroyed
     bool readAfterRelease = false;
 
     void feed(std::vector<uint8_t> bytes) {
@@ -70,9 +70,8 @@ public:
         s_->changed.notify_all();
         if (s_->stallForever) return {OluStatus::stalled, 0};
         ++s_->pendingReads;
-        s_->changed.wait_for(g, std::chrono::milliseconds(ms), [&] {
-            return !s_->inResults.empty() || (s_->aborted && s_->honourAbort);
-        });
+        s_->changed.wait_for(g, std::chrono::milliseconds(ms),
+                             [&] { return !s_->inResults.empty() || (s_->aborted && s_->honourAbort); });
         --s_->pendingReads;
         if (s_->inResults.empty()) return {OluStatus::timedOut, 0};
         OluTransfer r = s_->inResults.front();
@@ -121,4 +120,4 @@ inline olu_dev_t* openScripted(const std::shared_ptr<PipeScript>& s) {
     return err == 0 ? dev : nullptr;
 }
 
-}  // namespace orlix::test
+} // namespace orlix::test

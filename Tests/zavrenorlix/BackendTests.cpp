@@ -29,8 +29,7 @@ namespace fs = std::filesystem;
 constexpr const char* backend = ORLIX_BACKEND_PATH;
 const std::string sent = "INFO: Sent to the Zavren Orlix app (";
 const std::string waiting = "STATE: +connecting-to-device\nINFO: Waiting for the Zavren Orlix app\n";
-const std::string notRunning =
-    "ERROR: The Zavren Orlix app is not running - open it; the job will be sent again\n";
+const std::string notRunning = "ERROR: The Zavren Orlix app is not running - open it; the job will be sent again\n";
 const std::string closedLine = "ERROR: The Zavren Orlix app closed the connection\n";
 const std::string noAnswer = "ERROR: No answer from the Zavren Orlix app\n";
 const std::string refusedLine = "ERROR: The Zavren Orlix app refused the job: ";
@@ -53,8 +52,8 @@ test::ProcessSpec job(std::vector<std::string> args, std::string input = {}) {
 
 // What the listener saw of one connection.
 struct Received {
-    std::optional<std::string> line;  // the header line without its line feed
-    std::string doc;                  // the document bytes read
+    std::optional<std::string> line; // the header line without its line feed
+    std::string doc;                 // the document bytes read
 };
 
 // Accepts one connection on the spool port and plays `script` on it. The port
@@ -165,14 +164,14 @@ TEST(Backend, UnreadableFileFailsWithItsPath) {
 struct HeaderCase {
     const char* why;
     std::optional<std::string> deviceUri;
-    std::vector<std::string> args;  // job-id user title copies options
+    std::vector<std::string> args; // job-id user title copies options
     bool fromFile;
     std::string doc;
-    std::string expectedLine;  // the raw header line, byte for byte
+    std::string expectedLine; // the raw header line, byte for byte
 };
 
-SpoolWire::Header make(std::int64_t printer, std::string title, std::string user, std::int64_t copies,
-                       std::string job, std::int64_t size) {
+SpoolWire::Header make(std::int64_t printer, std::string title, std::string user, std::int64_t copies, std::string job,
+                       std::int64_t size) {
     SpoolWire::Header h;
     h.printer = printer;
     h.title = std::move(title);
@@ -193,33 +192,85 @@ TEST(Backend, SendsTheHeaderAndDocumentExactly) {
     const std::string pdf = "%PDF-1.4\n\x00\xFF binary\r\n%%EOF\n";
     const std::string big = binaryDocument(3 * 1024 * 1024 + 17);
     const HeaderCase cases[] = {
-        {"no DEVICE_URI gives printer 1", std::nullopt, {"41", me, "Report", "1", "opt"}, false, pdf,
+        {"no DEVICE_URI gives printer 1",
+         std::nullopt,
+         {"41", me, "Report", "1", "opt"},
+         false,
+         pdf,
          headerLine(make(1, "Report", me, 1, "41", static_cast<std::int64_t>(pdf.size())))},
-        {"printer from the URI", "zavrenorlix:/7", {"42", me, "Q3/Q4 plan", "2", ""}, true, pdf,
+        {"printer from the URI",
+         "zavrenorlix:/7",
+         {"42", me, "Q3/Q4 plan", "2", ""},
+         true,
+         pdf,
          headerLine(make(7, "Q3/Q4 plan", me, 2, "42", static_cast<std::int64_t>(pdf.size())))},
-        {"unusable URI gives printer 1", "zavrenorlix:/100", {"43", me, "t", "1", ""}, false, pdf,
+        {"unusable URI gives printer 1",
+         "zavrenorlix:/100",
+         {"43", me, "t", "1", ""},
+         false,
+         pdf,
          headerLine(make(1, "t", me, 1, "43", static_cast<std::int64_t>(pdf.size())))},
-        {"copies not a number", "zavrenorlix:/2", {"44", me, "t", "many", ""}, false, pdf,
+        {"copies not a number",
+         "zavrenorlix:/2",
+         {"44", me, "t", "many", ""},
+         false,
+         pdf,
          headerLine(make(2, "t", me, 1, "44", static_cast<std::int64_t>(pdf.size())))},
-        {"copies 0 is sent as 0", std::nullopt, {"45", me, "t", "0", ""}, false, pdf,
+        {"copies 0 is sent as 0",
+         std::nullopt,
+         {"45", me, "t", "0", ""},
+         false,
+         pdf,
          "{\"copies\":0,\"job\":\"45\",\"printer\":1,\"size\":" + std::to_string(pdf.size()) +
              ",\"title\":\"t\",\"user\":\"" + me + "\",\"v\":1}"},
-        {"copies 250 is sent as 250", std::nullopt, {"46", me, "t", "250", ""}, false, pdf,
+        {"copies 250 is sent as 250",
+         std::nullopt,
+         {"46", me, "t", "250", ""},
+         false,
+         pdf,
          "{\"copies\":250,\"job\":\"46\",\"printer\":1,\"size\":" + std::to_string(pdf.size()) +
              ",\"title\":\"t\",\"user\":\"" + me + "\",\"v\":1}"},
-        {"copies with a sign", std::nullopt, {"47", me, "t", "+3", ""}, false, pdf,
+        {"copies with a sign",
+         std::nullopt,
+         {"47", me, "t", "+3", ""},
+         false,
+         pdf,
          headerLine(make(1, "t", me, 3, "47", static_cast<std::int64_t>(pdf.size())))},
-        {"copies with blanks", std::nullopt, {"48", me, "t", " 3", ""}, false, pdf,
+        {"copies with blanks",
+         std::nullopt,
+         {"48", me, "t", " 3", ""},
+         false,
+         pdf,
          headerLine(make(1, "t", me, 1, "48", static_cast<std::int64_t>(pdf.size())))},
-        {"title cleaned", std::nullopt, {"49", me, "  (stdin) ", "1", ""}, false, pdf,
+        {"title cleaned",
+         std::nullopt,
+         {"49", me, "  (stdin) ", "1", ""},
+         false,
+         pdf,
          headerLine(make(1, "document", me, 1, "49", static_cast<std::int64_t>(pdf.size())))},
-        {"title line breaks", std::nullopt, {"50", me, "a\r\nb", "1", ""}, false, pdf,
+        {"title line breaks",
+         std::nullopt,
+         {"50", me, "a\r\nb", "1", ""},
+         false,
+         pdf,
          headerLine(make(1, "a  b", me, 1, "50", static_cast<std::int64_t>(pdf.size())))},
-        {"invalid UTF-8 repaired", std::nullopt, {"51", me, "t\xC3", "1", ""}, false, pdf,
+        {"invalid UTF-8 repaired",
+         std::nullopt,
+         {"51", me, "t\xC3", "1", ""},
+         false,
+         pdf,
          headerLine(make(1, "t\xEF\xBF\xBD", me, 1, "51", static_cast<std::int64_t>(pdf.size())))},
-        {"large binary document from a file", "ZAVRENORLIX:/99", {"52", me, "big", "1", ""}, true, big,
+        {"large binary document from a file",
+         "ZAVRENORLIX:/99",
+         {"52", me, "big", "1", ""},
+         true,
+         big,
          headerLine(make(99, "big", me, 1, "52", static_cast<std::int64_t>(big.size())))},
-        {"large binary document on stdin", std::nullopt, {"53", me, "big", "1", ""}, false, big,
+        {"large binary document on stdin",
+         std::nullopt,
+         {"53", me, "big", "1", ""},
+         false,
+         big,
          headerLine(make(1, "big", me, 1, "53", static_cast<std::int64_t>(big.size())))},
     };
     for (const auto& c : cases) {
@@ -384,7 +435,7 @@ private:
 
 std::string foreignLine(const std::string& user) {
     return "INFO: The program on the spool port is not the Zavren Orlix app of " + user +
-           " - it is not given the job\n";
+        " - it is not given the job\n";
 }
 
 constexpr uid_t nobody = 65534;
@@ -393,7 +444,7 @@ TEST(Backend, AListenerOfAnotherUserIsNeverGivenTheJob) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to listen as another user";
     struct Case {
         const char* why;
-        std::optional<uid_t> listenerOwner;  // none: the tests' own user
+        std::optional<uid_t> listenerOwner; // none: the tests' own user
         std::string jobUser;
     };
     const Case cases[] = {
@@ -488,5 +539,5 @@ TEST(Backend, ADocumentThatCannotBeHeldIsSentAgainLater) {
     EXPECT_FALSE(listener.pending());
 }
 
-}  // namespace
-}  // namespace orlix
+} // namespace
+} // namespace orlix

@@ -13,8 +13,6 @@
 
 namespace orlix::UpdateHelper {
 
-Trust builtInTrust() {
-    return {AppManifest::publicKeyHex, ORLIX_APP_VERSION, ORLIX_PACKAGE_NAME};
-}
+Trust builtInTrust() { return {AppManifest::publicKeyHex, ORLIX_APP_VERSION, ORLIX_PACKAGE_NAME}; }
 
-}  // namespace orlix::UpdateHelper
+} // namespace orlix::UpdateHelper

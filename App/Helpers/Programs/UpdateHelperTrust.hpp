@@ -8,4 +8,4 @@ namespace orlix::UpdateHelper {
 
 Trust builtInTrust();
 
-}  // namespace orlix::UpdateHelper
+} // namespace orlix::UpdateHelper

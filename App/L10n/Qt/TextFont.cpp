@@ -6,8 +6,8 @@
 namespace orlix::TextFont {
 
 QStringList families() {
-    return {"Noto Sans",         "Noto Sans Arabic", "Noto Sans Devanagari", "Noto Sans Myanmar",
-            "Noto Sans Thai",    "Noto Sans Lao",    "Noto Sans Khmer",      "Noto Sans CJK SC"};
+    return {"Noto Sans",      "Noto Sans Arabic", "Noto Sans Devanagari", "Noto Sans Myanmar",
+            "Noto Sans Thai", "Noto Sans Lao",    "Noto Sans Khmer",      "Noto Sans CJK SC"};
 }
 
 QFont preferred(const QFont& base) {

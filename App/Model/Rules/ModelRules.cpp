@@ -21,7 +21,7 @@ std::optional<std::int64_t> adoptedNumber(std::string_view name) {
     std::int64_t value = 0;
     for (const char c : rest) {
         if (c < '0' || c > '9') return std::nullopt;
-        if (value > 1000) return std::nullopt;  // far out of range already; no overflow
+        if (value > 1000) return std::nullopt; // far out of range already; no overflow
         value = value * 10 + (c - '0');
     }
     if (negative) value = -value;
@@ -71,4 +71,4 @@ std::string logText(const SetupResult& result) {
     return "failed(" + quotedLiteral(result.text) + ")";
 }
 
-}  // namespace orlix::ModelRules
+} // namespace orlix::ModelRules

@@ -27,4 +27,4 @@ std::string logText(const SetupResult& result);
 // The text between double quotes, with \ " ' and control characters escaped.
 std::string quotedLiteral(std::string_view text);
 
-}  // namespace orlix::ModelRules
+} // namespace orlix::ModelRules

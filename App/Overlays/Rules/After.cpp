@@ -13,4 +13,4 @@ std::optional<std::int64_t> afterMinutes(double seconds) {
     return static_cast<std::int64_t>(minutes);
 }
 
-}  // namespace orlix
+} // namespace orlix

@@ -16,4 +16,4 @@ inline constexpr std::int64_t afterMinutesCap = 2'147'483'647;
 // or an infinity.
 std::optional<std::int64_t> afterMinutes(double seconds);
 
-}  // namespace orlix
+} // namespace orlix

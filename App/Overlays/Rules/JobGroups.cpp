@@ -14,7 +14,7 @@ bool worthShowing(const JobRecord& job, double cutOff) {
     return when.secondsSince1970 > cutOff;
 }
 
-}  // namespace
+} // namespace
 
 std::vector<JobGroup> build(const std::vector<JobRecord>& jobs, const std::vector<PrinterEntry>& book, Date now,
                             std::int64_t keepDoneDays, const StateOf& stateOf) {
@@ -50,4 +50,4 @@ bool needsHand(const std::vector<JobGroup>& groups) {
     return false;
 }
 
-}  // namespace orlix::JobGroups
+} // namespace orlix::JobGroups

@@ -15,9 +15,9 @@
 namespace orlix {
 
 struct JobGroup {
-    PrinterEntry printer;         // the book entry
-    PrinterState state;           // its state when the groups were built
-    std::vector<JobRecord> jobs;  // its jobs worth showing, oldest first
+    PrinterEntry printer;        // the book entry
+    PrinterState state;          // its state when the groups were built
+    std::vector<JobRecord> jobs; // its jobs worth showing, oldest first
 };
 
 namespace JobGroups {
@@ -37,6 +37,6 @@ std::size_t jobCount(const std::vector<JobGroup>& groups);
 // Some group needs a person: its printer's state is attention or error, or one of its jobs failed.
 bool needsHand(const std::vector<JobGroup>& groups);
 
-}  // namespace JobGroups
+} // namespace JobGroups
 
-}  // namespace orlix
+} // namespace orlix

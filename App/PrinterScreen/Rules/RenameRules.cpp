@@ -14,7 +14,8 @@ namespace orlix::RenameRules {
 namespace {
 
 icu::UnicodeString nfc(std::string_view text) {
-    const icu::UnicodeString in = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+    const icu::UnicodeString in =
+        icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
     UErrorCode status = U_ZERO_ERROR;
     const icu::Normalizer2* composer = icu::Normalizer2::getNFCInstance(status);
     if (U_FAILURE(status)) return in;
@@ -26,7 +27,7 @@ bool blank(UChar32 c) { return c == U'\t' || u_charType(c) == U_SPACE_SEPARATOR;
 
 bool refused(UChar32 c) {
     return c == U'\\' || c == U',' || (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029 ||
-           u_charType(c) == U_CONTROL_CHAR;
+        u_charType(c) == U_CONTROL_CHAR;
 }
 
 std::string utf8(const icu::UnicodeString& text) {
@@ -35,7 +36,7 @@ std::string utf8(const icu::UnicodeString& text) {
     return out;
 }
 
-}  // namespace
+} // namespace
 
 std::string wanted(std::string_view name) {
     const icu::UnicodeString text = nfc(name);
@@ -51,9 +52,11 @@ std::string wanted(std::string_view name) {
 }
 
 std::size_t length(std::string_view text) {
-    const icu::UnicodeString s = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+    const icu::UnicodeString s =
+        icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::BreakIterator> breaks(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    std::unique_ptr<icu::BreakIterator> breaks(
+        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
     if (U_FAILURE(status) || !breaks) return static_cast<std::size_t>(s.countChar32());
     breaks->setText(s);
     std::size_t n = 0;
@@ -70,7 +73,8 @@ bool sameIgnoringCase(std::string_view a, std::string_view b) {
 Problem problem(std::string_view name, const std::vector<std::string>& others) {
     if (name.empty()) return Problem::empty;
     if (length(name) > maxLength) return Problem::tooLong;
-    const icu::UnicodeString s = icu::UnicodeString::fromUTF8(icu::StringPiece(name.data(), static_cast<int32_t>(name.size())));
+    const icu::UnicodeString s =
+        icu::UnicodeString::fromUTF8(icu::StringPiece(name.data(), static_cast<int32_t>(name.size())));
     for (int32_t i = 0; i < s.length(); i = s.moveIndex32(i, 1)) {
         if (refused(s.char32At(i))) return Problem::chars;
     }
@@ -80,4 +84,4 @@ Problem problem(std::string_view name, const std::vector<std::string>& others) {
     return Problem::none;
 }
 
-}  // namespace orlix::RenameRules
+} // namespace orlix::RenameRules

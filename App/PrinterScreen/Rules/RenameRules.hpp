@@ -22,10 +22,10 @@ std::size_t length(std::string_view text);
 
 enum class Problem {
     none,
-    empty,     // nothing left after trimming
-    tooLong,   // more than maxLength characters
-    chars,     // a backslash, a comma, a line break or any other control character
-    taken,     // another printer has this name, letter case ignored
+    empty,   // nothing left after trimming
+    tooLong, // more than maxLength characters
+    chars,   // a backslash, a comma, a line break or any other control character
+    taken,   // another printer has this name, letter case ignored
 };
 
 // The first problem of `wanted` (as wanted() gives it), the other printers' names being `others`.
@@ -34,4 +34,4 @@ Problem problem(std::string_view wanted, const std::vector<std::string>& others)
 // Whether two names are equal when letter case is ignored (full case folding, both in NFC).
 bool sameIgnoringCase(std::string_view a, std::string_view b);
 
-}  // namespace orlix::RenameRules
+} // namespace orlix::RenameRules

@@ -17,19 +17,19 @@ namespace orlix::SupportArchive {
 inline constexpr double recentSeconds = 604800.0;
 
 struct Request {
-    std::optional<std::string> desktop;     // the Desktop folder; none: the platform names none
-    std::optional<std::string> logFolder;   // the log folder; none: the log was never set up
-    std::string tempParent;                 // the folder the staging folder is made in
-    std::string stagingName;                // the staging folder's name, new for each save
-    std::string archiveName;                // the archive's file name in the Desktop folder
-    std::string info;                       // the text of info.txt
-    Date cutoff;                            // log files modified before this are left out
+    std::optional<std::string> desktop;   // the Desktop folder; none: the platform names none
+    std::optional<std::string> logFolder; // the log folder; none: the log was never set up
+    std::string tempParent;               // the folder the staging folder is made in
+    std::string stagingName;              // the staging folder's name, new for each save
+    std::string archiveName;              // the archive's file name in the Desktop folder
+    std::string info;                     // the text of info.txt
+    Date cutoff;                          // log files modified before this are left out
 };
 
 struct Outcome {
     bool saved = false;
-    std::string path;     // the archive's full path, once saved
-    std::string reason;   // why it was not saved
+    std::string path;   // the archive's full path, once saved
+    std::string reason; // why it was not saved
 };
 
 // The reason given when the Desktop folder is unknown or is not a folder.

@@ -24,13 +24,13 @@ std::string fourDigits(std::int64_t value) {
 
 std::string archiveName(const CivilTime& local) {
     return "Zavren-Orlix-log-" + fourDigits(local.year) + twoDigits(local.month) + twoDigits(local.day) + "-" +
-           twoDigits(local.hour) + twoDigits(local.minute) + ".zip";
+        twoDigits(local.hour) + twoDigits(local.minute) + ".zip";
 }
 
 std::string savedText(Date moment) {
     const CivilTime t = civilUtc(moment);
     return fourDigits(t.year) + "-" + twoDigits(t.month) + "-" + twoDigits(t.day) + " " + twoDigits(t.hour) + ":" +
-           twoDigits(t.minute) + ":" + twoDigits(t.second) + " +0000";
+        twoDigits(t.minute) + ":" + twoDigits(t.second) + " +0000";
 }
 
 std::string text(const Facts& facts) {

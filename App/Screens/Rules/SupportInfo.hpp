@@ -16,16 +16,16 @@ namespace orlix::SupportInfo {
 struct Printer {
     std::int64_t number = 0;
     std::string queueName;
-    std::string serial;       // empty: not bound
-    bool connected = false;   // the print service saw the serial plugged in
+    std::string serial;     // empty: not bound
+    bool connected = false; // the print service saw the serial plugged in
 };
 
 struct Facts {
-    std::string version;                               // the running driver's version
-    std::string system;                                // the operating system, as the process sees it
-    Date saved;                                        // the moment of the save
-    std::vector<Printer> printers;                     // the printer book, in its order
-    std::vector<std::string> newSerials;               // plugged in, held by no entry
+    std::string version;                 // the running driver's version
+    std::string system;                  // the operating system, as the process sees it
+    Date saved;                          // the moment of the save
+    std::vector<Printer> printers;       // the printer book, in its order
+    std::vector<std::string> newSerials; // plugged in, held by no entry
     // The queue names of the entries whose CUPS queue is missing; none while no listing of the queues
     // has answered (then nothing is called missing, and info.txt says the queues are unknown).
     std::optional<std::vector<std::string>> missing;

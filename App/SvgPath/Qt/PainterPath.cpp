@@ -11,11 +11,11 @@ namespace {
 bool finite(Point p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 QPointF q(Point p) { return {p.x, p.y}; }
 
-}  // namespace
+} // namespace
 
 QPainterPath painterPath(const Path& path) {
     QPainterPath out;
-    bool lost = false;  // a skipped step left no sound current point
+    bool lost = false; // a skipped step left no sound current point
     for (const Element& e : path) {
         switch (e.kind) {
         case Element::Kind::move:
@@ -54,4 +54,4 @@ QPainterPath painterPath(const Path& path) {
     return out;
 }
 
-}  // namespace orlix::SvgPath
+} // namespace orlix::SvgPath

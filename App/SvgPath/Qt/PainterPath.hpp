@@ -13,4 +13,4 @@ namespace orlix::SvgPath {
 QPainterPath painterPath(const Path& path);
 inline QPainterPath painterPath(std::string_view text) { return painterPath(parse(text)); }
 
-}  // namespace orlix::SvgPath
+} // namespace orlix::SvgPath

@@ -49,4 +49,4 @@ void StrokedIcon::paintEvent(QPaintEvent*) {
     paint(painter, QRectF(rect()), d_, color_, lineWidth_, fitBounds_);
 }
 
-}  // namespace orlix
+} // namespace orlix

@@ -31,10 +31,10 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    std::string d_;      // the path text
-    QColor color_;       // the stroke colour
-    double lineWidth_;   // in frame points, not scaled
-    bool fitBounds_;     // fit the path's bounds, else the design box 0,0 – 24,24
+    std::string d_;    // the path text
+    QColor color_;     // the stroke colour
+    double lineWidth_; // in frame points, not scaled
+    bool fitBounds_;   // fit the path's bounds, else the design box 0,0 – 24,24
 };
 
-}  // namespace orlix
+} // namespace orlix

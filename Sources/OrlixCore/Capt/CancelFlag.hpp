@@ -26,8 +26,8 @@ public:
     private:
         friend class CancelFlag;
         Watch(const CancelFlag* flag, uint64_t id) : flag_(flag), id_(id) {}
-        const CancelFlag* flag_ = nullptr;  // the flag watched, or none
-        uint64_t id_ = 0;                   // the callback's number with it
+        const CancelFlag* flag_ = nullptr; // the flag watched, or none
+        uint64_t id_ = 0;                  // the callback's number with it
     };
 
     CancelFlag() = default;
@@ -46,10 +46,10 @@ public:
 private:
     void unwatch(uint64_t id) const;
 
-    mutable std::mutex lock_;  // guards the fields below
-    bool value_ = false;       // raised
-    mutable uint64_t lastId_ = 0;  // the number given to the newest watch
-    mutable std::vector<std::pair<uint64_t, std::function<void()>>> watchers_;  // callbacks of live watches
+    mutable std::mutex lock_;                                                  // guards the fields below
+    bool value_ = false;                                                       // raised
+    mutable uint64_t lastId_ = 0;                                              // the number given to the newest watch
+    mutable std::vector<std::pair<uint64_t, std::function<void()>>> watchers_; // callbacks of live watches
 };
 
 } // namespace orlix

@@ -25,9 +25,9 @@ enum class CaptCondition {
 };
 
 inline constexpr std::array<CaptCondition, 13> allCaptConditions{
-    CaptCondition::ready,       CaptCondition::printing,      CaptCondition::finishing, CaptCondition::waitingInit,
-    CaptCondition::warming,     CaptCondition::paused,        CaptCondition::paperOut,  CaptCondition::paperReloaded,
-    CaptCondition::jam,         CaptCondition::coverOpen,     CaptCondition::noCartridge, CaptCondition::cleaning,
+    CaptCondition::ready,       CaptCondition::printing,  CaptCondition::finishing,   CaptCondition::waitingInit,
+    CaptCondition::warming,     CaptCondition::paused,    CaptCondition::paperOut,    CaptCondition::paperReloaded,
+    CaptCondition::jam,         CaptCondition::coverOpen, CaptCondition::noCartridge, CaptCondition::cleaning,
     CaptCondition::serviceError};
 
 // The case name, which is also how the condition is stored and sent.

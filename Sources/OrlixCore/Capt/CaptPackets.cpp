@@ -10,19 +10,17 @@
 namespace orlix::CaptPackets {
 
 const Bytes d0a9Template{
-    0xA9, 0xD0, 0x44, 0x00,                                                  // D0A9, 68 bytes
-    0xA0, 0xD0, 0x2C, 0x00,                                                  // D0A0, 44 bytes
-    0x00, 0x00, 0x31, 0x2A, 0x02, 0x00, 0x00, 0x00, 0x1F, 0x1F, 0x1F, 0x1F, 0x00,
-    0x11, 0x04, 0x00, 0x01, 0x01, 0x02, 0x00, 0x01, 0x00, 0x78, 0x00, 0x60, 0x00,
-    0x50, 0x02,                                                              // bytes per line
-    0x78, 0x1A,                                                              // lines
-    0x60, 0x13,                                                              // paper width px
-    0x66, 0x1B,                                                              // paper height px
-    0x00, 0x00, 0x01, 0x00, 0x00, 0x00,
-    0xA4, 0xD0, 0x0C, 0x00,                                                  // D0A4, 12 bytes
-    0x01, 0x04, 0x01, 0x01, 0x00, 0xF9, 0x80, 0x00,                          // l3 l5 . . l0 l2 l4
-    0xA1, 0xD0, 0x04, 0x00,                                                  // D0A1
-    0xA2, 0xD0, 0x04, 0x00,                                                  // D0A2
+    0xA9, 0xD0, 0x44, 0x00, // D0A9, 68 bytes
+    0xA0, 0xD0, 0x2C, 0x00, // D0A0, 44 bytes
+    0x00, 0x00, 0x31, 0x2A, 0x02, 0x00, 0x00, 0x00, 0x1F, 0x1F, 0x1F, 0x1F, 0x00, 0x11,
+    0x04, 0x00, 0x01, 0x01, 0x02, 0x00, 0x01, 0x00, 0x78, 0x00, 0x60, 0x00, 0x50, 0x02, // bytes per line
+    0x78, 0x1A,                                                                         // lines
+    0x60, 0x13,                                                                         // paper width px
+    0x66, 0x1B,                                                                         // paper height px
+    0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0xA4, 0xD0, 0x0C, 0x00,                         // D0A4, 12 bytes
+    0x01, 0x04, 0x01, 0x01, 0x00, 0xF9, 0x80, 0x00,                                     // l3 l5 . . l0 l2 l4
+    0xA1, 0xD0, 0x04, 0x00,                                                             // D0A1
+    0xA2, 0xD0, 0x04, 0x00,                                                             // D0A2
 };
 
 void put16(Bytes& bytes, size_t pos, int64_t value) {
@@ -32,18 +30,14 @@ void put16(Bytes& bytes, size_t pos, int64_t value) {
     bytes[pos + 1] = static_cast<uint8_t>((value >> 8) & 0xFF);
 }
 
-Bytes A2A0(uint8_t value) {
-    return Bytes{0xA0, 0xA2, 0x0C, 0x00, value, 0x00, 0x1E, 0x00, 0x00, 0x00, 0x00, 0x00};
-}
+Bytes A2A0(uint8_t value) { return Bytes{0xA0, 0xA2, 0x0C, 0x00, value, 0x00, 0x1E, 0x00, 0x00, 0x00, 0x00, 0x00}; }
 
 Bytes fire(int64_t page) {
     const auto low = static_cast<uint16_t>(page);
     return Bytes{0xA7, 0xE0, 0x06, 0x00, static_cast<uint8_t>(low & 0xFF), static_cast<uint8_t>(low >> 8)};
 }
 
-Bytes E0A9(int64_t value) {
-    return Bytes{0xA9, 0xE0, 0x06, 0x00, static_cast<uint8_t>(value & 0xFF), 0x00};
-}
+Bytes E0A9(int64_t value) { return Bytes{0xA9, 0xE0, 0x06, 0x00, static_cast<uint8_t>(value & 0xFF), 0x00}; }
 
 Bytes E1A1(int64_t pages, uint8_t phase, uint8_t seq, std::chrono::system_clock::time_point utc) {
     using namespace std::chrono;
@@ -72,8 +66,7 @@ Bytes E1A1(int64_t pages, uint8_t phase, uint8_t seq, std::chrono::system_clock:
     return p;
 }
 
-Bytes pageParams(int64_t lineSize, int64_t lines, int64_t paperWidthPx, int64_t paperHeightPx,
-                 const HiScoaParams& hs) {
+Bytes pageParams(int64_t lineSize, int64_t lines, int64_t paperWidthPx, int64_t paperHeightPx, const HiScoaParams& hs) {
     assert(lineSize == hs.lineSize);
     assert(hs.l3 >= 0 && hs.l3 <= 255 && hs.l5 >= 0 && hs.l5 <= 255);
     assert(hs.l0 >= -128 && hs.l0 <= 127 && hs.l2 >= -128 && hs.l2 <= 127);

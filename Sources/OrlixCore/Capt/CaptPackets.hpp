@@ -12,13 +12,13 @@
 
 namespace orlix {
 
-struct HiScoaParams;  // OrlixCore/Capt/HiScoaParams.hpp
+struct HiScoaParams; // OrlixCore/Capt/HiScoaParams.hpp
 
 namespace CaptPackets {
 
 inline constexpr int headerLength = 4;
-inline constexpr int maxPacket = 65535;  // the largest total length the length field can carry
-inline constexpr int usbPacket = 64;     // bulk pipe packet size: no raster packet may be a multiple of it
+inline constexpr int maxPacket = 65535; // the largest total length the length field can carry
+inline constexpr int usbPacket = 64;    // bulk pipe packet size: no raster packet may be a multiple of it
 
 // Fixed packets, in the order sent on the wire.
 inline const Bytes A1A1{0xA1, 0xA1, 0x04, 0x00};
@@ -60,8 +60,7 @@ Bytes E0A9(int64_t value);
 // The 36-byte job header; pages is clamped to 0...255, the date is written in UTC.
 Bytes E1A1(int64_t pages, uint8_t phase, uint8_t seq, std::chrono::system_clock::time_point utc);
 // The page-parameter packet for a raster geometry and compressor parameters.
-Bytes pageParams(int64_t lineSize, int64_t lines, int64_t paperWidthPx, int64_t paperHeightPx,
-                 const HiScoaParams& hs);
+Bytes pageParams(int64_t lineSize, int64_t lines, int64_t paperWidthPx, int64_t paperHeightPx, const HiScoaParams& hs);
 // The C0A0 chunks that carry a compressed page, in order; no chunk's total length is a multiple of
 // usbPacket, so no bulk transfer ends exactly on a USB packet boundary.
 std::vector<Bytes> raster(const Bytes& compressed);

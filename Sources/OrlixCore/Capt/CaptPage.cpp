@@ -12,9 +12,7 @@ const std::array<CaptPage, 5>& CaptPage::all() {
     return pages;
 }
 
-const CaptPage& CaptPage::of(PaperKind kind) {
-    return all()[static_cast<size_t>(kind)];
-}
+const CaptPage& CaptPage::of(PaperKind kind) { return all()[static_cast<size_t>(kind)]; }
 
 std::optional<CaptPage> CaptPage::match(double widthPt, double heightPt) {
     // fmin/fmax would quietly drop a NaN side, so an unmeasurable page matches nothing.

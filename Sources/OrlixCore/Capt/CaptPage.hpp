@@ -14,11 +14,11 @@ namespace orlix {
 
 struct CaptPage {
     PaperKind paper = PaperKind::A4;
-    int64_t widthPx = 0;       // printable raster width, a multiple of 8
-    int64_t lines = 0;         // printable raster height in lines
-    int64_t paperWidthPx = 0;  // whole sheet at 600 dpi, portrait
+    int64_t widthPx = 0;      // printable raster width, a multiple of 8
+    int64_t lines = 0;        // printable raster height in lines
+    int64_t paperWidthPx = 0; // whole sheet at 600 dpi, portrait
     int64_t paperHeightPx = 0;
-    double paperWidthPt = 0;   // whole sheet in points, portrait; what pages are matched against
+    double paperWidthPt = 0; // whole sheet in points, portrait; what pages are matched against
     double paperHeightPt = 0;
 
     static constexpr int64_t dpi = 600;

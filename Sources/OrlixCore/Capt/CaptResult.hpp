@@ -25,11 +25,11 @@ std::optional<CaptFailure> captFailureFromRaw(std::string_view raw);
 
 struct CaptProgress {
     CaptPhase phase = CaptPhase::waiting;
-    int pagesSent = 0;                       // pages of this job handed to the printer, never above pages
-    int pagesDone = 0;                       // pages known to be printed
-    int pages = 0;                           // pages of this job
-    std::optional<CaptCondition> condition;  // absent when the report is about sending
-    int64_t bytes = 0;                       // bytes sent to the printer so far
+    int pagesSent = 0;                      // pages of this job handed to the printer, never above pages
+    int pagesDone = 0;                      // pages known to be printed
+    int pages = 0;                          // pages of this job
+    std::optional<CaptCondition> condition; // absent when the report is about sending
+    int64_t bytes = 0;                      // bytes sent to the printer so far
 
     friend bool operator==(const CaptProgress&, const CaptProgress&) = default;
 };
@@ -39,12 +39,12 @@ inline constexpr uint8_t noServiceUnit = 0xFF;
 
 struct CaptResult {
     CaptOutcome outcome = CaptOutcome::failed;
-    CaptFailure failure = CaptFailure::none;  // none unless the outcome is failed
+    CaptFailure failure = CaptFailure::none; // none unless the outcome is failed
     int pagesDone = 0;
     int pagesFired = 0;
-    uint8_t serviceUnit = noServiceUnit;  // the failing unit after a service error
+    uint8_t serviceUnit = noServiceUnit; // the failing unit after a service error
     int64_t bytes = 0;
-    std::string detail;          // an English sentence for the log and the job record
+    std::string detail; // an English sentence for the log and the job record
 };
 
 } // namespace orlix

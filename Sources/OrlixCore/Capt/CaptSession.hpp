@@ -27,12 +27,12 @@ public:
     explicit CaptSession(CaptLink& link, LogFn log = {});
 
     // Tunables; change them between creation and print.
-    double replyTimeout = 5.0;     // seconds allowed for each read of a reply
-    double pollInterval = 0.15;    // pause at the end of a main-loop cycle
-    double statusInterval = 1.0;   // longest time between two full status reads
-    int64_t ringBudget = 1450000;  // compressed bytes the printer may hold while a page is unfired
-    double stallLimit = 300.0;     // longest time without movement once printing has begun
-    double holdLimit = 7200.0;     // longest wait for readiness, a scope, the first page or a held printer
+    double replyTimeout = 5.0;    // seconds allowed for each read of a reply
+    double pollInterval = 0.15;   // pause at the end of a main-loop cycle
+    double statusInterval = 1.0;  // longest time between two full status reads
+    int64_t ringBudget = 1450000; // compressed bytes the printer may hold while a page is unfired
+    double stallLimit = 300.0;    // longest time without movement once printing has begun
+    double holdLimit = 7200.0;    // longest wait for readiness, a scope, the first page or a held printer
 
     // Runs a job of 1...255 pages (anything else stops the program). getPage yields page `index`
     // (from 0) compressed and may throw; it is called at most once per page while the page is kept.
@@ -42,7 +42,7 @@ public:
     CaptSnapshot readStatus();
 
 private:
-    friend struct CaptSessionProbe;  // lets tests see which pages the session still keeps
+    friend struct CaptSessionProbe; // lets tests see which pages the session still keeps
 
     // The locals of one run of print.
     struct Run {
@@ -50,14 +50,14 @@ private:
         const GetPage& getPage;
         const ProgressFn& progress;
         const CancelFlag& cancel;
-        int tries = 0;                       // cycles of the waiting phase
-        int staleCancels = 0;                // stale jobs cancelled, at most 3
-        double start = 0;                    // when the run started
-        double openedAt = 0;                 // when the first scope opened
-        double lastMove = 0;                 // when movement was last seen
-        std::optional<double> heldSince;     // since when the printer has been held
-        bool closing = false;                // the printer reported the end of the job: poll fast
-        int lastDecoding = -1;               // the last seen counters, for movement
+        int tries = 0;                   // cycles of the waiting phase
+        int staleCancels = 0;            // stale jobs cancelled, at most 3
+        double start = 0;                // when the run started
+        double openedAt = 0;             // when the first scope opened
+        double lastMove = 0;             // when movement was last seen
+        std::optional<double> heldSince; // since when the printer has been held
+        bool closing = false;            // the printer reported the end of the job: poll fast
+        int lastDecoding = -1;           // the last seen counters, for movement
         int lastPrinting = -1;
         int lastCompleted = -1;
     };
@@ -125,7 +125,7 @@ private:
     bool jamAsked = false;               // the jam packet was sent in this scope
     bool jamRedeclared = false;          // the job was declared again after a jam in this scope
     bool settleArmed = true;             // a new fault onset may be settled
-    uint8_t serviceUnit = noServiceUnit;         // unit reported by the printer after a service error
+    uint8_t serviceUnit = noServiceUnit; // unit reported by the printer after a service error
 };
 
 } // namespace orlix

@@ -7,7 +7,8 @@
 
 namespace orlix {
 
-CaptSession::CaptSession(CaptLink& link, LogFn log) : link(link), log(log ? std::move(log) : [](const std::string&) {}) {}
+CaptSession::CaptSession(CaptLink& link, LogFn log)
+    : link(link), log(log ? std::move(log) : [](const std::string&) {}) {}
 
 std::optional<Bytes> CaptSession::cmd(const Bytes& packet, bool readReply) {
     link.send(packet);
@@ -28,8 +29,8 @@ std::optional<Bytes> CaptSession::cmd(const Bytes& packet, bool readReply) {
         while (reply.size() < announced) {
             std::optional<Bytes> more = link.receive(512, replyTimeout);
             if (!more) {
-                throw CaptLinkError("the reply to " + name + " stopped after " + std::to_string(reply.size()) +
-                                    " of " + std::to_string(announced) + " B");
+                throw CaptLinkError("the reply to " + name + " stopped after " + std::to_string(reply.size()) + " of " +
+                                    std::to_string(announced) + " B");
             }
             if (more->empty()) throw CaptLinkError("empty transfer inside the reply to " + name);
             reply.insert(reply.end(), more->begin(), more->end());
@@ -97,8 +98,6 @@ void CaptSession::report(const ProgressFn& progress, CaptPhase phase, std::optio
     progress(p);
 }
 
-CaptPhase CaptSession::sendingPhase() const {
-    return fired > 0 || done > 0 ? CaptPhase::printing : CaptPhase::sending;
-}
+CaptPhase CaptSession::sendingPhase() const { return fired > 0 || done > 0 ? CaptPhase::printing : CaptPhase::sending; }
 
 } // namespace orlix

@@ -50,8 +50,8 @@ CaptSession::Flow CaptSession::resume(Run& r, CaptResult& out) {
     send(P::E1A2Zero);
     if (!startScope(r.progress, r.cancel)) {
         out = r.cancel.isCanceled()
-                  ? cancelJob(r.progress)
-                  : result(CaptOutcome::failed, CaptFailure::notUnlocked, "the printer did not resume the job");
+            ? cancelJob(r.progress)
+            : result(CaptOutcome::failed, CaptFailure::notUnlocked, "the printer did not resume the job");
         return Flow::end;
     }
     r.heldSince.reset();
@@ -67,9 +67,7 @@ CaptSession::Flow CaptSession::holdIfHeld(Run& r, CaptCondition condition, CaptR
     case CaptCondition::jam:
     case CaptCondition::coverOpen:
     case CaptCondition::noCartridge: held = true; break;
-    case CaptCondition::warming:
-        held = settled || jamAsked || st->gate() == 0x02 || st->gate() == 0x12;
-        break;
+    case CaptCondition::warming: held = settled || jamAsked || st->gate() == 0x02 || st->gate() == 0x12; break;
     default: break;
     }
     if (!held) {
@@ -165,7 +163,7 @@ void CaptSession::cancelOnBoard(const ProgressFn* progress) {
     const CaptCondition condition = st->condition(a0a1);
     if (condition == CaptCondition::coverOpen) send(P::E1A2Suspend);
     const bool stopped = condition == CaptCondition::paperOut || condition == CaptCondition::jam ||
-                         condition == CaptCondition::coverOpen || condition == CaptCondition::noCartridge;
+        condition == CaptCondition::coverOpen || condition == CaptCondition::noCartridge;
     if (!settled && !jamAsked && !stopped) {
         // Let the pages in progress come out before the job is cancelled.
         send(P::E1A2Suspend);

@@ -24,8 +24,8 @@ constexpr int64_t longestCopy = 2047;
 
 // Code words of the five reference slots (lengths in copyOpBits).
 constexpr std::array<uint32_t, 5> copyOpCode{0b0, 0b1100, 0b1110, 0b11110, 0b111110};
-static_assert(copyOpBits[0] <= copyOpBits[1] && copyOpBits[1] <= copyOpBits[2] &&
-                  copyOpBits[2] <= copyOpBits[3] && copyOpBits[3] <= copyOpBits[4],
+static_assert(copyOpBits[0] <= copyOpBits[1] && copyOpBits[1] <= copyOpBits[2] && copyOpBits[2] <= copyOpBits[3] &&
+                  copyOpBits[3] <= copyOpBits[4],
               "a run reaching the copy limit may end the slot search only if later slots never cost less");
 
 constexpr uint32_t longCopyEscape = 0b11111100; // 8 bits
@@ -65,8 +65,8 @@ struct LiteralCache {
 
     // Index of the first entry equal to b, or -1.
     int find(uint8_t b) const {
-        const unsigned mask = static_cast<unsigned>(
-            _mm_movemask_epi8(_mm_cmpeq_epi8(entries, _mm_set1_epi8(static_cast<char>(b)))));
+        const unsigned mask =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(entries, _mm_set1_epi8(static_cast<char>(b)))));
         return mask ? std::countr_zero(mask) : -1;
     }
 
@@ -150,8 +150,7 @@ inline size_t runLength(const uint8_t* cur, size_t d, size_t limit) {
     // Long runs (the paper of a page) are compared 32 bytes at a time.
     while (r + 32 <= limit) {
         const auto at = [](const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
-        const uint32_t same =
-            static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(at(cur + r), at(ref + r)))) |
+        const uint32_t same = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(at(cur + r), at(ref + r)))) |
             static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(at(cur + r + 16), at(ref + r + 16)))) << 16;
         if (same != 0xFFFFFFFFu) return r + static_cast<size_t>(std::countr_one(same));
         r += 32;
@@ -287,8 +286,8 @@ Bytes BitWriter::bytes(uint8_t x) const {
 }
 
 int64_t maxCopy(const HiScoaParams& params) {
-    const int64_t m = std::max({params.lineSize + params.l0, params.lineSize + params.l2, params.l3, params.l4,
-                                params.l5});
+    const int64_t m =
+        std::max({params.lineSize + params.l0, params.lineSize + params.l2, params.l3, params.l4, params.l5});
     return std::clamp<int64_t>(7 * params.lineSize - m - 1, 1, longestCopy);
 }
 
@@ -299,8 +298,7 @@ Bytes encodeBand(std::span<const uint8_t> band, const HiScoaParams& params, uint
     return w.bytes(scramble);
 }
 
-void encode(std::span<const uint8_t> raster, int64_t lines, const HiScoaParams& params, Buffers& buffers,
-            Bytes& out) {
+void encode(std::span<const uint8_t> raster, int64_t lines, const HiScoaParams& params, Buffers& buffers, Bytes& out) {
     assert(lines >= 0);
     assert(params.lineSize >= 1 && params.lineSize <= 1024);
     assert(raster.size() >= static_cast<size_t>(lines) * static_cast<size_t>(params.lineSize));

@@ -22,9 +22,9 @@ inline constexpr uint8_t scramble = 0x43; // XORed into every output byte
 
 // Packs bits most significant first; between calls at most 7 bits wait in the accumulator.
 struct BitWriter {
-    Bytes finished;       // completed bytes, not yet scrambled
+    Bytes finished; // completed bytes, not yet scrambled
     uint64_t accumulator = 0;
-    int pending = 0;      // bits held in the accumulator, 0...7 between calls
+    int pending = 0; // bits held in the accumulator, 0...7 between calls
 
     // Appends the low `count` bits of value (0...32), highest first.
     void put(uint32_t value, int count);
@@ -62,8 +62,7 @@ class Buffers {
 Bytes encode(std::span<const uint8_t> raster, int64_t lines, const HiScoaParams& params);
 
 // The same stream written into `out` (its capacity is kept), with `buffers` reused across calls.
-void encode(std::span<const uint8_t> raster, int64_t lines, const HiScoaParams& params, Buffers& buffers,
-            Bytes& out);
+void encode(std::span<const uint8_t> raster, int64_t lines, const HiScoaParams& params, Buffers& buffers, Bytes& out);
 
 } // namespace HiScoa
 } // namespace orlix

@@ -15,9 +15,7 @@ struct HiScoaParams {
     int64_t lineSize = 0;
 
     // The only distances the printer is ever told about; every page uses them.
-    static constexpr HiScoaParams standard(int64_t lineSize) {
-        return HiScoaParams{0, -7, 1, 128, 4, lineSize};
-    }
+    static constexpr HiScoaParams standard(int64_t lineSize) { return HiScoaParams{0, -7, 1, 128, 4, lineSize}; }
 
     friend constexpr bool operator==(const HiScoaParams&, const HiScoaParams&) = default;
 };

@@ -9,8 +9,8 @@ namespace orlix {
 
 enum class PaperKind { A4, A5, B5, Letter, Legal };
 
-inline constexpr std::array<PaperKind, 5> allPaperKinds{
-    PaperKind::A4, PaperKind::A5, PaperKind::B5, PaperKind::Letter, PaperKind::Legal};
+inline constexpr std::array<PaperKind, 5> allPaperKinds{PaperKind::A4, PaperKind::A5, PaperKind::B5, PaperKind::Letter,
+                                                        PaperKind::Legal};
 
 // "A4", "A5", "B5", "Letter" or "Legal".
 std::string_view rawValue(PaperKind kind);

@@ -16,9 +16,7 @@ CopiesDocument::CopiesDocument(std::shared_ptr<PageDocument> inner, int64_t copi
 
 int64_t CopiesDocument::pageCount() const { return inner->pageCount() * copies; }
 
-int64_t CopiesDocument::innerIndex(int64_t index) const {
-    return index % std::max<int64_t>(inner->pageCount(), 1);
-}
+int64_t CopiesDocument::innerIndex(int64_t index) const { return index % std::max<int64_t>(inner->pageCount(), 1); }
 
 PageSizePt CopiesDocument::pageSizePt(int64_t index) const { return inner->pageSizePt(innerIndex(index)); }
 

@@ -16,14 +16,14 @@
 namespace orlix {
 
 struct PageBuffers {
-    GrayImage gray;              // the page as the document draws it
-    Placer placer;               // keeps its own per-job column tables
-    PlacedPage placed;           // the page on its paper's printable raster
+    GrayImage gray;                   // the page as the document draws it
+    Placer placer;                    // keeps its own per-job column tables
+    PlacedPage placed;                // the page on its paper's printable raster
     std::vector<const uint8_t*> rows; // or, when placing is a plain copy, its rows within `gray`
-    Halftoner halftoner;         // keeps the stroke-weighted rows between ladder steps
-    std::vector<uint8_t> raster; // the 1-bit raster, sized for the largest paper seen so far
-    HiScoa::Buffers bands;       // the compressor's per-band output areas
-    Bytes stream;                // the compressed page of the step being tried
+    Halftoner halftoner;              // keeps the stroke-weighted rows between ladder steps
+    std::vector<uint8_t> raster;      // the 1-bit raster, sized for the largest paper seen so far
+    HiScoa::Buffers bands;            // the compressor's per-band output areas
+    Bytes stream;                     // the compressed page of the step being tried
 };
 
 } // namespace orlix

@@ -10,8 +10,8 @@
 namespace orlix {
 
 struct PageLimits {
-    std::chrono::milliseconds time = std::chrono::minutes(5);  // longest a page may take to draw
-    int64_t memoryBytes = int64_t(1) << 30;                    // most memory its drawing may hold
+    std::chrono::milliseconds time = std::chrono::minutes(5); // longest a page may take to draw
+    int64_t memoryBytes = int64_t(1) << 30;                   // most memory its drawing may hold
 };
 
 // A page beyond the limits. `index` counts from 0, the text from 1.

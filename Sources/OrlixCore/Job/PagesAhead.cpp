@@ -20,8 +20,10 @@ int PagesAhead::defaultWorkers() {
 
 PagesAhead::PagesAhead(PageDocument& document, RenderOptions options, int workers, int lookAhead,
                        const CancelFlag& cancel, int64_t from, int64_t to)
-    : document_(document), options_(options),
-      end_(to < 0 ? document.pageCount() : std::min(to, document.pageCount())), lookAhead_(std::max(lookAhead, 1)),
+    : document_(document),
+      options_(options),
+      end_(to < 0 ? document.pageCount() : std::min(to, document.pageCount())),
+      lookAhead_(std::max(lookAhead, 1)),
       first_(std::max<int64_t>(from, 0)) {
     // A single page is drawn fastest by the caller, whose document spreads one page over every core.
     if (end_ - first_ < 2) return;
@@ -100,7 +102,8 @@ RenderedPage PagesAhead::take(int64_t index) {
     if (index < 0 || index >= end_) return PageRenderer(options_).render(document_, index);
     std::unique_lock lock(lock_);
     first_ = index;
-    std::erase_if(slots_, [&](const auto& s) { return s.second.done && (s.first < first_ || s.first >= first_ + lookAhead_); });
+    std::erase_if(slots_,
+                  [&](const auto& s) { return s.second.done && (s.first < first_ || s.first >= first_ + lookAhead_); });
     changed_.notify_all();
     changed_.wait(lock, [&] {
         const auto it = slots_.find(index);

@@ -50,9 +50,9 @@ public:
 
 private:
     struct Slot {
-        bool done = false;                     // drawn, or failed
-        std::optional<RenderedPage> page;      // the drawn page
-        std::exception_ptr error;              // or why it failed
+        bool done = false;                // drawn, or failed
+        std::optional<RenderedPage> page; // the drawn page
+        std::exception_ptr error;         // or why it failed
     };
 
     void work(std::unique_ptr<PageDocument> copy);
@@ -61,16 +61,16 @@ private:
 
     PageDocument& document_;
     const RenderOptions options_;
-    const int64_t end_;                    // no page from here on is drawn ahead
+    const int64_t end_; // no page from here on is drawn ahead
     const int lookAhead_;
-    CancelFlag stop_;                      // stops the copies' pages: the job's cancel, or the end
-    CancelFlag::Watch jobCancel_;          // raises stop_ with the job's cancel
-    std::mutex lock_;                      // guards every field below
-    std::condition_variable changed_;      // a page claimed or finished, the window moved, or the end
-    int64_t first_ = 0;                    // the window: pages first_ .. first_ + lookAhead_ - 1
-    std::map<int64_t, Slot> slots_;        // pages of the window claimed by a worker, drawn or not
-    bool stopped_ = false;                 // the job's cancel was raised: nothing more is drawn
-    bool ending_ = false;                  // the object is going: workers leave
+    CancelFlag stop_;                 // stops the copies' pages: the job's cancel, or the end
+    CancelFlag::Watch jobCancel_;     // raises stop_ with the job's cancel
+    std::mutex lock_;                 // guards every field below
+    std::condition_variable changed_; // a page claimed or finished, the window moved, or the end
+    int64_t first_ = 0;               // the window: pages first_ .. first_ + lookAhead_ - 1
+    std::map<int64_t, Slot> slots_;   // pages of the window claimed by a worker, drawn or not
+    bool stopped_ = false;            // the job's cancel was raised: nothing more is drawn
+    bool ending_ = false;             // the object is going: workers leave
     std::vector<std::thread> workers_;
 };
 

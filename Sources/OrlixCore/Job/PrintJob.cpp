@@ -13,7 +13,9 @@
 namespace orlix {
 
 PrintJob::PrintJob(CaptLink& link, PageRenderer renderer, LogFn log)
-    : link(link), renderer(std::move(renderer)), log(log ? std::move(log) : LogFn([](const std::string&) {})),
+    : link(link),
+      renderer(std::move(renderer)),
+      log(log ? std::move(log) : LogFn([](const std::string&) {})),
       sessionFactory([](CaptLink& l, const LogFn& f) { return std::make_unique<CaptSession>(l, f); }) {}
 
 CaptPageData PrintJob::page(PageDocument& document, PagesAhead* ahead, int64_t p, int64_t n, bool& otherSize) {
@@ -40,7 +42,8 @@ JobResult PrintJob::print(PageDocument& document, int64_t startAt, const Progres
     const int64_t n = document.pageCount();
     // A negative count can only come from a broken source; it has no pages either.
     if (n <= 0) {
-        return JobResult{CaptOutcome::failed, CaptFailure::none, 0, 0, noServiceUnit, false, "the document has no pages", true};
+        return JobResult{
+            CaptOutcome::failed, CaptFailure::none, 0, 0, noServiceUnit, false, "the document has no pages", true};
     }
     // A cancel stops the page being drawn as well as the session.
     struct CancelWatch {
@@ -68,18 +71,26 @@ JobResult PrintJob::print(PageDocument& document, int64_t startAt, const Progres
         }
         const int64_t first = s;
         const CaptResult r = session->print(
-            c, [&](int i) { return page(document, ahead ? &*ahead : nullptr, first + i, n, otherSize); }, chunkProgress, cancel);
+            c, [&](int i) { return page(document, ahead ? &*ahead : nullptr, first + i, n, otherSize); }, chunkProgress,
+            cancel);
         const int64_t done = s + r.pagesDone;
         if (r.failure == CaptFailure::pageUnavailable) {
-            return JobResult{CaptOutcome::failed, CaptFailure::pageUnavailable, n, done, noServiceUnit, otherSize, r.detail, true};
+            return JobResult{
+                CaptOutcome::failed, CaptFailure::pageUnavailable, n, done, noServiceUnit, otherSize, r.detail, true};
         }
         if (r.outcome != CaptOutcome::printed) {
             return JobResult{r.outcome, r.failure, n, done, r.serviceUnit, otherSize, r.detail, false};
         }
         s = done;
     }
-    return JobResult{CaptOutcome::printed, CaptFailure::none, n, n, noServiceUnit, otherSize,
-                     std::to_string(n) + " page(s) printed", false};
+    return JobResult{CaptOutcome::printed,
+                     CaptFailure::none,
+                     n,
+                     n,
+                     noServiceUnit,
+                     otherSize,
+                     std::to_string(n) + " page(s) printed",
+                     false};
 }
 
 } // namespace orlix

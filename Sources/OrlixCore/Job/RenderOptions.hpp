@@ -10,9 +10,9 @@ struct RenderOptions {
     // The printer's memory budget for one compressed page, in bytes.
     static constexpr int64_t defaultPageBudget = 1'450'000;
 
-    int64_t darkness = 0;             // tone step, -5 to 5; 0 is neutral
-    bool fullBleedFit = true;         // fit pages whose ink reaches the edges, or would be cut off, inside the margin
-    double fullBleedMarginMm = 5.0;   // margin for that fitting
+    int64_t darkness = 0;           // tone step, -5 to 5; 0 is neutral
+    bool fullBleedFit = true;       // fit pages whose ink reaches the edges, or would be cut off, inside the margin
+    double fullBleedMarginMm = 5.0; // margin for that fitting
     int64_t pageBudget = defaultPageBudget;
 
     RenderOptions() = default;

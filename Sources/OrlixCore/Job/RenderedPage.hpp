@@ -8,10 +8,10 @@
 namespace orlix {
 
 struct RenderedPage {
-    CaptPageData data;               // the paper geometry and the compressed stream
-    int step = 0;                    // index in Coarseness::ladder of the step used, 0 to 3
+    CaptPageData data; // the paper geometry and the compressed stream
+    int step = 0;      // index in Coarseness::ladder of the step used, 0 to 3
     PlaceMode mode = PlaceMode::actual;
-    bool otherSize = false;          // the page matched no paper and prints on A4
+    bool otherSize = false; // the page matched no paper and prints on A4
 
     RenderedPage(CaptPageData data, int step, PlaceMode mode, bool otherSize)
         : data(std::move(data)), step(step), mode(mode), otherSize(otherSize) {}

@@ -18,7 +18,7 @@ struct Coarseness {
 };
 
 // Finest first; the renderer stops at the first step whose page fits.
-inline constexpr std::array<Coarseness, 4> Coarseness::ladder{
-    Coarseness{1, false}, Coarseness{2, false}, Coarseness{4, false}, Coarseness{4, true}};
+inline constexpr std::array<Coarseness, 4> Coarseness::ladder{Coarseness{1, false}, Coarseness{2, false},
+                                                              Coarseness{4, false}, Coarseness{4, true}};
 
 } // namespace orlix

@@ -154,8 +154,7 @@ void Halftoner::fineRow(int64_t y, Scratch& scratch, uint8_t* out) const {
         // only needs to be seen to be paper, not compared.
         if (!simd::anyAtMost(rowSource_[y], width, static_cast<uint8_t>(whiteFrom_ - 1)))
             std::memset(out, 0, static_cast<size_t>(width / 8));
-        else
-            thresholdRow(rowSource_[y], &directTable_[noise], width, out);
+        else thresholdRow(rowSource_[y], &directTable_[noise], width, out);
         return;
     }
     // A curve that falls somewhere: tone the row first, then compare.
@@ -175,12 +174,9 @@ void Halftoner::coarseRow(int64_t r, Coarseness step, Scratch& scratch, uint8_t*
     uint32_t* sums = scratch.sums.data();
     for (int64_t i = 0; i < n; ++i) {
         const uint8_t* src = rowSource_[first + i];
-        if (k == 2)
-            addCells<2>(src, curve, width, i == 0, sums);
-        else if (k == 4)
-            addCells<4>(src, curve, width, i == 0, sums);
-        else
-            addCells(src, curve, width, k, i == 0, sums);
+        if (k == 2) addCells<2>(src, curve, width, i == 0, sums);
+        else if (k == 4) addCells<4>(src, curve, width, i == 0, sums);
+        else addCells(src, curve, width, k, i == 0, sums);
     }
 
     // A cell gets a dot when its threshold reaches the mean, the mean being
@@ -191,12 +187,9 @@ void Halftoner::coarseRow(int64_t r, Coarseness step, Scratch& scratch, uint8_t*
     uint64_t limit[32];
     for (int i = 0; i < 32; ++i) limit[i] = (static_cast<uint64_t>(noise[i]) + 1) * area;
     uint8_t* cellBit = scratch.cellBit.data();
-    if (k == 2)
-        markCells<2>(sums, limit, width, cellBit);
-    else if (k == 4)
-        markCells<4>(sums, limit, width, cellBit);
-    else
-        markCells(sums, limit, width, k, cellBit);
+    if (k == 2) markCells<2>(sums, limit, width, cellBit);
+    else if (k == 4) markCells<4>(sums, limit, width, cellBit);
+    else markCells(sums, limit, width, k, cellBit);
 
     const int64_t blocks = width / 32 * 32;
     if (step.whole) {
@@ -266,10 +259,8 @@ void Halftoner::bits(Coarseness step, std::span<uint8_t> out) {
             }
             if (weigh) weighLines(range.begin() * k, std::min(lines, range.end() * k));
             for (int64_t r = range.begin(); r < range.end(); ++r) {
-                if (k == 1)
-                    fineRow(r, scratch, out.data() + r * (width / 8));
-                else
-                    coarseRow(r, step, scratch, out.data());
+                if (k == 1) fineRow(r, scratch, out.data() + r * (width / 8));
+                else coarseRow(r, step, scratch, out.data());
             }
         },
         tbb::simple_partitioner());

@@ -66,9 +66,9 @@ private:
     const uint8_t* gray_ = nullptr; // the loaded page's gray, width_ bytes a row, when it is one piece
     std::vector<uint8_t> paper_;    // a row of paper for the null rows
     Tone tone_{0, Tone::defaultWhitePoint};
-    bool weighed_ = false;                // rowSource_ is complete for the loaded page
+    bool weighed_ = false;                  // rowSource_ is complete for the loaded page
     std::vector<const uint8_t*> rowSource_; // per line: the stroke-weighted row (the placed one when unchanged)
-    std::vector<uint8_t> weighted_;       // the lines that stroke weighting changed
+    std::vector<uint8_t> weighted_;         // the lines that stroke weighting changed
     // With a curve that never falls, runs from 0 to 255 (every curve Tone
     // makes), the halftone compares gray values themselves: per matrix entry
     // the largest gray value whose toned value the threshold still reaches,

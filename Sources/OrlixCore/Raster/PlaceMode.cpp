@@ -3,9 +3,7 @@
 
 namespace orlix {
 
-std::string_view rawValue(PlaceMode mode) {
-    return mode == PlaceMode::fit ? "fit" : "actual";
-}
+std::string_view rawValue(PlaceMode mode) { return mode == PlaceMode::fit ? "fit" : "actual"; }
 
 std::optional<PlaceMode> placeModeFromRaw(std::string_view raw) {
     if (raw == "actual") return PlaceMode::actual;

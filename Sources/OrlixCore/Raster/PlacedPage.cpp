@@ -103,9 +103,9 @@ Geometry geometryOf(const GrayImage& image, const CaptPage& page, PlaceMode mode
     }
     g.empty = gw < 1 || gh < 1 || !(g.s > 0.0);
     g.offX = (static_cast<double>(page.paperWidthPx) - static_cast<double>(gw) * g.s) * 0.5 -
-             static_cast<double>(page.originXPx());
+        static_cast<double>(page.originXPx());
     g.offY = (static_cast<double>(page.paperHeightPx) - static_cast<double>(gh) * g.s) * 0.5 -
-             static_cast<double>(page.originYPx());
+        static_cast<double>(page.originYPx());
     return g;
 }
 
@@ -114,7 +114,7 @@ Geometry geometryOf(const GrayImage& image, const CaptPage& page, PlaceMode mode
 struct ColumnPlan {
     int64_t from = 0, to = 0;
     int64_t span0 = 0, span1 = 0;
-    bool padded = false;  // the span reaches the last source column: the blend carries one more entry
+    bool padded = false; // the span reaches the last source column: the blend carries one more entry
 };
 
 // Columns: the same source columns and weights serve every row. Writes each resampled column's left
@@ -124,7 +124,8 @@ ColumnPlan planColumns(int64_t gw, int64_t width, const Geometry& g, std::vector
     const double s = g.s, offX = g.offX;
     const double inv = 1.0 / s;
     const int64_t xs = static_cast<int64_t>(std::max(std::floor(offX), 0.0));
-    const int64_t xe = static_cast<int64_t>(std::min(static_cast<double>(width), std::ceil(s * static_cast<double>(gw) + offX)));
+    const int64_t xe =
+        static_cast<int64_t>(std::min(static_cast<double>(width), std::ceil(s * static_cast<double>(gw) + offX)));
     columns.resize(static_cast<size_t>(width));
     int64_t xa = xe, xb = xe; // the columns that take a resampled value: sx runs upwards with x
     for (int64_t x = xs; x < xe; ++x) {
@@ -157,8 +158,8 @@ ColumnPlan planColumns(int64_t gw, int64_t width, const Geometry& g, std::vector
 }
 
 // Canvas row y of a fitted page, through the blend buffer `b` (at least gw + 16 entries).
-void resampleRow(const GrayImage& image, const Geometry& g, const ColumnPlan& plan, const uint32_t* columns,
-                 int64_t y, uint16_t* b, uint8_t* row, int64_t width) {
+void resampleRow(const GrayImage& image, const Geometry& g, const ColumnPlan& plan, const uint32_t* columns, int64_t y,
+                 uint16_t* b, uint8_t* row, int64_t width) {
     const int64_t gw = image.width, gh = image.height;
     const double sy = (static_cast<double>(y) + 0.5 - g.offY) / g.s - 0.5;
     if (sy <= -1.0 || sy >= static_cast<double>(gh) || plan.from >= plan.to) {

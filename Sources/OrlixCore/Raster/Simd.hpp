@@ -21,7 +21,8 @@ struct Block {
 };
 
 inline Block load(const uint8_t* p) {
-    return {_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16))};
+    return {_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)),
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16))};
 }
 inline void store(uint8_t* p, const Block& v) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v.lo);
@@ -31,10 +32,14 @@ inline Block splat(uint8_t b) {
     const __m128i v = _mm_set1_epi8(static_cast<char>(b));
     return {v, v};
 }
-inline Block operator&(const Block& a, const Block& b) { return {_mm_and_si128(a.lo, b.lo), _mm_and_si128(a.hi, b.hi)}; }
+inline Block operator&(const Block& a, const Block& b) {
+    return {_mm_and_si128(a.lo, b.lo), _mm_and_si128(a.hi, b.hi)};
+}
 inline Block operator|(const Block& a, const Block& b) { return {_mm_or_si128(a.lo, b.lo), _mm_or_si128(a.hi, b.hi)}; }
 // a with the bytes of mask cleared.
-inline Block andNot(const Block& a, const Block& mask) { return {_mm_andnot_si128(mask.lo, a.lo), _mm_andnot_si128(mask.hi, a.hi)}; }
+inline Block andNot(const Block& a, const Block& mask) {
+    return {_mm_andnot_si128(mask.lo, a.lo), _mm_andnot_si128(mask.hi, a.hi)};
+}
 
 // Comparisons of unsigned bytes give 0xFF where true, 0 where false.
 inline Block le(const Block& a, const Block& b) {
@@ -50,7 +55,8 @@ inline bool any(const Block& v) { return _mm_movemask_epi8(_mm_or_si128(v.lo, v.
 // Packs 32 mask bytes (0 or 0xFF) into four bytes of the 1-bit raster: the
 // leftmost pixel goes to the most significant bit.
 inline void packBits(const Block& mask, uint8_t* out) {
-    uint32_t m = static_cast<uint32_t>(_mm_movemask_epi8(mask.lo)) | (static_cast<uint32_t>(_mm_movemask_epi8(mask.hi)) << 16);
+    uint32_t m =
+        static_cast<uint32_t>(_mm_movemask_epi8(mask.lo)) | (static_cast<uint32_t>(_mm_movemask_epi8(mask.hi)) << 16);
     // movemask puts the first pixel in the lowest bit: mirror each byte.
     m = ((m >> 1) & 0x55555555u) | ((m & 0x55555555u) << 1);
     m = ((m >> 2) & 0x33333333u) | ((m & 0x33333333u) << 2);
@@ -81,13 +87,27 @@ inline Block each(const Block& a, const Block& b, F f) {
     for (int i = 0; i < 32; ++i) r.b[i] = static_cast<uint8_t>(f(a.b[i], b.b[i]));
     return r;
 }
-inline Block operator&(const Block& a, const Block& b) { return each(a, b, [](uint8_t x, uint8_t y) { return x & y; }); }
-inline Block operator|(const Block& a, const Block& b) { return each(a, b, [](uint8_t x, uint8_t y) { return x | y; }); }
-inline Block andNot(const Block& a, const Block& m) { return each(a, m, [](uint8_t x, uint8_t y) { return x & ~y; }); }
-inline Block le(const Block& a, const Block& b) { return each(a, b, [](uint8_t x, uint8_t y) { return x <= y ? 0xFF : 0; }); }
-inline Block ge(const Block& a, const Block& b) { return each(a, b, [](uint8_t x, uint8_t y) { return x >= y ? 0xFF : 0; }); }
-inline Block eq(const Block& a, const Block& b) { return each(a, b, [](uint8_t x, uint8_t y) { return x == y ? 0xFF : 0; }); }
-inline Block min(const Block& a, const Block& b) { return each(a, b, [](uint8_t x, uint8_t y) { return x < y ? x : y; }); }
+inline Block operator&(const Block& a, const Block& b) {
+    return each(a, b, [](uint8_t x, uint8_t y) { return x & y; });
+}
+inline Block operator|(const Block& a, const Block& b) {
+    return each(a, b, [](uint8_t x, uint8_t y) { return x | y; });
+}
+inline Block andNot(const Block& a, const Block& m) {
+    return each(a, m, [](uint8_t x, uint8_t y) { return x & ~y; });
+}
+inline Block le(const Block& a, const Block& b) {
+    return each(a, b, [](uint8_t x, uint8_t y) { return x <= y ? 0xFF : 0; });
+}
+inline Block ge(const Block& a, const Block& b) {
+    return each(a, b, [](uint8_t x, uint8_t y) { return x >= y ? 0xFF : 0; });
+}
+inline Block eq(const Block& a, const Block& b) {
+    return each(a, b, [](uint8_t x, uint8_t y) { return x == y ? 0xFF : 0; });
+}
+inline Block min(const Block& a, const Block& b) {
+    return each(a, b, [](uint8_t x, uint8_t y) { return x < y ? x : y; });
+}
 inline bool any(const Block& v) {
     for (uint8_t x : v.b)
         if (x) return true;

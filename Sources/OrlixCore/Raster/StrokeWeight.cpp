@@ -53,15 +53,18 @@ struct Rule {
 
 } // namespace
 
-bool hasInk(const uint8_t* gray, int64_t width, int64_t y) {
-    return simd::anyAtMost(gray + y * width, width, ink);
-}
+bool hasInk(const uint8_t* gray, int64_t width, int64_t y) { return simd::anyAtMost(gray + y * width, width, ink); }
 
 void weigh(const uint8_t* gray, int64_t width, int64_t lines, const Tone& tone, int64_t y, uint8_t* out) {
     assert(tone.darkness != 0 && y >= 0 && y < lines);
     const int64_t w = std::llabs(tone.darkness) * 51;
-    const Rule rule{gray, width, lines, tone.darkness, static_cast<uint8_t>(tone.whitePoint),
-                    static_cast<uint8_t>(w > 255 ? 255 : w), w >= 255};
+    const Rule rule{gray,
+                    width,
+                    lines,
+                    tone.darkness,
+                    static_cast<uint8_t>(tone.whitePoint),
+                    static_cast<uint8_t>(w > 255 ? 255 : w),
+                    w >= 255};
 
     // Rows that lack a needed neighbour row take the careful path whole.
     if (y < 2 || y + 1 >= lines) {
@@ -93,7 +96,7 @@ void weigh(const uint8_t* gray, int64_t width, int64_t lines, const Tone& tone, 
         for (int64_t x = 32; x < end; x += 32) {
             const Block v = load(c + x);
             const Block near = le(load(c + x - 1), inkV) | le(load(c + x + 1), inkV) | le(load(up + x), inkV) |
-                               le(load(down + x), inkV);
+                le(load(down + x), inkV);
             const Block hit = ge(v, wpV) & near & pass;
             store(out + x, andNot(v, hit));
         }
@@ -119,13 +122,10 @@ void row(std::span<const uint8_t> gray, const PlacedPage& page, const Tone& tone
     assert(static_cast<int64_t>(out.size()) >= width);
     const uint8_t* g = gray.data();
     const bool changes = tone.darkness > 0
-                             ? hasInk(g, width, y) || (y > 0 && hasInk(g, width, y - 1)) ||
-                                   (y + 1 < lines && hasInk(g, width, y + 1))
-                             : tone.darkness < 0 && hasInk(g, width, y);
-    if (changes)
-        weigh(g, width, lines, tone, y, out.data());
-    else
-        std::memcpy(out.data(), g + y * width, static_cast<size_t>(width));
+        ? hasInk(g, width, y) || (y > 0 && hasInk(g, width, y - 1)) || (y + 1 < lines && hasInk(g, width, y + 1))
+        : tone.darkness < 0 && hasInk(g, width, y);
+    if (changes) weigh(g, width, lines, tone, y, out.data());
+    else std::memcpy(out.data(), g + y * width, static_cast<size_t>(width));
 }
 
 } // namespace orlix::StrokeWeight

@@ -60,7 +60,7 @@ std::optional<std::string> AppConfig::encode() const {
         };
         return json.dump(2) + "\n";
     } catch (const nlohmann::json::exception&) {
-        return std::nullopt;  // a text that is not UTF-8
+        return std::nullopt; // a text that is not UTF-8
     }
 }
 

@@ -11,14 +11,14 @@
 namespace orlix {
 
 struct AppConfig {
-    int64_t darkness = 0;             // tone step, -5..5
-    bool fullBleedFit = true;         // fit edge-to-edge pages inside the margin
-    double fullBleedMarginMm = 5.0;   // that margin, 0..20
-    std::string language;             // interface language code; empty follows the system
-    bool showWindowOnPrint = true;    // open the status window when a job starts
-    bool showWindowOnError = false;   // the settings screen's complement of the above; nothing acts on it
-    std::string selectedSerial;       // the printer last selected in the window
-    int64_t keepDoneDays = 3;         // days that printed documents and finished jobs are kept
+    int64_t darkness = 0;           // tone step, -5..5
+    bool fullBleedFit = true;       // fit edge-to-edge pages inside the margin
+    double fullBleedMarginMm = 5.0; // that margin, 0..20
+    std::string language;           // interface language code; empty follows the system
+    bool showWindowOnPrint = true;  // open the status window when a job starts
+    bool showWindowOnError = false; // the settings screen's complement of the above; nothing acts on it
+    std::string selectedSerial;     // the printer last selected in the window
+    int64_t keepDoneDays = 3;       // days that printed documents and finished jobs are kept
 
     // The settings in `path`; never fails.
     static AppConfig load(const std::string& path);

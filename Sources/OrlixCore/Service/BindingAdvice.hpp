@@ -9,9 +9,9 @@
 namespace orlix {
 
 struct BindingAdvice {
-    std::vector<std::pair<std::string, int64_t>> autoBind;   // serial → printer number; at most one pair
-    std::vector<std::string> newPrinters;                    // serials to announce as new printers
-    bool askWhich = false;                                   // the user must match printers to queues
+    std::vector<std::pair<std::string, int64_t>> autoBind; // serial → printer number; at most one pair
+    std::vector<std::string> newPrinters;                  // serials to announce as new printers
+    bool askWhich = false;                                 // the user must match printers to queues
 
     friend bool operator==(const BindingAdvice&, const BindingAdvice&) = default;
 };

@@ -21,16 +21,15 @@ struct TextField {
 };
 
 constexpr IntegerField integerFields[] = {
-    {"attempts", &JobRecord::attempts},   {"copies", &JobRecord::copies},
-    {"pages", &JobRecord::pages},         {"pagesPrinted", &JobRecord::pagesPrinted},
-    {"pagesSent", &JobRecord::pagesSent}, {"printer", &JobRecord::printer},
+    {"attempts", &JobRecord::attempts},         {"copies", &JobRecord::copies},       {"pages", &JobRecord::pages},
+    {"pagesPrinted", &JobRecord::pagesPrinted}, {"pagesSent", &JobRecord::pagesSent}, {"printer", &JobRecord::printer},
     {"startAt", &JobRecord::startAt},
 };
 
 constexpr TextField textFields[] = {
-    {"file", &JobRecord::file},     {"id", &JobRecord::id},
+    {"file", &JobRecord::file},       {"id", &JobRecord::id},
     {"message", &JobRecord::message}, {"messageKey", &JobRecord::messageKey},
-    {"name", &JobRecord::name},     {"printerSerial", &JobRecord::printerSerial},
+    {"name", &JobRecord::name},       {"printerSerial", &JobRecord::printerSerial},
 };
 
 } // namespace

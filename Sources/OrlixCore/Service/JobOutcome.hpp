@@ -14,7 +14,7 @@ namespace orlix::JobOutcome {
 
 struct Standing {
     JobState state = JobState::queued;
-    std::string key;   // a "state." key for progress, a "job." key for an ending
+    std::string key; // a "state." key for progress, a "job." key for an ending
 
     friend bool operator==(const Standing&, const Standing&) = default;
 };

@@ -19,7 +19,7 @@ namespace orlix {
 namespace {
 
 bool exists(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     return ::lstat(path.c_str(), &st) == 0;
 }
 
@@ -89,7 +89,7 @@ size_t JobStore::load() {
     if (!bytes) return 0;
     const std::string spool = PrivateFiles::parentOf(incomingDir_);
     int64_t pieces = 0;
-    std::unordered_set<std::string> outside;  // ids whose last line names a document outside the spool
+    std::unordered_set<std::string> outside; // ids whose last line names a document outside the spool
     size_t start = 0;
     while (start < bytes->size()) {
         size_t end = bytes->find('\n', start);
@@ -139,7 +139,7 @@ bool JobStore::compact() {
         }
     }
     PrivateFiles::makeFolders(PrivateFiles::parentOf(path_));
-    if (PrivateFiles::replace(path_, text)) return false;  // the old file stays, with the old jobs in it
+    if (PrivateFiles::replace(path_, text)) return false; // the old file stays, with the old jobs in it
     // A forgotten job that ended would look like a stray document at the next start and print again:
     // its document leaves the incoming folder with it and ages out of the done folder instead.
     for (const auto& r : dropped) {
@@ -222,8 +222,8 @@ JobStore::Today JobStore::today(int64_t printer) const {
 std::string JobStore::makeId(Date at) {
     const CivilTime t = civilUtc(at);
     char stamp[64];
-    std::snprintf(stamp, sizeof stamp, "%04lld%02d%02d%02d%02d%02d%03d", static_cast<long long>(t.year), t.month,
-                  t.day, t.hour, t.minute, t.second, t.millisecond);
+    std::snprintf(stamp, sizeof stamp, "%04lld%02d%02d%02d%02d%02d%03d", static_cast<long long>(t.year), t.month, t.day,
+                  t.hour, t.minute, t.second, t.millisecond);
     thread_local std::random_device random;
     const uint64_t bits = random() & 0xFFFFFF;
     char suffix[8];

@@ -20,8 +20,8 @@ namespace orlix {
 class JobStore {
 public:
     struct Today {
-        int64_t jobs = 0;     // records of the printer created today
-        int64_t sheets = 0;   // the pages they printed
+        int64_t jobs = 0;   // records of the printer created today
+        int64_t sheets = 0; // the pages they printed
         friend bool operator==(const Today&, const Today&) = default;
     };
 

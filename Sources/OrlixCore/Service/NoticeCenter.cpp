@@ -49,8 +49,8 @@ void NoticeCenter::insertLocked(Notice n) {
     list_.insert(list_.begin(), std::move(n));
     // Trim: the oldest notice that is not open goes first; only when all are open does the oldest go.
     while (list_.size() > keep) {
-        auto victim = std::find_if(list_.rbegin(), list_.rend(),
-                                   [](const Notice& x) { return x.state != NoticeState::open; });
+        auto victim =
+            std::find_if(list_.rbegin(), list_.rend(), [](const Notice& x) { return x.state != NoticeState::open; });
         if (victim != list_.rend()) {
             list_.erase(std::next(victim).base());
         } else {
@@ -117,12 +117,12 @@ void NoticeCenter::onJob(const JobRecord& record) {
         } else {
             alive_.insert(record.id);
             // Continued or printed again: its failure is over.
-            didChange |= resolveAllLocked(
-                [&](const Notice& n) { return n.kind == NoticeKind::failed && n.jobId == record.id; });
+            didChange |=
+                resolveAllLocked([&](const Notice& n) { return n.kind == NoticeKind::failed && n.jobId == record.id; });
             if (needsHand(record.stateKey) && !serial.empty()) {
                 const bool exists = std::any_of(list_.begin(), list_.end(), [&](const Notice& n) {
-                    return n.state == NoticeState::open && n.kind == NoticeKind::needsHand &&
-                           n.serial == serial && n.key == record.stateKey;
+                    return n.state == NoticeState::open && n.kind == NoticeKind::needsHand && n.serial == serial &&
+                        n.key == record.stateKey;
                 });
                 if (!exists) {
                     make(NoticeKind::needsHand, record.stateKey, false, NoticeState::open);
@@ -144,17 +144,14 @@ void NoticeCenter::onLook(const std::string& serial, std::optional<CaptCondition
     case CaptCondition::ready:
     case CaptCondition::printing:
     case CaptCondition::finishing:
-    case CaptCondition::warming:
-        break;
-    default:
-        return;
+    case CaptCondition::warming: break;
+    default: return;
     }
     const std::string s = PrinterBook::upper(serial);
     bool didChange = false;
     {
         std::lock_guard<std::mutex> g(lock_);
-        didChange = resolveAllLocked(
-            [&](const Notice& n) { return n.kind == NoticeKind::needsHand && n.serial == s; });
+        didChange = resolveAllLocked([&](const Notice& n) { return n.kind == NoticeKind::needsHand && n.serial == s; });
     }
     notify(didChange);
 }
@@ -184,8 +181,8 @@ void NoticeCenter::newPrinterHandled(const std::string& serial) {
     bool didChange = false;
     {
         std::lock_guard<std::mutex> g(lock_);
-        didChange = resolveAllLocked(
-            [&](const Notice& n) { return n.kind == NoticeKind::newPrinter && n.serial == s; });
+        didChange =
+            resolveAllLocked([&](const Notice& n) { return n.kind == NoticeKind::newPrinter && n.serial == s; });
     }
     notify(didChange);
 }
@@ -270,7 +267,7 @@ void NoticeCenter::clear() {
 
 bool NoticeCenter::needsHand(std::string_view key) {
     return key == "state.paper" || key == "state.jam" || key == "state.door" || key == "state.toner" ||
-           key == "state.service";
+        key == "state.service";
 }
 
 std::string NoticeCenter::keyOf(std::optional<CaptCondition> condition) {
@@ -280,25 +277,17 @@ std::string NoticeCenter::keyOf(std::optional<CaptCondition> condition) {
     switch (*condition) {
     case CaptCondition::waitingInit:
     case CaptCondition::warming:
-    case CaptCondition::paperReloaded:
-        return "state.warmup";
-    case CaptCondition::paused:
-        return "state.paused";
-    case CaptCondition::paperOut:
-        return "state.paper";
-    case CaptCondition::jam:
-        return "state.jam";
-    case CaptCondition::coverOpen:
-        return "state.door";
-    case CaptCondition::noCartridge:
-        return "state.toner";
-    case CaptCondition::serviceError:
-        return "state.service";
+    case CaptCondition::paperReloaded: return "state.warmup";
+    case CaptCondition::paused: return "state.paused";
+    case CaptCondition::paperOut: return "state.paper";
+    case CaptCondition::jam: return "state.jam";
+    case CaptCondition::coverOpen: return "state.door";
+    case CaptCondition::noCartridge: return "state.toner";
+    case CaptCondition::serviceError: return "state.service";
     case CaptCondition::ready:
     case CaptCondition::printing:
     case CaptCondition::finishing:
-    case CaptCondition::cleaning:
-        return "";
+    case CaptCondition::cleaning: return "";
     }
     return "";
 }

@@ -57,17 +57,18 @@ public:
 private:
     void resolveLocked(Notice& n);
     void insertLocked(Notice n);
-    template <class Pred> bool resolveAllLocked(Pred pred);
+    template <class Pred>
+    bool resolveAllLocked(Pred pred);
     void notify(bool didChange);
 
     std::function<std::string(const std::string&)> printerName_; // serial -> display name
-    mutable std::mutex lock_;                                      // guards list_, alive_, nextId_
-    std::vector<Notice> list_;                                     // newest first
-    std::set<std::string> alive_;   // job ids seen unfinished during this run
-    int64_t nextId_ = 0;            // the last id given
-    std::function<void()> changed_; // after every operation that changed the list
-    std::function<bool(const std::string&)> watching_; // a person is looking at that printer's jobs
-    std::function<Date()> now_;     // the clock
+    mutable std::mutex lock_;                                    // guards list_, alive_, nextId_
+    std::vector<Notice> list_;                                   // newest first
+    std::set<std::string> alive_;                                // job ids seen unfinished during this run
+    int64_t nextId_ = 0;                                         // the last id given
+    std::function<void()> changed_;                              // after every operation that changed the list
+    std::function<bool(const std::string&)> watching_;           // a person is looking at that printer's jobs
+    std::function<Date()> now_;                                  // the clock
 };
 
 } // namespace orlix

@@ -43,7 +43,8 @@ PrintService::PrintService(Key, ConfigProvider config, std::shared_ptr<PrinterBo
       incoming(std::move(incomingDir)),
       done(std::move(doneDir)),
       clock(std::move(clock)),
-      sessionFactory([](CaptLink& link, const PrintJob::LogFn& log) { return std::make_unique<CaptSession>(link, log); }),
+      sessionFactory(
+          [](CaptLink& link, const PrintJob::LogFn& log) { return std::make_unique<CaptSession>(link, log); }),
       openDocument(std::move(openDocument)) {}
 
 // Every worker thread holds the service, so by now none is running; only the watch may be.

@@ -43,7 +43,7 @@ class PrintWorker;
 class RepeatingTimer;
 
 class PrintService : public std::enable_shared_from_this<PrintService>, private WorkerHost {
-    struct Key {};  // only `create` makes services
+    struct Key {}; // only `create` makes services
 
 public:
     using ConfigProvider = std::function<AppConfig()>;
@@ -66,26 +66,26 @@ public:
     PrintService& operator=(const PrintService&) = delete;
 
     // Fixed at creation.
-    const ConfigProvider config;                  // the current settings; called on any thread
-    const std::shared_ptr<PrinterBook> book;      // shared with the model
-    const std::shared_ptr<JobStore> jobs;         // the job history, read by the views
-    const std::shared_ptr<NoticeCenter> notices;  // fed with every stored record
-    const std::shared_ptr<PrinterPorts> ports;    // the printers on USB
-    const std::string incoming;                   // where received documents wait
-    const std::string done;                       // where printed documents are kept
-    const std::shared_ptr<WallClock> clock;       // dates of records and looks; the workers' waits
+    const ConfigProvider config;                 // the current settings; called on any thread
+    const std::shared_ptr<PrinterBook> book;     // shared with the model
+    const std::shared_ptr<JobStore> jobs;        // the job history, read by the views
+    const std::shared_ptr<NoticeCenter> notices; // fed with every stored record
+    const std::shared_ptr<PrinterPorts> ports;   // the printers on USB
+    const std::string incoming;                  // where received documents wait
+    const std::string done;                      // where printed documents are kept
+    const std::shared_ptr<WallClock> clock;      // dates of records and looks; the workers' waits
 
     // Hooks: set before `start` and before the first submission; read by the worker and watch threads.
-    std::chrono::milliseconds waitStep{1500};     // between two checks while a job waits for its printer
-    std::chrono::milliseconds wakeWait{5000};     // longest sleep of an idle worker between two looks at its queue
-    std::chrono::milliseconds stopWait{5000};     // how long a stop waits for the workers' threads, all together
-    std::chrono::milliseconds watchPeriod{2000};  // between two passes of the USB watch
-    PrintJob::SessionFactory sessionFactory;  // copied into every print job
-    DocumentOpener openDocument;              // opens a job's document
-    PrintJob::RenderFn renderOverride;        // when set, renders pages in place of the page renderer
-    std::function<void(const JobRecord&)> jobChanged;                 // every stored record
-    std::function<void()> printersChanged;                            // what is known of printers changed
-    std::function<void(const std::vector<std::string>&)> bindingNeeded;  // connected serials no entry holds
+    std::chrono::milliseconds waitStep{1500};         // between two checks while a job waits for its printer
+    std::chrono::milliseconds wakeWait{5000};         // longest sleep of an idle worker between two looks at its queue
+    std::chrono::milliseconds stopWait{5000};         // how long a stop waits for the workers' threads, all together
+    std::chrono::milliseconds watchPeriod{2000};      // between two passes of the USB watch
+    PrintJob::SessionFactory sessionFactory;          // copied into every print job
+    DocumentOpener openDocument;                      // opens a job's document
+    PrintJob::RenderFn renderOverride;                // when set, renders pages in place of the page renderer
+    std::function<void(const JobRecord&)> jobChanged; // every stored record
+    std::function<void()> printersChanged;            // what is known of printers changed
+    std::function<void(const std::vector<std::string>&)> bindingNeeded; // connected serials no entry holds
 
     // Creates the spool folders and the book's workers, recovers unfinished jobs, deletes old done
     // documents and, with `watchUsb`, starts the USB watch. Called once, before the spool server
@@ -144,12 +144,12 @@ private:
     void cleanDone();
     void notifyPrintersChanged();
 
-    mutable std::mutex lock_;                                  // guards the four fields below
-    std::map<int64_t, std::shared_ptr<PrintWorker>> workers_;  // one per printer number
-    std::map<std::string, PrinterLook> looks_;                 // last look by upper-case serial
-    std::set<std::string> connectedSet_;                       // upper-case serials at the last watch pass
-    bool paused_ = false;                                      // intake paused
-    std::unique_ptr<RepeatingTimer> timer_;                    // the USB watch; main thread only
+    mutable std::mutex lock_;                                 // guards the four fields below
+    std::map<int64_t, std::shared_ptr<PrintWorker>> workers_; // one per printer number
+    std::map<std::string, PrinterLook> looks_;                // last look by upper-case serial
+    std::set<std::string> connectedSet_;                      // upper-case serials at the last watch pass
+    bool paused_ = false;                                     // intake paused
+    std::unique_ptr<RepeatingTimer> timer_;                   // the USB watch; main thread only
 };
 
 } // namespace orlix

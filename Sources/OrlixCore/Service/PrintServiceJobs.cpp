@@ -23,7 +23,7 @@ JobRecord PrintService::submit(const std::string& path, const std::string& name,
 
     const auto entry = book->byNumber(printer);
     std::string line = "job " + record.id + ": \"" + name + "\" for printer " + std::to_string(printer) + " (" +
-                       (entry ? entry->queueName : std::string("?")) + ")";
+        (entry ? entry->queueName : std::string("?")) + ")";
     if (copies >= 2) line += " x" + std::to_string(record.copies) + " copies";
     Log::info(line);
 

@@ -50,12 +50,12 @@ public:
     void add(const std::string& path) {
         if (path.empty()) return;
         paths_.insert(plain(path));
-        struct stat st{};
+        struct stat st {};
         if (::stat(path.c_str(), &st) == 0) files_.emplace(st.st_dev, st.st_ino);
     }
     bool names(const std::string& path) const {
         if (paths_.count(plain(path)) != 0) return true;
-        struct stat st{};
+        struct stat st {};
         return ::stat(path.c_str(), &st) == 0 && files_.count({st.st_dev, st.st_ino}) != 0;
     }
 
@@ -125,7 +125,7 @@ void PrintService::cleanDone() {
     for (const std::string& name : listNames(done)) {
         if (!endsWith(name, ".pdf")) continue;
         const std::string path = PrivateFiles::join(done, name);
-        struct stat st{};
+        struct stat st {};
         if (::lstat(path.c_str(), &st) != 0) continue;
         const double modified = static_cast<double>(st.st_mtim.tv_sec) + static_cast<double>(st.st_mtim.tv_nsec) * 1e-9;
         if (!(modified < cutoff) || pending.names(path)) continue;

@@ -53,7 +53,7 @@ void PrintWorker::stop() {
 
 bool PrintWorker::waitFinished(WallClock::SteadyTime deadline) {
     if (!finished_.waitUntil(*parts_.clock, deadline)) return false;
-    finished_.signal();  // stays observable for a later look
+    finished_.signal(); // stays observable for a later look
     return true;
 }
 
@@ -141,10 +141,14 @@ PrinterLook PrintWorker::takeLook(const std::string& serial, const std::string& 
             CaptSession session(*port);
             condition = session.readStatus().condition();
         } catch (...) {
-            try { port->close(); } catch (...) {}
+            try {
+                port->close();
+            } catch (...) {}
             throw;
         }
-        try { port->close(); } catch (...) {}
+        try {
+            port->close();
+        } catch (...) {}
         PrinterLook look(serial, true, condition, false, clock.now());
         parts_.notices->onLook(serial, condition);
         return look;

@@ -54,7 +54,7 @@ public:
     // The id of the job the thread has taken and not yet let go, or empty.
     std::string current() const;
 
-    const int64_t number;  // the printer number served
+    const int64_t number; // the printer number served
 
 private:
     // The queue's turn: the next id and its flag, none when the queue is empty.
@@ -84,16 +84,16 @@ private:
     PrinterLook takeLook(const std::string& serial, const std::string& portSerial);
     void end(JobRecord& record, JobState state, const std::string& messageKey, const std::string& message);
 
-    WorkerHost& host_;                                         // kept alive by the thread
-    const WorkerParts parts_;                                  // the service's stores, ports and clock
-    mutable std::mutex lock_;                                  // guards the five fields below
-    std::deque<std::string> queue_;                            // ids waiting to be taken
-    std::map<std::string, std::shared_ptr<CancelFlag>> cancels_;  // flag of every queued or running id
-    bool stopped_ = false;                                     // set once when the worker is to end
-    bool lookWanted_ = false;                                  // a status look was asked for
-    std::string current_;                                      // the id taken by the loop, or empty
-    Semaphore wake_;                                           // something to do
-    Semaphore finished_;                                       // signalled once the loop has ended
+    WorkerHost& host_;                                           // kept alive by the thread
+    const WorkerParts parts_;                                    // the service's stores, ports and clock
+    mutable std::mutex lock_;                                    // guards the five fields below
+    std::deque<std::string> queue_;                              // ids waiting to be taken
+    std::map<std::string, std::shared_ptr<CancelFlag>> cancels_; // flag of every queued or running id
+    bool stopped_ = false;                                       // set once when the worker is to end
+    bool lookWanted_ = false;                                    // a status look was asked for
+    std::string current_;                                        // the id taken by the loop, or empty
+    Semaphore wake_;                                             // something to do
+    Semaphore finished_;                                         // signalled once the loop has ended
 };
 
 } // namespace orlix

@@ -19,7 +19,7 @@ namespace orlix {
 namespace {
 
 bool fileExists(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     return ::stat(path.c_str(), &st) == 0;
 }
 
@@ -30,15 +30,13 @@ struct PortCloser {
         if (!port) return;
         try {
             port->close();
-        } catch (...) {
-        }
+        } catch (...) {}
     }
 };
 
 } // namespace
 
-void PrintWorker::end(JobRecord& record, JobState state, const std::string& messageKey,
-                      const std::string& message) {
+void PrintWorker::end(JobRecord& record, JobState state, const std::string& messageKey, const std::string& message) {
     record.state = state;
     record.stateKey.clear();
     record.messageKey = messageKey;

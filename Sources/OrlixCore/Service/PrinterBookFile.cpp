@@ -20,7 +20,7 @@ namespace orlix {
 namespace {
 
 bool sameFile(const struct stat& a, const std::string& path) {
-    struct stat b{};
+    struct stat b {};
     return ::lstat(path.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
@@ -29,7 +29,7 @@ bool sameFile(const struct stat& a, const std::string& path) {
 // `path` and the old one lives on under the other name. Returns the name, or the error's description.
 std::pair<std::optional<std::string>, std::string> keepAside(const std::string& path,
                                                              const std::optional<std::string>& bytes) {
-    struct stat original{};
+    struct stat original {};
     if (::lstat(path.c_str(), &original) != 0) return {std::nullopt, std::strerror(errno)};
     std::string error = "every name is taken";
     for (int i = 1; i <= 99; ++i) {
@@ -41,7 +41,7 @@ std::pair<std::optional<std::string>, std::string> keepAside(const std::string& 
         error = std::strerror(errno);
         // A filesystem without hard links: a copy of what could be read, the file staying where it is.
         if (bytes) {
-            struct stat taken{};
+            struct stat taken {};
             if (::lstat(aside.c_str(), &taken) == 0) continue;
             if (auto failed = PrivateFiles::replace(aside, *bytes)) return {std::nullopt, *failed};
             return {aside, ""};
@@ -101,7 +101,7 @@ std::optional<std::string> PrinterBook::encode(const std::vector<PrinterEntry>& 
 }
 
 std::vector<PrinterEntry> PrinterBook::readFile() const {
-    struct stat st{};
+    struct stat st {};
     if (::stat(path_.c_str(), &st) != 0) {
         if (errno != ENOENT) Log::warn("printers: " + path_ + " cannot be read (" + std::strerror(errno) + ")");
         return {};

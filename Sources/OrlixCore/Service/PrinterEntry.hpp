@@ -9,10 +9,10 @@
 namespace orlix {
 
 struct PrinterEntry {
-    int64_t number = 0;       // above 0 in the book; 1..99 by convention
-    std::string queueName;    // the CUPS queue's display name
-    std::string serial;       // upper-case USB serial; empty when unbound
-    Date added;               // when the entry was made
+    int64_t number = 0;    // above 0 in the book; 1..99 by convention
+    std::string queueName; // the CUPS queue's display name
+    std::string serial;    // upper-case USB serial; empty when unbound
+    Date added;            // when the entry was made
 
     bool bound() const { return !serial.empty(); }
     friend bool operator==(const PrinterEntry&, const PrinterEntry&) = default;

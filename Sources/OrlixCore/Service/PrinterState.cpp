@@ -31,10 +31,8 @@ std::optional<PrinterState> fromJob(const JobRecord& job) {
         if (personKey(key)) return make(HeroKind::attention, key, hintOf(key));
         return std::nullopt;
     case JobState::rendering:
-    case JobState::sending:
-        return make(HeroKind::receiving, "state.receiving", std::nullopt);
-    case JobState::printing:
-        return make(HeroKind::printing, "state.printing", std::nullopt);
+    case JobState::sending: return make(HeroKind::receiving, "state.receiving", std::nullopt);
+    case JobState::printing: return make(HeroKind::printing, "state.printing", std::nullopt);
     case JobState::held:
         if (key == "state.service") return make(HeroKind::error, key, "hint.service");
         if (personKey(key)) return make(HeroKind::attention, key, hintOf(key));
@@ -42,8 +40,7 @@ std::optional<PrinterState> fromJob(const JobRecord& job) {
         return make(HeroKind::waiting, "state.warmup", "hint.warmup");
     case JobState::printed:
     case JobState::failed:
-    case JobState::canceled:
-        return std::nullopt;
+    case JobState::canceled: return std::nullopt;
     }
     return std::nullopt;
 }
@@ -57,28 +54,19 @@ PrinterState fromPrinter(const std::optional<PrinterEntry>& entry, bool connecte
     if (look->busy) return make(HeroKind::waiting, "state.busy", "hint.busy");
     if (!look->condition) return make(HeroKind::ready, "hero.ready", std::nullopt);
     switch (*look->condition) {
-    case CaptCondition::ready:
-        return make(HeroKind::ready, "hero.ready", std::nullopt);
+    case CaptCondition::ready: return make(HeroKind::ready, "hero.ready", std::nullopt);
     case CaptCondition::printing:
-    case CaptCondition::finishing:
-        return make(HeroKind::printing, "state.printing", std::nullopt);
-    case CaptCondition::paused:
-        return make(HeroKind::waiting, "state.paused", std::nullopt);
-    case CaptCondition::paperOut:
-        return make(HeroKind::attention, "state.paper", "hint.paper");
-    case CaptCondition::jam:
-        return make(HeroKind::attention, "state.jam", "hint.jam");
-    case CaptCondition::coverOpen:
-        return make(HeroKind::attention, "state.door", "hint.door");
-    case CaptCondition::noCartridge:
-        return make(HeroKind::attention, "state.toner", "hint.toner");
-    case CaptCondition::serviceError:
-        return make(HeroKind::error, "state.service", "hint.service");
+    case CaptCondition::finishing: return make(HeroKind::printing, "state.printing", std::nullopt);
+    case CaptCondition::paused: return make(HeroKind::waiting, "state.paused", std::nullopt);
+    case CaptCondition::paperOut: return make(HeroKind::attention, "state.paper", "hint.paper");
+    case CaptCondition::jam: return make(HeroKind::attention, "state.jam", "hint.jam");
+    case CaptCondition::coverOpen: return make(HeroKind::attention, "state.door", "hint.door");
+    case CaptCondition::noCartridge: return make(HeroKind::attention, "state.toner", "hint.toner");
+    case CaptCondition::serviceError: return make(HeroKind::error, "state.service", "hint.service");
     case CaptCondition::waitingInit:
     case CaptCondition::warming:
     case CaptCondition::paperReloaded:
-    case CaptCondition::cleaning:
-        return make(HeroKind::waiting, "state.warmup", "hint.warmup");
+    case CaptCondition::cleaning: return make(HeroKind::waiting, "state.warmup", "hint.warmup");
     }
     return make(HeroKind::ready, "hero.ready", std::nullopt);
 }

@@ -31,7 +31,7 @@ bool holds(const std::string& folder, const std::string& file) {
     if (ec) return false;
     if (!below(plain(absoluteFolder), plain(file))) return false;
     const fs::path realFile = fs::canonical(file, ec);
-    if (ec) return !fs::exists(fs::symlink_status(file, ec));  // a link that leads nowhere is no document
+    if (ec) return !fs::exists(fs::symlink_status(file, ec)); // a link that leads nowhere is no document
     const fs::path realFolder = fs::canonical(absoluteFolder, ec);
     return below(plain(ec ? absoluteFolder : realFolder), plain(realFile));
 }

@@ -26,26 +26,26 @@ using DocumentOpener = std::function<std::shared_ptr<PageDocument>(const std::st
 
 // The service's parts a worker uses; fixed for the worker's life.
 struct WorkerParts {
-    std::shared_ptr<PrinterBook> book;       // which printer a number is bound to
-    std::shared_ptr<JobStore> jobs;          // where the records are written
-    std::shared_ptr<NoticeCenter> notices;   // told of every status look
-    std::shared_ptr<PrinterPorts> ports;     // the printers on USB
-    std::shared_ptr<WallClock> clock;        // dates of records and looks, and every wait
-    std::string done;                        // where printed documents are kept
+    std::shared_ptr<PrinterBook> book;     // which printer a number is bound to
+    std::shared_ptr<JobStore> jobs;        // where the records are written
+    std::shared_ptr<NoticeCenter> notices; // told of every status look
+    std::shared_ptr<PrinterPorts> ports;   // the printers on USB
+    std::shared_ptr<WallClock> clock;      // dates of records and looks, and every wait
+    std::string done;                      // where printed documents are kept
 };
 
 // How long a worker waits, read afresh before every wait.
 struct WorkerWaits {
-    std::chrono::milliseconds waitStep;  // between two checks while a job waits for its printer
-    std::chrono::milliseconds wakeWait;  // longest sleep of an idle worker between two looks at its queue
+    std::chrono::milliseconds waitStep; // between two checks while a job waits for its printer
+    std::chrono::milliseconds wakeWait; // longest sleep of an idle worker between two looks at its queue
 };
 
 // What one print run is made with, read afresh for every job.
 struct PrintSetup {
-    AppConfig config;                          // the settings at the start of the run
-    DocumentOpener openDocument;               // opens the job's document
-    PrintJob::SessionFactory sessionFactory;   // empty: the print job's own
-    PrintJob::RenderFn render;                 // empty: the page renderer
+    AppConfig config;                        // the settings at the start of the run
+    DocumentOpener openDocument;             // opens the job's document
+    PrintJob::SessionFactory sessionFactory; // empty: the print job's own
+    PrintJob::RenderFn render;               // empty: the page renderer
 };
 
 class WorkerHost {

@@ -50,7 +50,7 @@ bool isPlainPackageName(std::string_view file) {
     if (file.empty() || file.size() > 128 || file.front() == '.') return false;
     for (const char c : file) {
         const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
-                        c == '_' || c == '-';
+            c == '_' || c == '-';
         if (!ok) return false;
     }
     const std::string lower = asciiLower(std::string(file));
@@ -162,7 +162,8 @@ std::optional<std::array<int64_t, 3>> AppManifest::parts(std::string_view versio
         std::string signedDigits = negative ? "-" : "";
         signedDigits.append(digits);
         int64_t value = 0;
-        const auto [end, error] = std::from_chars(signedDigits.data(), signedDigits.data() + signedDigits.size(), value);
+        const auto [end, error] =
+            std::from_chars(signedDigits.data(), signedDigits.data() + signedDigits.size(), value);
         if (error != std::errc() || end != signedDigits.data() + signedDigits.size() || value < 0) return std::nullopt;
         numbers[index++] = value;
         if (dot == std::string_view::npos) break;

@@ -53,8 +53,7 @@ struct AppManifest {
     // -1 when a is older than b, 0 when equal, 1 when newer; an unreadable version counts as -1.0.0.
     static int compare(std::string_view a, std::string_view b);
     // The install decision for an announced release.
-    static Gate gate(std::string_view current, const std::optional<AppManifest>& manifest, int64_t attempts,
-                     bool idle);
+    static Gate gate(std::string_view current, const std::optional<AppManifest>& manifest, int64_t attempts, bool idle);
     // Whether the installed and incoming root-parts digests are both well-formed and equal.
     static bool appOnly(const std::optional<std::string>& installed, const std::optional<std::string>& incoming);
     // The bytes of a hexadecimal text; pairs that are not two hex digits are skipped.

@@ -54,15 +54,14 @@ struct ConfigRef {
 
 // Where a printer interface sits in the active configuration, and its bulk pipes.
 struct PrinterInterface {
-    int number = -1;      // bInterfaceNumber
-    int altSetting = -1;  // the first alternate setting with a bulk IN and a bulk OUT pipe
-    uint8_t in = 0;       // bulk IN endpoint address (0 = none)
-    uint8_t out = 0;      // bulk OUT endpoint address (0 = none)
+    int number = -1;     // bInterfaceNumber
+    int altSetting = -1; // the first alternate setting with a bulk IN and a bulk OUT pipe
+    uint8_t in = 0;      // bulk IN endpoint address (0 = none)
+    uint8_t out = 0;     // bulk OUT endpoint address (0 = none)
 };
 
 bool isOurPrinter(libusb_device* dev, libusb_device_descriptor& desc) {
-    return libusb_get_device_descriptor(dev, &desc) == 0 && desc.idVendor == vendor &&
-           desc.idProduct == product;
+    return libusb_get_device_descriptor(dev, &desc) == 0 && desc.idVendor == vendor && desc.idProduct == product;
 }
 
 // The first interface of class 7 in the active configuration; number stays -1 when there is none.
@@ -135,14 +134,14 @@ class LibUsbTransport final : public OluTransport {
 public:
     LibUsbTransport(libusb_device_handle* h, const PrinterInterface& itf) : h_(h), itf_(itf) {}
     ~LibUsbTransport() override {
-        libusb_release_interface(h_, itf_.number);  // the kernel's driver is attached again here
+        libusb_release_interface(h_, itf_.number); // the kernel's driver is attached again here
         libusb_close(h_);
     }
 
     OluTransfer readIn(uint8_t* buf, uint32_t len, uint32_t ms) override {
         int moved = 0;
-        const int rc = libusb_bulk_transfer(h_, itf_.in, buf, int(std::min<uint32_t>(len, INT_MAX)), &moved,
-                                            ms == 0 ? 1 : ms);
+        const int rc =
+            libusb_bulk_transfer(h_, itf_.in, buf, int(std::min<uint32_t>(len, INT_MAX)), &moved, ms == 0 ? 1 : ms);
         return transferResult(rc, moved);
     }
 
@@ -150,16 +149,16 @@ public:
         if (len > uint32_t(INT_MAX)) return {OluStatus::failed, 0};
         int moved = 0;
         // libusb reads a time-out of 0 as "wait for ever"; the caller asked for no wait at all.
-        const int rc = libusb_bulk_transfer(h_, itf_.out, const_cast<uint8_t*>(bytes), int(len), &moved,
-                                            ms == 0 ? 1 : ms);
+        const int rc =
+            libusb_bulk_transfer(h_, itf_.out, const_cast<uint8_t*>(bytes), int(len), &moved, ms == 0 ? 1 : ms);
         return transferResult(rc, moved);
     }
 
     void clearStall(OluPipe pipe) override { libusb_clear_halt(h_, pipe == OluPipe::in ? itf_.in : itf_.out); }
 
 private:
-    libusb_device_handle* h_;  // the open device, interface claimed
-    PrinterInterface itf_;     // the claimed interface and its pipes
+    libusb_device_handle* h_; // the open device, interface claimed
+    PrinterInterface itf_;    // the claimed interface and its pipes
 };
 
 int openError(int rc) {
@@ -171,7 +170,7 @@ int openError(int rc) {
     }
 }
 
-}  // namespace
+} // namespace
 
 int olu_list(olu_info_t* list, int max) {
     libusb_context* ctx = session();
@@ -216,7 +215,7 @@ olu_dev_t* olu_open(uint64_t id, int* err) {
         *err = openError(rc);
         return nullptr;
     }
-    libusb_set_auto_detach_kernel_driver(h, 1);  // the kernel's printer driver steps aside while we hold it
+    libusb_set_auto_detach_kernel_driver(h, 1); // the kernel's printer driver steps aside while we hold it
     rc = libusb_claim_interface(h, itf.number);
     if (rc != 0) {
         *err = openError(rc);
@@ -235,4 +234,4 @@ olu_dev_t* olu_open(uint64_t id, int* err) {
     return oluOpenOn(std::make_unique<LibUsbTransport>(h, itf), err);
 }
 
-}  // namespace orlix
+} // namespace orlix

@@ -93,11 +93,23 @@ TEST(CupsCommands, CreateActionGivesLpadminTheNameAsOneArgument) {
     const std::string name = "It's \"mine\" \\ $(id) `id` -x ; && '";
     EXPECT_EQ(cups.runNow({Cups::addCommand(5, name)}), SetupResult::done());
     const std::vector<std::string> args = lpadmin.lastArgs();
-    const std::vector<std::string> expected = {"-p", "Zavren_Orlix_5", "-E", "-v", "zavrenorlix:/5", "-P", cups.tools().ppdPath,
-                                               "-D", name, "-L", "USB", "-o", "printer-is-shared=false", "-o",
+    const std::vector<std::string> expected = {"-p",
+                                               "Zavren_Orlix_5",
+                                               "-E",
+                                               "-v",
+                                               "zavrenorlix:/5",
+                                               "-P",
+                                               cups.tools().ppdPath,
+                                               "-D",
+                                               name,
+                                               "-L",
+                                               "USB",
+                                               "-o",
+                                               "printer-is-shared=false",
+                                               "-o",
                                                "printer-error-policy=abort-job"};
     EXPECT_EQ(args, expected);
 }
 
-}  // namespace
-}  // namespace orlix
+} // namespace
+} // namespace orlix

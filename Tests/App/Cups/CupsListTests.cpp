@@ -55,7 +55,10 @@ TEST(CupsParse, DescriptionTable) {
         {"no description line", "printer X is idle.\n\tLocation: USB\n", std::nullopt},
         {"nothing", "", std::nullopt},
         {"label must begin the line", "\tInterface Description: x\n", std::nullopt},
-        {"carriage returns and form feeds break lines", "a\r\n\tDescription: one\x0C" "Description: two", "one"},
+        {"carriage returns and form feeds break lines",
+         "a\r\n\tDescription: one\x0C"
+         "Description: two",
+         "one"},
         {"line separator breaks lines", "x\xE2\x80\xA8 Description: sep\xE2\x80\xA9rest", "sep"},
         {"next line breaks lines", "x\xC2\x85\tDescription: nel", "nel"},
         {"first of two", "Description: first\nDescription: second\n", "first"},
@@ -80,9 +83,7 @@ protected:
                           "printf '%s|LC_ALL=%s\\n' \"$*\" \"$LC_ALL\" >> \"" + (dir_ / "calls").string() + "\"\n" +
                               "echo 'noise on stderr' >&2\n" + body);
     }
-    void answer(const std::string& text) {
-        std::ofstream(dir_ / "answer", std::ios::binary) << text;
-    }
+    void answer(const std::string& text) { std::ofstream(dir_ / "answer", std::ios::binary) << text; }
     std::vector<std::string> calls() {
         std::vector<std::string> lines;
         std::istringstream in(readFile(dir_ / "calls"));
@@ -110,7 +111,7 @@ TEST_F(CupsLister, ListIsReusedForFiveSecondsAndDroppedOnRequest) {
     now_ += 4.999;
     EXPECT_EQ(cups_.queues(), std::set<std::string>{"A"});
     EXPECT_EQ(calls().size(), 1u);
-    now_ += 0.001;  // 5.0 seconds old: asked again
+    now_ += 0.001; // 5.0 seconds old: asked again
     EXPECT_EQ(cups_.queues(), std::set<std::string>{"B"});
     EXPECT_EQ(calls().size(), 2u);
     answer("C\n");
@@ -163,10 +164,11 @@ TEST_F(CupsLister, ListQueuesKeepsUnknownApartFromEmpty) {
         const char* name;
         std::string body;
         std::optional<std::set<std::string>> expected;
-        std::chrono::milliseconds limit = Cups::listerTimeLimit;  // short only where the lister never answers
+        std::chrono::milliseconds limit = Cups::listerTimeLimit; // short only where the lister never answers
     } const cases[] = {
         {"queues", "[ \"$1\" = -e ] && printf 'A\\n B \\n'\n", std::set<std::string>{"A", "B"}},
-        {"none, scheduler running", "[ \"$1\" = -r ] && echo 'scheduler is running'\nexit 0\n", std::set<std::string>{}},
+        {"none, scheduler running", "[ \"$1\" = -r ] && echo 'scheduler is running'\nexit 0\n",
+         std::set<std::string>{}},
         {"none, scheduler not running", "[ \"$1\" = -r ] && echo 'scheduler is not running'\nexit 0\n", std::nullopt},
         {"lpstat fails", "echo A\nexit 1\n", std::nullopt},
         {"past its time limit", "exec sleep 30\n", std::nullopt, std::chrono::milliseconds(300)},
@@ -180,5 +182,5 @@ TEST_F(CupsLister, ListQueuesKeepsUnknownApartFromEmpty) {
     EXPECT_EQ(cups_.listerSetup().path, script_.string());
 }
 
-}  // namespace
-}  // namespace orlix
+} // namespace
+} // namespace orlix

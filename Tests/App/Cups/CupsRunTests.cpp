@@ -30,14 +30,20 @@ TEST(CupsRun, OutcomeTable) {
     const OutcomeCase cases[] = {
         {"success", {true, 0, ""}, SetupResult::done()},
         {"success with noise", {true, 0, "warning"}, SetupResult::done()},
-        {"failure with text", {true, 1, "lpadmin: Unable to open PPD file"}, SetupResult::failed("lpadmin: Unable to open PPD file")},
+        {"failure with text",
+         {true, 1, "lpadmin: Unable to open PPD file"},
+         SetupResult::failed("lpadmin: Unable to open PPD file")},
         {"failure without text", {true, 1, ""}, SetupResult::failed("error 1")},
-        {"prompt dismissed", {true, 126, "Error executing command as another user: Request dismissed"}, SetupResult::declined()},
-        {"not authorised", {true, 127, "Error executing command as another user: Not authorized"},
+        {"prompt dismissed",
+         {true, 126, "Error executing command as another user: Request dismissed"},
+         SetupResult::declined()},
+        {"not authorised",
+         {true, 127, "Error executing command as another user: Not authorized"},
          SetupResult::failed("Error executing command as another user: Not authorized")},
         {"127 without text", {true, 127, ""}, SetupResult::failed("error 127")},
         {"killed", {true, 137, ""}, SetupResult::failed("error 137")},
-        {"not started", {false, 0, "cannot start /usr/bin/pkexec: No such file or directory"},
+        {"not started",
+         {false, 0, "cannot start /usr/bin/pkexec: No such file or directory"},
          SetupResult::failed("cannot start /usr/bin/pkexec: No such file or directory")},
         {"not started, no text", {false, 0, ""}, SetupResult::failed("error 0")},
     };
@@ -53,7 +59,8 @@ TEST(CupsRun, ResultsCompareByCaseAndFailureText) {
 }
 
 TEST(CupsRun, AdminArgumentsRunTheHelperItself) {
-    const std::vector<std::string> argv{"/usr/libexec/zavren-orlix/zavren-orlix-setup-helper", "rename", "2", "a b; 'c'"};
+    const std::vector<std::string> argv{"/usr/libexec/zavren-orlix/zavren-orlix-setup-helper", "rename", "2",
+                                        "a b; 'c'"};
     EXPECT_EQ(Cups::adminArguments(argv, false),
               (std::vector<std::string>{"/usr/bin/pkexec", "/usr/libexec/zavren-orlix/zavren-orlix-setup-helper",
                                         "rename", "2", "a b; 'c'"}));
@@ -109,7 +116,7 @@ TEST_F(CupsRunner, EmptyListCompletesAtOnceWithoutARun) {
     };
     Completion c;
     cups_.run({}, [&](SetupResult r) { c.set(std::move(r)); });
-    ASSERT_TRUE(c.result.has_value());  // before run returned
+    ASSERT_TRUE(c.result.has_value()); // before run returned
     EXPECT_EQ(*c.result, SetupResult::done());
     EXPECT_EQ(c.thread, std::this_thread::get_id());
     EXPECT_EQ(runs, 0);
@@ -124,7 +131,8 @@ TEST_F(CupsRunner, RunnerGetsTheHelperArgumentsOffTheCallersThread) {
     };
     const Case cases[] = {
         {{true, 0, ""}, SetupResult::done()},
-        {{true, 1, "lpadmin: The printer or class does not exist."}, SetupResult::failed("lpadmin: The printer or class does not exist.")},
+        {{true, 1, "lpadmin: The printer or class does not exist."},
+         SetupResult::failed("lpadmin: The printer or class does not exist.")},
         {{true, 126, ""}, SetupResult::declined()},
         {{true, 127, ""}, SetupResult::failed("error 127")},
     };
@@ -140,7 +148,8 @@ TEST_F(CupsRunner, RunnerGetsTheHelperArgumentsOffTheCallersThread) {
             return k.outcome;
         };
         Completion c;
-        cups_.run({Cups::deleteCommand(1), Cups::renameCommand(2, "Bob's")}, [&](SetupResult r) { c.set(std::move(r)); });
+        cups_.run({Cups::deleteCommand(1), Cups::renameCommand(2, "Bob's")},
+                  [&](SetupResult r) { c.set(std::move(r)); });
         EXPECT_EQ(c.wait(), k.result);
         std::lock_guard g(lock);
         EXPECT_EQ(seen, (std::vector<std::string>{"/opt/zavren/setup-helper", "delete", "1", "rename", "2", "Bob's"}));
@@ -169,7 +178,7 @@ TEST_F(CupsRunner, RefusedWordsFailBeforeAnyPrompt) {
     for (const auto& c : cases) {
         Completion done;
         cups_.run(c.commands, [&](SetupResult r) { done.set(std::move(r)); });
-        ASSERT_TRUE(done.result.has_value());  // before run returned
+        ASSERT_TRUE(done.result.has_value()); // before run returned
         EXPECT_EQ(*done.result, SetupResult::failed(c.text));
         EXPECT_EQ(cups_.runNow(c.commands), SetupResult::failed(c.text));
     }
@@ -195,5 +204,5 @@ TEST_F(CupsRunner, RunHelperHandsOverItsArgumentVector) {
     EXPECT_NE(c.thread, std::this_thread::get_id());
 }
 
-}  // namespace
-}  // namespace orlix
+} // namespace
+} // namespace orlix

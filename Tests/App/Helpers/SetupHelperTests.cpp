@@ -153,7 +153,8 @@ TEST_F(SetupHelper, GivesLpadminExactlyItsArguments) {
         {"rename", Cups::renameCommand(2, "Bob's printer"), {{"-p", "Zavren_Orlix_2", "-D", "Bob's printer"}}},
         {"rename to a name like an option", Cups::renameCommand(7, "-x"), {{"-p", "Zavren_Orlix_7", "-D", "-x"}}},
         {"rename to nothing", Cups::renameCommand(99, ""), {{"-p", "Zavren_Orlix_99", "-D", ""}}},
-        {"rename in other scripts", Cups::renameCommand(12, "Büro 東京 – مكتب"),
+        {"rename in other scripts",
+         Cups::renameCommand(12, "Büro 東京 – مكتب"),
          {{"-p", "Zavren_Orlix_12", "-D", "Büro 東京 – مكتب"}}},
         {"delete printer 1", Cups::deleteCommand(1), {{"-x", "Zavren_Orlix"}}},
         {"delete printer 42", Cups::deleteCommand(42), {{"-x", "Zavren_Orlix_42"}}},
@@ -217,7 +218,8 @@ TEST_F(SetupHelper, LpadminStatusNeverReadsAsThePrompts) {
     }
     const auto missing = helper(Cups::deleteCommand(2), {"--lpadmin", (dir_ / "no-such-lpadmin").string()});
     EXPECT_EQ(missing.exitCode, 1);
-    EXPECT_NE(missing.err.find("cannot start " + (dir_ / "no-such-lpadmin").string()), std::string::npos) << missing.err;
+    EXPECT_NE(missing.err.find("cannot start " + (dir_ / "no-such-lpadmin").string()), std::string::npos)
+        << missing.err;
 }
 
 // Raised by pkexec, the helper takes no other lpadmin and no other PPD than its own.
@@ -237,5 +239,5 @@ TEST_F(SetupHelper, TestOptionsAreRefusedWhenRaisedByPkexec) {
     }
 }
 
-}  // namespace
-}  // namespace orlix
+} // namespace
+} // namespace orlix

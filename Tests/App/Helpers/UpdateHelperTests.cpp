@@ -51,9 +51,7 @@ std::string readAll(const fs::path& path) {
 
 class UpdateHelperTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = folder_.path();
-    }
+    void SetUp() override { dir_ = folder_.path(); }
 
     // A .deb of `name` at `version` holding a stand-in program; its path.
     std::string package(const std::string& name, const std::string& version) {
@@ -65,8 +63,8 @@ protected:
                                                   "Description: update helper test package\n";
         std::ofstream(root / "usr/bin/zavren-orlix") << "#!/bin/sh\necho " << version << "\n";
         Subprocess::Request build;
-        build.argv = {"/usr/bin/dpkg-deb", "--root-owner-group", "-Zgzip", "--build", root.string(),
-                      root.string() + ".deb"};
+        build.argv = {"/usr/bin/dpkg-deb", "--root-owner-group", "-Zgzip",
+                      "--build",           root.string(),        root.string() + ".deb"};
         build.captureStdout = false;
         build.captureStderr = true;
         const auto outcome = Subprocess::run(build);
@@ -285,7 +283,7 @@ TEST_F(UpdateHelperTest, InstallsItsOwnCheckedCopy) {
     tools.workRoot = work.string();
     std::ostringstream out;
     std::ostringstream err;
-    const mode_t testMask = ::umask(077);  // as the helper's own
+    const mode_t testMask = ::umask(077); // as the helper's own
     EXPECT_EQ(UpdateHelper::run(args, trust, tools, out, err), 0) << err.str();
     EXPECT_EQ(::umask(testMask), static_cast<mode_t>(077));
     std::istringstream lines(readAll(seen));
@@ -313,5 +311,5 @@ TEST_F(UpdateHelperTest, InstallsItsOwnCheckedCopy) {
     }
 }
 
-}  // namespace
-}  // namespace orlix
+} // namespace
+} // namespace orlix

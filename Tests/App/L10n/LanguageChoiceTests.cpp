@@ -70,7 +70,7 @@ TEST(LanguageChoice, FollowingTheSystemReadsItAtEachChoice) {
 TEST(LanguageChoice, LanguagesInPanelOrderNamedInThemselves) {
     const std::vector<std::pair<std::string, std::string>> expected{
         {"en", "English"}, {"vi", "Tiếng Việt"}, {"zh", "中文"}, {"my", "မြန်မာ"}, {"hi", "हिन्दी"},
-        {"ar", "العربية"}, {"th", "ไทย"},       {"lo", "ລາວ"},   {"km", "ខ្មែរ"},
+        {"ar", "العربية"}, {"th", "ไทย"},        {"lo", "ລາວ"},  {"km", "ខ្មែរ"},
     };
     const auto list = Localisation::languages();
     ASSERT_EQ(list.size(), expected.size());

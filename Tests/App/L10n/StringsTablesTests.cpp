@@ -45,8 +45,7 @@ TEST(StringsTables, EveryListIsWrittenInKeyOrderWithTheSameKeys) {
         SCOPED_TRACE(std::string(code));
         auto list = Strings::list(code);
         ASSERT_EQ(list.size(), english.size());
-        for (size_t i = 1; i < list.size(); ++i)
-            EXPECT_LT(list[i - 1].key, list[i].key) << "at " << list[i].key;
+        for (size_t i = 1; i < list.size(); ++i) EXPECT_LT(list[i - 1].key, list[i].key) << "at " << list[i].key;
         EXPECT_EQ(keysOf(code), english);
         EXPECT_EQ(Localisation::table(code).size(), english.size());
     }
@@ -55,9 +54,9 @@ TEST(StringsTables, EveryListIsWrittenInKeyOrderWithTheSameKeys) {
 TEST(StringsTables, KeysAreLowerCaseDottedPaths) {
     for (const auto& e : Strings::list("en")) {
         const std::string_view k = e.key;
-        EXPECT_TRUE(std::all_of(k.begin(), k.end(),
-                                [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.'; }))
-            << k;
+        EXPECT_TRUE(std::all_of(k.begin(), k.end(), [](char c) {
+            return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.';
+        })) << k;
         EXPECT_NE(k.find('.'), std::string_view::npos) << k;
         EXPECT_FALSE(k.starts_with('.') || k.ends_with('.') || k.find("..") != std::string_view::npos) << k;
     }
@@ -123,7 +122,7 @@ TEST(StringsTables, NoTextIsEmptyOrPaddedOrBroken) {
 
 TEST(StringsTables, TheCutSeparatorStandsExactlyWhereEnglishHasIt) {
     const std::set<std::string_view> cut{"printer.rename.same", "settings.queue.missing", "state.door", "state.jam",
-                                         "state.paper", "state.service", "state.toner"};
+                                         "state.paper",         "state.service",          "state.toner"};
     std::set<std::string_view> english;
     for (const auto& e : Strings::list("en"))
         if (e.text.find(cutMark) != std::string_view::npos) english.insert(e.key);
@@ -177,8 +176,8 @@ TEST(StringsTables, TranslationsAreWrittenInTheirOwnScript) {
             }
             for (const auto& [other, range] : scripts) {
                 if (other == code) continue;
-                EXPECT_FALSE(std::any_of(cps.begin(), cps.end(),
-                                         [&](char32_t c) { return c >= range.from && c <= range.to; }))
+                EXPECT_FALSE(
+                    std::any_of(cps.begin(), cps.end(), [&](char32_t c) { return c >= range.from && c <= range.to; }))
                     << e.key << " holds " << other << " script: " << e.text;
             }
         }
@@ -198,8 +197,9 @@ TEST(StringsTables, EnglishTextsAreTheSystemsOwn) {
         {"job.linklost", "Connection lost while printing"},
         {"job.outof", "{0}/{1} sheets out"},
         {"printer.missing.title", "“{0}” is not in CUPS"},
-        {"printer.replace.ask", "From now on “{0}” prints to the new printer (serial {1}) instead of the old one "
-                                "(serial {2}). Jobs waiting for it go to the new printer."},
+        {"printer.replace.ask",
+         "From now on “{0}” prints to the new printer (serial {1}) instead of the old one "
+         "(serial {2}). Jobs waiting for it go to the new printer."},
         {"printer.today.fmt", "{0} jobs · {1} sheets"},
         {"settings.queue.missing", "Missing in CUPS: {0} – press Repair."},
         {"setup.declined", "Nothing changed: administrator permission was not given."},

@@ -39,8 +39,8 @@ TEST(Texts, CutTable) {
     const Case cases[] = {
         {"Out of paper \u2013 add paper and press the button", "Out of paper"},
         {"A \u2013 B \u2013 C", "A"},
-        {"A - B", "A - B"},             // a hyphen is not the dash
-        {"A\u2013B", "A\u2013B"},       // no blanks around it: no separator
+        {"A - B", "A - B"},       // a hyphen is not the dash
+        {"A\u2013B", "A\u2013B"}, // no blanks around it: no separator
         {" \u2013 tail", ""},
         {"", ""},
     };
@@ -50,7 +50,9 @@ TEST(Texts, CutTable) {
 TEST(Texts, UpperFollowsTheCurrentLanguage) {
     Localisation english([] { return std::vector<std::string>{}; });
     EXPECT_EQ(english.upper("mono laser printer"), "MONO LASER PRINTER");
-    EXPECT_EQ(english.upper("stra\xC3\x9F" "e"), "STRASSE");  // ß widens to SS
+    EXPECT_EQ(english.upper("stra\xC3\x9F"
+                            "e"),
+              "STRASSE"); // ß widens to SS
     EXPECT_EQ(english.upper("i"), "I");
     Localisation vietnamese([] { return std::vector<std::string>{}; });
     vietnamese.setLanguage("vi");

@@ -18,9 +18,7 @@ using namespace std::chrono;
 namespace {
 
 // 2030-03-09 at hh:mm UTC.
-system_clock::time_point utc(int hh, int mm) {
-    return sys_days{year{2030} / March / 9} + hours{hh} + minutes{mm};
-}
+system_clock::time_point utc(int hh, int mm) { return sys_days{year{2030} / March / 9} + hours{hh} + minutes{mm}; }
 
 Localisation in(std::string_view code) {
     Localisation l([] { return std::vector<std::string>{}; });
@@ -82,9 +80,15 @@ TEST(TimeOfDay, LocaleOfEachLanguage) {
         const char* code;
         const char* id;
     } cases[] = {
-        {"en", "en_US"}, {"vi", "vi_VN"}, {"zh", "zh_Hans_CN"}, {"my", "my_MM"}, {"hi", "hi_IN"},
-        {"ar", "ar_IQ@numbers=latn"}, {"th", "th_TH@calendar=gregorian;numbers=latn"},
-        {"lo", "lo_LA@numbers=latn"}, {"km", "km_KH@numbers=latn"},
+        {"en", "en_US"},
+        {"vi", "vi_VN"},
+        {"zh", "zh_Hans_CN"},
+        {"my", "my_MM"},
+        {"hi", "hi_IN"},
+        {"ar", "ar_IQ@numbers=latn"},
+        {"th", "th_TH@calendar=gregorian;numbers=latn"},
+        {"lo", "lo_LA@numbers=latn"},
+        {"km", "km_KH@numbers=latn"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(in(c.code).localeId(), c.id);

@@ -7,9 +7,7 @@
 namespace orlix::testing {
 namespace {
 
-bool onMainThread() {
-    return QThread::currentThread() == QCoreApplication::instance()->thread();
-}
+bool onMainThread() { return QThread::currentThread() == QCoreApplication::instance()->thread(); }
 
 TEST_F(ModelTest, ConstructionReadsTheFilesAndHandsTheSettingsToTheService) {
     fs::create_directories(dir_ / "data");
@@ -50,7 +48,7 @@ TEST_F(ModelTest, ServiceSeesSettingsOnlyOnceSaved) {
     EXPECT_EQ(m.service()->config(), changed);
     EXPECT_EQ(AppConfig::load(AppPaths::configFile()), changed);
     m.setConfig(changed);
-    EXPECT_EQ(announced, 1);  // an unchanged value announces nothing
+    EXPECT_EQ(announced, 1); // an unchanged value announces nothing
 }
 
 TEST_F(ModelTest, RevisionHopsRunOnTheMainThreadOnly) {
@@ -58,10 +56,10 @@ TEST_F(ModelTest, RevisionHopsRunOnTheMainThreadOnly) {
     std::vector<std::pair<qint64, bool>> seen;
     QObject::connect(&m, &Model::revChanged, [&](qint64 rev) { seen.emplace_back(rev, onMainThread()); });
     std::thread([&] {
-        m.service()->printersChanged();  // as the USB watch would
-        m.bell()->onNewPrinter("serial-9");  // a notice list change
+        m.service()->printersChanged();     // as the USB watch would
+        m.bell()->onNewPrinter("serial-9"); // a notice list change
     }).join();
-    EXPECT_EQ(m.rev(), 0);  // nothing touched the model on the calling thread
+    EXPECT_EQ(m.rev(), 0); // nothing touched the model on the calling thread
     drain();
     EXPECT_EQ(m.rev(), 2);
     EXPECT_EQ(seen, (std::vector<std::pair<qint64, bool>>{{1, true}, {2, true}}));
@@ -98,7 +96,7 @@ TEST_F(ModelTest, JobHopsArriveInOrderAfterTheirRevisionStep) {
     std::int64_t lastRev = 0;
     for (std::size_t i = 0; i < arrivals.size(); ++i) {
         EXPECT_TRUE(arrivals[i].main);
-        EXPECT_GT(arrivals[i].rev, lastRev);  // rev was raised before the callback
+        EXPECT_GT(arrivals[i].rev, lastRev); // rev was raised before the callback
         lastRev = arrivals[i].rev;
         if (i < 20) {
             EXPECT_EQ(arrivals[i].id, "job-" + std::to_string(i));
@@ -174,7 +172,7 @@ TEST_F(ModelTest, WatchedSerialsMakeNoticesAlreadySeen) {
     b.id = "b";
     b.printer = 2;
     b.printerSerial = "OTHER2";
-    m.service()->jobs->update(a);  // followed through this run: their endings make notices
+    m.service()->jobs->update(a); // followed through this run: their endings make notices
     m.service()->jobs->update(b);
     a.state = b.state = JobState::printed;
     a.pages = a.pagesPrinted = b.pages = b.pagesPrinted = 1;
@@ -197,5 +195,5 @@ TEST_F(ModelTest, WatchedSerialsMakeNoticesAlreadySeen) {
     EXPECT_EQ(checked, 2);
 }
 
-}  // namespace
-}  // namespace orlix::testing
+} // namespace
+} // namespace orlix::testing

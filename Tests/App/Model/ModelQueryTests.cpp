@@ -32,18 +32,20 @@ TEST_F(ModelTest, StartLogsAndAdoptsTheDriversQueues) {
     EXPECT_EQ(entries[0].number, 1);
     EXPECT_EQ(entries[0].queueName, "Front desk \"A\" $(id)");
     EXPECT_EQ(entries[1].number, 3);
-    EXPECT_EQ(entries[1].queueName, "Kept name");  // the book's own entry is left alone
+    EXPECT_EQ(entries[1].queueName, "Kept name"); // the book's own entry is left alone
     EXPECT_EQ(entries[2].number, 7);
-    EXPECT_EQ(entries[2].queueName, "Zavren Orlix (7)");  // no description
+    EXPECT_EQ(entries[2].queueName, "Zavren Orlix (7)"); // no description
     EXPECT_EQ(entries[3].number, 12);
-    EXPECT_EQ(entries[3].queueName, "Zavren Orlix (12)");  // an empty one
+    EXPECT_EQ(entries[3].queueName, "Zavren Orlix (12)"); // an empty one
     for (const auto& e : entries) EXPECT_TRUE(e.serial.empty());
     const auto lines = loggedWith("printers: ");
-    EXPECT_EQ(lines, (std::vector<std::string>{
-                         "printers: \"Front desk \"A\" $(id)\" (Zavren_Orlix) found in CUPS, added to this computer's printers",
-                         "printers: \"Zavren Orlix (7)\" (Zavren_Orlix_07) found in CUPS, added to this computer's printers",
-                         "printers: \"Zavren Orlix (12)\" (Zavren_Orlix_12) found in CUPS, added to this computer's printers",
-                     }));
+    EXPECT_EQ(
+        lines,
+        (std::vector<std::string>{
+            "printers: \"Front desk \"A\" $(id)\" (Zavren_Orlix) found in CUPS, added to this computer's printers",
+            "printers: \"Zavren Orlix (7)\" (Zavren_Orlix_07) found in CUPS, added to this computer's printers",
+            "printers: \"Zavren Orlix (12)\" (Zavren_Orlix_12) found in CUPS, added to this computer's printers",
+        }));
     EXPECT_TRUE(logged("start 1.0.0 (lang=system)"));
 }
 
@@ -55,7 +57,7 @@ TEST_F(ModelTest, StartNamesTheConfiguredLanguage) {
     Model& m = makeModel();
     m.start();
     EXPECT_TRUE(logged("start 1.0.0 (lang=km)"));
-    EXPECT_TRUE(m.book()->all().empty());  // no queues, nothing adopted
+    EXPECT_TRUE(m.book()->all().empty()); // no queues, nothing adopted
 }
 
 TEST_F(ModelTest, SelectedFollowsTheSavedSerialThenTheFirstBoundEntry) {
@@ -67,15 +69,15 @@ TEST_F(ModelTest, SelectedFollowsTheSavedSerialThenTheFirstBoundEntry) {
     };
     EXPECT_EQ(m.selected(), std::nullopt);
     m.book()->put(1, "One", "");
-    EXPECT_EQ(m.selected()->number, 1);  // only unbound entries: the first
+    EXPECT_EQ(m.selected()->number, 1); // only unbound entries: the first
     m.book()->put(2, "Two", "bbb");
     m.book()->put(3, "Three", "CCC");
     selectSerial("");
-    EXPECT_EQ(m.selected()->number, 2);  // the first bound entry
+    EXPECT_EQ(m.selected()->number, 2); // the first bound entry
     selectSerial("ccc");
-    EXPECT_EQ(m.selected()->number, 3);  // any letter case
+    EXPECT_EQ(m.selected()->number, 3); // any letter case
     selectSerial("ZZZ");
-    EXPECT_EQ(m.selected()->number, 2);  // nobody holds it
+    EXPECT_EQ(m.selected()->number, 2); // nobody holds it
 }
 
 TEST_F(ModelTest, SelectSavesTheSerialAndRaisesTheRevision) {
@@ -165,12 +167,12 @@ TEST_F(ModelTest, MissingInSystemListsEntriesWithoutAQueue) {
     EXPECT_EQ(listedMissing(m), (std::vector<std::string>{"One", "Three"}));
     setQueues({"Zavren_Orlix", "Zavren_Orlix_2", "Zavren_Orlix_3"});
     steady_ = steady_ + 4.9;
-    EXPECT_EQ(listedMissing(m), (std::vector<std::string>{"One", "Three"}));  // reused list
+    EXPECT_EQ(listedMissing(m), (std::vector<std::string>{"One", "Three"})); // reused list
     EXPECT_EQ(lpstatCalls(), 1);
     steady_ = steady_ + 0.1;
     EXPECT_TRUE(listedMissing(m).empty());
     EXPECT_EQ(lpstatCalls(), 2);
 }
 
-}  // namespace
-}  // namespace orlix::testing
+} // namespace
+} // namespace orlix::testing

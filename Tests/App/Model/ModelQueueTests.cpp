@@ -17,14 +17,14 @@ protected:
     void useLister(const std::string& path, std::chrono::milliseconds limit = Cups::listerTimeLimit) {
         cups_->tools().listerPath = path;
         cups_->tools().listerLimit = limit;
-        steady_ = steady_ + Cups::listReuseSeconds;  // the list in hand is old now
+        steady_ = steady_ + Cups::listReuseSeconds; // the list in hand is old now
     }
 };
 
 // Every way a listing can fail to tell which queues exist.
 struct Unknowable {
     const char* name;
-    const char* body;  // the script; empty: no lister at all
+    const char* body; // the script; empty: no lister at all
 };
 
 const Unknowable unknowables[] = {
@@ -71,10 +71,10 @@ TEST_F(ModelQueues, AListThatCannotBeReadShowsNothingMissingAndKeepsTheLastGoodO
         useLister(bad, shortLimit);
         EXPECT_EQ(listedMissing(m), std::vector<std::string>{"Two"});
         EXPECT_TRUE(m.queuesKnown());
-        EXPECT_GT(m.rev(), rev);  // the listing that could not tell still ended with a revision step
+        EXPECT_GT(m.rev(), rev); // the listing that could not tell still ended with a revision step
         useLister(bad, shortLimit);
         listedMissing(m);
-        EXPECT_EQ(loggedWith("printers: the CUPS queues cannot be listed").size(), 1u);  // once, not at every try
+        EXPECT_EQ(loggedWith("printers: the CUPS queues cannot be listed").size(), 1u); // once, not at every try
         useLister(test::writeFakeLpstat(dir_ / "cups").string());
         setQueues({"Zavren_Orlix", "Zavren_Orlix_2"});
         EXPECT_TRUE(listedMissing(m).empty());
@@ -101,13 +101,14 @@ TEST_F(ModelQueues, TheListerRunsWhileTheMainThreadGoesOn) {
     // The lister answers only once the file "gate" exists, which the main thread makes after asking:
     // a question that waited for the lister would see it time out instead.
     const auto gate = dir_ / "cups" / "gate";
-    useLister(lister("gated", "i=0\nwhile [ ! -e '" + gate.string() +
-                                  "' ] && [ $i -lt 400 ]; do sleep 0.05; i=$((i+1)); done\necho Zavren_Orlix\n"));
+    useLister(lister("gated",
+                     "i=0\nwhile [ ! -e '" + gate.string() +
+                         "' ] && [ $i -lt 400 ]; do sleep 0.05; i=$((i+1)); done\necho Zavren_Orlix\n"));
     cups_->tools().listerLimit = std::chrono::seconds(15);
     Model& m = makeModel();
     m.book()->put(1, "One", "");
     m.book()->put(2, "Two", "");
-    EXPECT_TRUE(m.missingInSystem().empty());  // nothing known yet
+    EXPECT_TRUE(m.missingInSystem().empty()); // nothing known yet
     EXPECT_TRUE(m.queuesListing());
     std::ofstream(gate) << "open";
     EXPECT_EQ(listedMissing(m), std::vector<std::string>{"Two"});
@@ -127,23 +128,24 @@ TEST_F(ModelQueues, EntriesOfOneNameAreToldApartByTheirNumbers) {
 TEST_F(ModelQueues, ASetupEndingDuringAListingListsAgainAtTheNextQuestion) {
     const auto gate = dir_ / "cups" / "gate";
     const auto calls = dir_ / "cups" / "gated-calls";
-    useLister(lister("gated", "echo \"$*\" >> '" + calls.string() + "'\ni=0\nwhile [ ! -e '" + gate.string() +
-                                  "' ] && [ $i -lt 400 ]; do sleep 0.05; i=$((i+1)); done\necho Zavren_Orlix\n"));
+    useLister(lister("gated",
+                     "echo \"$*\" >> '" + calls.string() + "'\ni=0\nwhile [ ! -e '" + gate.string() +
+                         "' ] && [ $i -lt 400 ]; do sleep 0.05; i=$((i+1)); done\necho Zavren_Orlix\n"));
     cups_->tools().listerLimit = std::chrono::seconds(15);
     Model& m = makeModel();
     m.book()->put(1, "One", "");
     m.book()->put(2, "Two", "");
     m.missingInSystem();
-    const auto got = await([&](auto done) { m.install(done); });  // while the listing waits
+    const auto got = await([&](auto done) { m.install(done); }); // while the listing waits
     EXPECT_EQ(got.result, SetupResult::done());
     std::ofstream(gate) << "open";
-    listedMissing(m);                 // the listing from before the install answers
-    EXPECT_EQ(listedMissing(m), std::vector<std::string>{"Two"});  // and a new one ran, with no time gone by
+    listedMissing(m);                                             // the listing from before the install answers
+    EXPECT_EQ(listedMissing(m), std::vector<std::string>{"Two"}); // and a new one ran, with no time gone by
     std::ifstream in(calls);
     int n = 0;
     for (std::string line; std::getline(in, line);) ++n;
     EXPECT_EQ(n, 2);
 }
 
-}  // namespace
-}  // namespace orlix::testing
+} // namespace
+} // namespace orlix::testing

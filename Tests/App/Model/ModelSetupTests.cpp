@@ -13,19 +13,23 @@ struct Answer {
     const char* name;
     Cups::AdminOutcome outcome;
     SetupResult result;
-    const char* logged;  // the result as the log line writes it
+    const char* logged; // the result as the log line writes it
 };
 
 const Answer answers[] = {
     {"exit 0", {true, 0, ""}, SetupResult::done(), "done"},
-    {"exit 1 with a message", {true, 1, "lpadmin: Unable to copy PPD file."},
-     SetupResult::failed("lpadmin: Unable to copy PPD file."), "failed(\"lpadmin: Unable to copy PPD file.\")"},
-    {"exit 126", {true, 126, "Error executing command as another user: Request dismissed"}, SetupResult::declined(),
+    {"exit 1 with a message",
+     {true, 1, "lpadmin: Unable to copy PPD file."},
+     SetupResult::failed("lpadmin: Unable to copy PPD file."),
+     "failed(\"lpadmin: Unable to copy PPD file.\")"},
+    {"exit 126",
+     {true, 126, "Error executing command as another user: Request dismissed"},
+     SetupResult::declined(),
      "declined"},
     {"exit 127", {true, 127, ""}, SetupResult::failed("error 127"), "failed(\"error 127\")"},
 };
 
-using Book = std::vector<std::pair<std::int64_t, std::string>>;  // number and name of each entry
+using Book = std::vector<std::pair<std::int64_t, std::string>>; // number and name of each entry
 using Words = std::vector<std::string>;
 
 Book bookOf(Model& m) {
@@ -156,7 +160,8 @@ TEST_F(ModelTest, RemovingTheLastPrinterOnlyUnbindsIt) {
     drain();
     EXPECT_GE(m.rev(), rev + 1);
     // Only the book's own save may have written a line.
-    for (std::size_t i = lines; i < logLines().size(); ++i) EXPECT_EQ(logLines()[i].rfind("printers: remove", 0), std::string::npos);
+    for (std::size_t i = lines; i < logLines().size(); ++i)
+        EXPECT_EQ(logLines()[i].rfind("printers: remove", 0), std::string::npos);
 }
 
 TEST_F(ModelTest, RemoveAllKeepsTheBookAndDropsTheQueueList) {
@@ -165,7 +170,7 @@ TEST_F(ModelTest, RemoveAllKeepsTheBookAndDropsTheQueueList) {
     m.book()->put(5, "Zavren Orlix (5)", "");
     setQueues({"Zavren_Orlix", "Zavren_Orlix_5"});
     EXPECT_TRUE(listedMissing(m).empty());
-    setQueues({});  // the helper removed them
+    setQueues({}); // the helper removed them
     const auto got = await([&](auto done) { m.removeAll(done); });
     EXPECT_EQ(got.result, SetupResult::done());
     EXPECT_EQ(runner_.runs(), (std::vector<Words>{{cups_->tools().setupHelperPath, "delete", "1", "delete", "5"}}));
@@ -269,7 +274,9 @@ TEST_F(ModelTest, SecondActionWhileOneRunsIsRefused) {
     QEventLoop loop;
     QTimer::singleShot(5000, &loop, &QEventLoop::quit);
     QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] { if (first) loop.quit(); });
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (first) loop.quit();
+    });
     poll.start(5);
     loop.exec();
     EXPECT_EQ(first, SetupResult::done());
@@ -307,7 +314,7 @@ TEST_F(ModelTest, ReplaceBindsAndTrimsTheBindingRequest) {
     const auto rev = m.rev();
     m.replace(1, "new7");
     EXPECT_EQ(m.book()->byNumber(1)->serial, "NEW7");
-    EXPECT_TRUE(m.book()->byNumber(2)->serial.empty());  // taken away from the other entry
+    EXPECT_TRUE(m.book()->byNumber(2)->serial.empty()); // taken away from the other entry
     EXPECT_EQ(m.askWhich(), std::vector<std::string>{"OTHER"});
     EXPECT_EQ(m.bell()->all()[0].state, NoticeState::resolved);
     EXPECT_TRUE(logged("printers: \"Zavren Orlix\" now prints to NEW7"));
@@ -315,5 +322,5 @@ TEST_F(ModelTest, ReplaceBindsAndTrimsTheBindingRequest) {
     EXPECT_TRUE(runner_.runs().empty());
 }
 
-}  // namespace
-}  // namespace orlix::testing
+} // namespace
+} // namespace orlix::testing

@@ -32,9 +32,14 @@ inline std::vector<Hairline> hairlines() {
         const double left = 500 + (i % 2) * 2000, top = 600 + (i / 2) * 3000; // pixels
         // Level: on a band edge, half a pixel either side of one, and at other fractions.
         const double band = bandRows * std::floor((top + 40) / bandRows);
-        const double levels[] = {band, band + 0.5 + 3 * bandRows, band - 0.5 + 6 * bandRows,
-                                 band + 0.25 + 9 * bandRows, band + 0.75 + 12 * bandRows, band + 0.1 + 15 * bandRows};
-        for (const double y : levels) lines.push_back({w, left, y, left + 800, y, name + "level at row " + std::to_string(y)});
+        const double levels[] = {band,
+                                 band + 0.5 + 3 * bandRows,
+                                 band - 0.5 + 6 * bandRows,
+                                 band + 0.25 + 9 * bandRows,
+                                 band + 0.75 + 12 * bandRows,
+                                 band + 0.1 + 15 * bandRows};
+        for (const double y : levels)
+            lines.push_back({w, left, y, left + 800, y, name + "level at row " + std::to_string(y)});
         const double uprights[] = {0, 0.1, 0.25, 0.5, 0.75, 0.9};
         for (int k = 0; k < 6; ++k) {
             const double x = left + 900 + 60 * k + uprights[k];
@@ -43,8 +48,8 @@ inline std::vector<Hairline> hairlines() {
         const double degrees[] = {2, 30, 45, 60, 88, 120, 150};
         for (int k = 0; k < 7; ++k) {
             const double a = degrees[k] * M_PI / 180, cx = left + 700 + 0.37 * k, cy = top + 1500 + 0.61 * k;
-            lines.push_back({w, cx - 500 * std::cos(a), cy - 500 * std::sin(a), cx + 500 * std::cos(a), cy + 500 * std::sin(a),
-                             name + "slanted " + std::to_string(int(degrees[k])) + " degrees"});
+            lines.push_back({w, cx - 500 * std::cos(a), cy - 500 * std::sin(a), cx + 500 * std::cos(a),
+                             cy + 500 * std::sin(a), name + "slanted " + std::to_string(int(degrees[k])) + " degrees"});
         }
     }
     return lines;
@@ -57,7 +62,7 @@ inline std::string hairlineContent(const std::vector<Hairline>& lines) {
     const auto ptY = [](double v) { return std::to_string(sheetHeightPt - v / pxPerPt); };
     for (const Hairline& l : lines)
         content += " " + std::to_string(l.widthPt) + " w " + pt(l.x0) + " " + ptY(l.y0) + " m " + pt(l.x1) + " " +
-                   ptY(l.y1) + " l S";
+            ptY(l.y1) + " l S";
     return content;
 }
 

@@ -19,7 +19,7 @@ inline std::vector<std::string> nestedForms(const std::string& items, int levels
         std::string form;
         for (int i = 0; i < 10; ++i)
             form += "q 1 0 0 1 " + std::to_string(i % 3) + " " + std::to_string(i % 4) + " cm /Fm" +
-                    std::to_string(level - 1) + " Do Q\n";
+                std::to_string(level - 1) + " Do Q\n";
         forms.push_back(form);
     }
     return forms;
@@ -37,7 +37,7 @@ inline std::string tenStrokes() {
     std::string strokes = "0 G 0.5 w\n";
     for (int i = 0; i < 10; ++i)
         strokes += std::to_string(40 + 50 * i) + " " + std::to_string(60 + 70 * i) + " m " +
-                   std::to_string(90 + 50 * i) + " " + std::to_string(100 + 70 * i) + " l S\n";
+            std::to_string(90 + 50 * i) + " " + std::to_string(100 + 70 * i) + " l S\n";
     return strokes;
 }
 

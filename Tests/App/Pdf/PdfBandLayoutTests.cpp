@@ -54,13 +54,18 @@ TEST(PdfBandLayout, ProbeCountsGlyphsPathsAndPictures) {
     const std::string page = "0 0 595.28 841.89";
     const Case cases[] = {
         {"empty", {page, {}, {}, "", {}}, {0, 0, 0}},
-        {"two lines of text", {page, {}, {}, "BT /F1 12 Tf 50 700 Td (Hello) Tj 0 -14 Td (world!) Tj ET", {}}, {11, 0, 0}},
+        {"two lines of text",
+         {page, {}, {}, "BT /F1 12 Tf 50 700 Td (Hello) Tj 0 -14 Td (world!) Tj ET", {}},
+         {11, 0, 0}},
         {"a fill, a stroke and a clip",
          {page, {}, {}, "10 10 100 100 re f 20 20 m 200 300 l S q 0 0 50 50 re W n 5 5 10 10 re f Q", {}},
          {0, 4, 0}},
         {"an image", {page, {}, {}, "q 100 0 0 50 40 40 cm /Im0 Do Q", {grayRamp()}}, {0, 0, 1}},
         {"text, a rule and an image",
-         {page, {}, {}, "BT /F1 9 Tf 50 700 Td (abc) Tj ET 50 690 300 1 re f q 10 0 0 10 0 0 cm /Im0 Do Q",
+         {page,
+          {},
+          {},
+          "BT /F1 9 Tf 50 700 Td (abc) Tj ET 50 690 300 1 re f q 10 0 0 10 0 0 cm /Im0 Do Q",
           {grayRamp()}},
          {3, 1, 1}},
     };
@@ -83,7 +88,7 @@ TinyPage textPage() {
         content += " BT /F1 9 Tf 40 " + std::to_string(y - 62) + " Td";
         for (int line = 0; line < 7; ++line) {
             content += " (The quick brown fox jumps over the lazy dog; body line " + std::to_string(line) +
-                       " of block " + std::to_string(i) + ".) Tj 0 -10.5 Td";
+                " of block " + std::to_string(i) + ".) Tj 0 -10.5 Td";
         }
         content += " ET";
     }

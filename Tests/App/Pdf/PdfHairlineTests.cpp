@@ -23,7 +23,8 @@ bool dark(const GrayImage& image, int64_t x, int64_t y) {
 
 TEST(PdfHairline, EveryThinStrokeLeavesInkAtEveryPixelStep) {
     const std::vector<Hairline> lines = test::hairlines();
-    PdfDocument doc(writeTempFile("hairlines.pdf", tinyPdf({{"0 0 595.28 841.89", {}, {}, test::hairlineContent(lines), {}}})));
+    PdfDocument doc(
+        writeTempFile("hairlines.pdf", tinyPdf({{"0 0 595.28 841.89", {}, {}, test::hairlineContent(lines), {}}})));
     doc.setBanding({100000, false, false});
     const GrayImage whole = doc.renderGray(0, 600);
     ASSERT_EQ(whole.height, 7016);
@@ -31,7 +32,8 @@ TEST(PdfHairline, EveryThinStrokeLeavesInkAtEveryPixelStep) {
         EXPECT_EQ(test::gapsAlong(l, [&](int64_t x, int64_t y) { return dark(whole, x, y); }), 0) << l.what;
     }
     // Cut into bands (upright strokes cross many band edges), the drawing is the same.
-    for (const PdfDocument::Banding banding : {PdfDocument::Banding{test::bandRows, true, false}, PdfDocument::Banding{}}) {
+    for (const PdfDocument::Banding banding :
+         {PdfDocument::Banding{test::bandRows, true, false}, PdfDocument::Banding{}}) {
         doc.setBanding(banding);
         const GrayImage banded = doc.renderGray(0, 600);
         EXPECT_TRUE(banded.pixels == whole.pixels) << "rows " << banding.rows;
@@ -57,8 +59,9 @@ TEST(PdfHairline, StrokesWiderThanAPixelAreNotMadeWider) {
     for (const Case& c : cases) {
         for (int k = 0; k < 6; ++k) {
             const double at = (c.widthPt == 1.0 ? 100 : 400) + 12 * k + offsets[k] / test::pxPerPt; // points
-            content += " " + std::to_string(c.widthPt) + " w 50 " + std::to_string(at) + " m 250 " + std::to_string(at) +
-                       " l S " + std::to_string(at + 100) + " 500 m " + std::to_string(at + 100) + " 700 l S";
+            content += " " + std::to_string(c.widthPt) + " w 50 " + std::to_string(at) + " m 250 " +
+                std::to_string(at) + " l S " + std::to_string(at + 100) + " 500 m " + std::to_string(at + 100) +
+                " 700 l S";
         }
     }
     PdfDocument doc(writeTempFile("widths.pdf", tinyPdf({{"0 0 595.28 841.89", {}, {}, content, {}}})));

@@ -26,7 +26,7 @@ std::string differences(const GrayImage& a, const GrayImage& b) {
         for (int64_t x = 0; x < a.width; ++x) {
             if (a.row(y)[x] != b.row(y)[x] && count++ == 0) {
                 first = "(" + std::to_string(x) + ", " + std::to_string(y) + ") " + std::to_string(a.row(y)[x]) +
-                        " vs " + std::to_string(b.row(y)[x]);
+                    " vs " + std::to_string(b.row(y)[x]);
             }
         }
     }

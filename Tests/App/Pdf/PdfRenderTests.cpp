@@ -44,14 +44,13 @@ double meanGray(const GrayImage& image) {
 }
 
 // A black square 50 pt a side, 20 pt in from the top-left corner of a page of height h.
-std::string topLeftSquare(double h) {
-    return "0 g 20 " + std::to_string(h - 70) + " 50 50 re f";
-}
+std::string topLeftSquare(double h) { return "0 g 20 " + std::to_string(h - 70) + " 50 50 re f"; }
 
 TEST(PdfRender, A4At600DpiHasTheExactRoundedSize) {
-    PdfDocument doc(writeTempFile("a4.pdf", tinyPdf({{"0 0 595.28 841.89", {}, {}, topLeftSquare(841.89), {}},
-                                                     {"0 0 595.28 841.89", {}, 90, "", {}},
-                                                     {"0 0 595.28 841.89", {}, -270, "", {}}})));
+    PdfDocument doc(writeTempFile("a4.pdf",
+                                  tinyPdf({{"0 0 595.28 841.89", {}, {}, topLeftSquare(841.89), {}},
+                                           {"0 0 595.28 841.89", {}, 90, "", {}},
+                                           {"0 0 595.28 841.89", {}, -270, "", {}}})));
     const GrayImage portrait = doc.renderGray(0, 600);
     EXPECT_EQ(portrait.width, 4961);
     EXPECT_EQ(portrait.height, 7016);
@@ -74,8 +73,8 @@ TEST(PdfRender, A4At600DpiHasTheExactRoundedSize) {
 
 TEST(PdfRender, HalvesRoundAwayFromZero) {
     // At 144 dpi a point is two pixels: 100.25 pt is 200.5 px, 50.75 pt is 101.5 px.
-    PdfDocument doc(writeTempFile("halves.pdf", tinyPdf({{"0 0 100.25 50.75", {}, {}, "", {}},
-                                                         {"0 0 50.75 100.25", {}, {}, "", {}}})));
+    PdfDocument doc(writeTempFile(
+        "halves.pdf", tinyPdf({{"0 0 100.25 50.75", {}, {}, "", {}}, {"0 0 50.75 100.25", {}, {}, "", {}}})));
     const GrayImage landscape = doc.renderGray(0, 144);
     EXPECT_EQ(landscape.width, 102);
     EXPECT_EQ(landscape.height, 201);
@@ -128,8 +127,9 @@ TEST(PdfRender, LandscapePagesTurnAQuarterClockwise) {
 
 TEST(PdfRender, RotationNinetyAndMinusTwoSeventyDrawAlike) {
     const std::string content = topLeftSquare(841.89) + " BT /F1 40 Tf 100 400 Td (Rotated) Tj ET";
-    PdfDocument doc(writeTempFile("ninety.pdf", tinyPdf({{"0 0 595.28 841.89", {}, 90, content, {}},
-                                                         {"0 0 595.28 841.89", {}, -270, content, {}}})));
+    PdfDocument doc(writeTempFile(
+        "ninety.pdf",
+        tinyPdf({{"0 0 595.28 841.89", {}, 90, content, {}}, {"0 0 595.28 841.89", {}, -270, content, {}}})));
     const GrayImage a = doc.renderGray(0, 150);
     const GrayImage b = doc.renderGray(1, 150);
     EXPECT_LT(meanGray(a), 255.0);
@@ -164,7 +164,7 @@ std::string firstDifference(const GrayImage& a, const GrayImage& b) {
             if (a.row(y)[x] != b.row(y)[x]) {
                 if (count++ == 0) {
                     first = "(" + std::to_string(x) + ", " + std::to_string(y) + ") " + std::to_string(a.row(y)[x]) +
-                            " vs " + std::to_string(b.row(y)[x]);
+                        " vs " + std::to_string(b.row(y)[x]);
                 }
             }
         }
@@ -196,11 +196,13 @@ TEST(PdfRender, BandsGiveTheOnePieceDrawingByteForByte) {
         ASSERT_EQ(whole.height, 3508);
         EXPECT_LT(meanGray(whole), 250.0);
         for (const PdfDocument::Banding banding :
-             {PdfDocument::Banding{}, PdfDocument::Banding{37, true, false}, PdfDocument::Banding{37, false, false}, PdfDocument::Banding{100000, false, false}, PdfDocument::Banding{1, true, false},
+             {PdfDocument::Banding{}, PdfDocument::Banding{37, true, false}, PdfDocument::Banding{37, false, false},
+              PdfDocument::Banding{100000, false, false}, PdfDocument::Banding{1, true, false},
               PdfDocument::Banding{3507, true, false}}) {
             doc.setBanding(banding);
             const GrayImage banded = doc.renderGray(page, 300);
-            EXPECT_EQ(firstDifference(banded, whole), "none") << "page " << page << " rows " << banding.rows << " parallel " << banding.parallel;
+            EXPECT_EQ(firstDifference(banded, whole), "none")
+                << "page " << page << " rows " << banding.rows << " parallel " << banding.parallel;
         }
     }
 }
@@ -213,15 +215,15 @@ TEST(PdfRender, SlantedEdgesAndLargeGlyphsAreNotShiftedByACut) {
     content += " q 300 420 m 520 420 520 780 300 780 c h W n 0.2 G 0.8 w";
     for (int i = 0; i < 24; ++i) {
         content += " 300 420 m " + std::to_string(300 + 220 * std::cos(i * 0.13)) + " " +
-                   std::to_string(420 + 360 * std::sin(i * 0.13)) + " l";
+            std::to_string(420 + 360 * std::sin(i * 0.13)) + " l";
     }
     content += " S Q";
     // Many small curved blobs: a shifted edge shows on only a few pixels of the many.
     for (int i = 0; i < 400; ++i) {
         const double x = 20 + (i * 37) % 550, yy = 20 + (i * 53) % 800;
         content += " " + std::to_string(x) + " " + std::to_string(yy) + " m " + std::to_string(x + 7.3) + " " +
-                   std::to_string(yy + 19.1) + " " + std::to_string(x + 17.7) + " " + std::to_string(yy - 3.9) + " " +
-                   std::to_string(x + 11.1) + " " + std::to_string(yy + 13.3) + " c h f";
+            std::to_string(yy + 19.1) + " " + std::to_string(x + 17.7) + " " + std::to_string(yy - 3.9) + " " +
+            std::to_string(x + 11.1) + " " + std::to_string(yy + 13.3) + " c h f";
     }
     content += " BT 0 g";
     double y = 60;
@@ -232,11 +234,12 @@ TEST(PdfRender, SlantedEdgesAndLargeGlyphsAreNotShiftedByACut) {
     // Glyphs above about 250 px at 600 dpi are filled as outlines; enough of them to show.
     for (int line = 0; line < 20; ++line) {
         content += " /F1 36 Tf 1 0 0 1 " + std::to_string(5 + line % 3) + " " + std::to_string(20 + line * 40.7) +
-                   " Tm (QUICK BROWN FOX JUMPS OVER) Tj";
+            " Tm (QUICK BROWN FOX JUMPS OVER) Tj";
     }
     content += " ET";
-    PdfDocument doc(writeTempFile("slanted.pdf", tinyPdf({{"0 0 595.28 841.89", {}, {}, content, {}},
-                                                          {"0 0 841.89 595.28", {}, {}, content, {}}})));
+    PdfDocument doc(writeTempFile(
+        "slanted.pdf",
+        tinyPdf({{"0 0 595.28 841.89", {}, {}, content, {}}, {"0 0 841.89 595.28", {}, {}, content, {}}})));
     for (int64_t page : {0, 1}) {
         doc.setBanding({100000, false, false});
         const GrayImage whole = doc.renderGray(page, 600);
@@ -260,8 +263,9 @@ TEST(PdfRender, CmykImagesComeOutAsLightAsTheirRgbTwins) {
         }
     }
     const std::string cover = "q 595.28 0 0 841.89 0 0 cm /Im0 Do Q";
-    PdfDocument doc(writeTempFile("cmyk.pdf", tinyPdf({{"0 0 595.28 841.89", {}, {}, cover, {cmyk}},
-                                                      {"0 0 595.28 841.89", {}, {}, cover, {rgb}}})));
+    PdfDocument doc(writeTempFile(
+        "cmyk.pdf",
+        tinyPdf({{"0 0 595.28 841.89", {}, {}, cover, {cmyk}}, {"0 0 595.28 841.89", {}, {}, cover, {rgb}}})));
     const double fromCmyk = meanGray(doc.renderGray(0, 100));
     const double fromRgb = meanGray(doc.renderGray(1, 100));
     EXPECT_GT(fromRgb, 100.0);
@@ -288,9 +292,10 @@ TEST(PdfRender, StraightGrayMatchesTheRgbPathForGrayAndRgbContent) {
 }
 
 TEST(PdfRender, RenderingIntoAReusedImageKeepsItsStorage) {
-    PdfDocument doc(writeTempFile("reuse.pdf", tinyPdf({busyPage("/DeviceRGB"),
-                                                        {"0 0 841.89 595.28", {}, {}, topLeftSquare(595.28), {}},
-                                                        {"0 0 300 400", {}, {}, "0 g 0 0 300 400 re f", {}}})));
+    PdfDocument doc(writeTempFile("reuse.pdf",
+                                  tinyPdf({busyPage("/DeviceRGB"),
+                                           {"0 0 841.89 595.28", {}, {}, topLeftSquare(595.28), {}},
+                                           {"0 0 300 400", {}, {}, "0 g 0 0 300 400 re f", {}}})));
     GrayImage page;
     doc.renderGrayInto(0, 200, page);
     const uint8_t* storage = page.pixels.data();
@@ -309,9 +314,9 @@ TEST(PdfRender, RendererMessagesGoToTheLogNotStderr) {
     std::vector<std::string> lines;
     testing::internal::CaptureStderr();
     {
-        PdfDocument doc(writeTempFile("broken.pdf",
-                                      tinyPdf({{"0 0 200 200", {}, {}, "0 g 10 10 50 50 re f /NoSuchImage Do", {}}})),
-                        [&](const std::string& line) { lines.push_back(line); });
+        PdfDocument doc(
+            writeTempFile("broken.pdf", tinyPdf({{"0 0 200 200", {}, {}, "0 g 10 10 50 50 re f /NoSuchImage Do", {}}})),
+            [&](const std::string& line) { lines.push_back(line); });
         const GrayImage image = doc.renderGray(0, 72);
         EXPECT_EQ(image.row(170)[20], 0); // what could be drawn was drawn
     }

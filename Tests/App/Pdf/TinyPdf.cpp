@@ -45,7 +45,7 @@ std::string tinyPdf(const std::vector<TinyPage>& pages, const std::vector<std::s
             dict += " /Rotate " + std::to_string(*page.rotate);
         }
         dict += " /Resources << /Font << /F1 3 0 R >> /XObject << " + xobjects + ">> >> /Contents " +
-                std::to_string(pageNo + 1) + " 0 R >>";
+            std::to_string(pageNo + 1) + " 0 R >>";
         objects.push_back(dict);
         objects.push_back(stream("", page.content));
         for (const TinyImage& image : page.images) {
@@ -73,9 +73,9 @@ std::string tinyPdf(const std::vector<TinyPage>& pages, const std::vector<std::s
         out += line;
     }
     out += "trailer\n<< /Size " + std::to_string(objects.size() + 1) +
-           " /Root 1 0 R /ID [<0123456789abcdef0123456789abcdef> <0123456789abcdef0123456789abcdef>] >>\n"
-           "startxref\n" +
-           std::to_string(xref) + "\n%%EOF\n";
+        " /Root 1 0 R /ID [<0123456789abcdef0123456789abcdef> <0123456789abcdef0123456789abcdef>] >>\n"
+        "startxref\n" +
+        std::to_string(xref) + "\n%%EOF\n";
     return out;
 }
 

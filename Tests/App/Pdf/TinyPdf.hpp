@@ -18,7 +18,7 @@ struct TinyPage {
     std::string mediaBox = "0 0 595.28 841.89";
     std::optional<std::string> cropBox;
     std::optional<int> rotate;
-    std::string content;            // the content stream; /F1 is Helvetica, images are /Im0, /Im1 ...
+    std::string content; // the content stream; /F1 is Helvetica, images are /Im0, /Im1 ...
     std::vector<TinyImage> images;
 };
 

@@ -26,9 +26,7 @@ struct RealDocument {
     const char* path;
 };
 
-void PrintTo(const RealDocument& d, std::ostream* os) {
-    *os << d.path;
-}
+void PrintTo(const RealDocument& d, std::ostream* os) { *os << d.path; }
 
 // A text manual, and a guide with boxed diagrams, tables, photographs and ink near its edges.
 const RealDocument documents[] = {
@@ -36,16 +34,14 @@ const RealDocument documents[] = {
     {"guide", "/usr/share/doc/ghostscript/GS9_Color_Management.pdf"},
 };
 
-bool havePdftoppm() {
-    return std::system("pdftoppm -v >/dev/null 2>&1") == 0;
-}
+bool havePdftoppm() { return std::system("pdftoppm -v >/dev/null 2>&1") == 0; }
 
 // Poppler's drawing of page `page` (from 1) at 600 dpi, 8-bit gray, read from its standard output.
 // Annotations stay hidden: the borders poppler draws around links are for the screen and are not
 // printed.
 GrayImage popplerPage(const std::string& pdf, int page) {
     const std::string command = "pdftoppm -r 600 -gray -hide-annotations -singlefile -f " + std::to_string(page) +
-                                " -l " + std::to_string(page) + " '" + pdf + "' 2>/dev/null";
+        " -l " + std::to_string(page) + " '" + pdf + "' 2>/dev/null";
     std::FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe) return {};
     GrayImage image = readPgm(pipe);
@@ -85,11 +81,11 @@ TEST_P(RealDocumentInk, EveryPageShowsTheInkOfAnIndependentDrawing) {
 
         const GrayImage reference = popplerPage(d.path, static_cast<int>(i + 1));
         ASSERT_GT(reference.width, 0) << "pdftoppm drew nothing";
-        const InkLoss loss = inkLost(reference, printer.printed()[static_cast<size_t>(i)], *paper, mode,
-                                     options.fullBleedMarginMm);
+        const InkLoss loss =
+            inkLost(reference, printer.printed()[static_cast<size_t>(i)], *paper, mode, options.fullBleedMarginMm);
         if (loss.missingBlocks > 0)
-            std::printf("%s page %lld (%s): %s\n", d.name, static_cast<long long>(i + 1), std::string(rawValue(mode)).c_str(),
-                        loss.text().c_str());
+            std::printf("%s page %lld (%s): %s\n", d.name, static_cast<long long>(i + 1),
+                        std::string(rawValue(mode)).c_str(), loss.text().c_str());
         missing += loss.missingBlocks;
         inkBlocks += loss.inkBlocks;
         lost += loss.lostPixels;

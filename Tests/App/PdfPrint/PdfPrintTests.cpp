@@ -40,7 +40,7 @@ int64_t dotsIn(const PrintedPage& page, int64_t x0, int64_t y0, int64_t x1, int6
 // top-left corner, on a page `h` points high.
 std::string square(double x, double y, double side, double h) {
     return "0 g " + std::to_string(x) + " " + std::to_string(h - y - side) + " " + std::to_string(side) + " " +
-           std::to_string(side) + " re f ";
+        std::to_string(side) + " re f ";
 }
 
 // Pages drawn one at a time on the job's thread (0), or ahead of the session by that many workers,
@@ -126,8 +126,7 @@ void printsEveryPageAsDrawn(int workers) {
     const char* expectedStarts[] = {"job: page 1/8 A4 actual step 0 ", "job: page 2/8 Letter actual step 0 ",
                                     "job: page 3/8 A4 actual step 0 ", "job: page 4/8 A4 fit step 0 "};
     for (const char* start : expectedStarts) {
-        EXPECT_NE(std::find_if(logs.begin(), logs.end(),
-                               [&](const std::string& l) { return l.rfind(start, 0) == 0; }),
+        EXPECT_NE(std::find_if(logs.begin(), logs.end(), [&](const std::string& l) { return l.rfind(start, 0) == 0; }),
                   logs.end())
             << start;
     }
@@ -159,7 +158,8 @@ TEST(PdfPrint, APageAfterALargerPagePrintsAsThatPageAlone) {
     // they do alone.
     const std::string a4 = "0 0 595.28 841.89";
     const TinyPage large{"0 0 841.89 1190.55", {}, {}, "q 841.89 0 0 1190.55 0 0 cm /Im0 Do Q", {cmykImage(96)}};
-    const TinyPage image{a4, {}, {}, "q 300 0 0 200 150 400 cm /Im0 Do Q " + square(100, 100, 80, 841.89), {cmykImage(40)}};
+    const TinyPage image{
+        a4, {}, {}, "q 300 0 0 200 150 400 cm /Im0 Do Q " + square(100, 100, 80, 841.89), {cmykImage(40)}};
     const TinyPage plain{a4, {}, {}, square(300, 500, 120, 841.89) + "BT /F1 20 Tf 90 700 Td (After) Tj ET", {}};
     PdfDocument job(test::writeTempFile("print-after-large.pdf", test::tinyPdf({large, image, plain})));
     PdfDocument alone(test::writeTempFile("print-alone.pdf", test::tinyPdf({image, plain})));
@@ -173,15 +173,17 @@ TEST(PdfPrint, APageAfterALargerPagePrintsAsThatPageAlone) {
         ASSERT_EQ(r.outcome, CaptOutcome::printed) << r.detail;
         ASSERT_EQ(run.printer.printed().size(), 3u);
         for (size_t i = 0; i < 2; ++i) {
-            EXPECT_TRUE(run.printer.printed()[i + 1].raster == expected.printer.printed()[i].raster) << "page " << i + 2;
+            EXPECT_TRUE(run.printer.printed()[i + 1].raster == expected.printer.printed()[i].raster)
+                << "page " << i + 2;
         }
     }
 }
 
 TEST(PdfPrint, PagesDrawnAheadKeepTheJobsPageBudget) {
     // A budget no page fits: every page ends at the last, coarsest step, however it was drawn.
-    const std::string path = test::writeTempFile(
-        "print-budget.pdf", test::tinyPdf({{"0 0 595.28 841.89", {}, {}, square(100, 100, 300, 841.89), {}},
+    const std::string path =
+        test::writeTempFile("print-budget.pdf",
+                            test::tinyPdf({{"0 0 595.28 841.89", {}, {}, square(100, 100, 300, 841.89), {}},
                                            {"0 0 595.28 841.89", {}, {}, "0.5 g 50 50 400 600 re f", {}},
                                            {"0 0 595.28 841.89", {}, {}, square(200, 300, 100, 841.89), {}}}));
     const int last = static_cast<int>(Coarseness::ladder.size()) - 1;
@@ -204,9 +206,10 @@ TEST(PdfPrint, PagesDrawnAheadKeepTheJobsPageBudget) {
 
 TEST(PdfPrint, APdfPageThatCannotBeDrawnFailsTheJobWithItsText) {
     // Page 2 is too large to draw at 600 dpi.
-    const std::string path = test::writeTempFile(
-        "print-too-large.pdf", test::tinyPdf({{"0 0 595.28 841.89", {}, {}, "0 g 100 100 50 50 re f", {}},
-                                              {"0 0 2500 2500", {}, {}, "0 g 10 10 50 50 re f", {}}}));
+    const std::string path =
+        test::writeTempFile("print-too-large.pdf",
+                            test::tinyPdf({{"0 0 595.28 841.89", {}, {}, "0 g 100 100 50 50 re f", {}},
+                                           {"0 0 2500 2500", {}, {}, "0 g 10 10 50 50 re f", {}}}));
     for (const int workers : workerCounts) {
         SCOPED_TRACE("workers " + std::to_string(workers));
         PdfDocument pdf(path);
@@ -224,13 +227,12 @@ TEST(PdfPrint, APdfPageThatCannotBeDrawnFailsTheJobWithItsText) {
 TEST(PdfPrint, ACancelEndsAJobWhosePagesAreBeingDrawnAhead) {
     // Page 2 would take minutes to read; pages 3 and 4 are plain, drawn ahead beside it.
     const std::string plain = square(100, 100, 100, 841.89);
-    const std::string path = test::writeTempFile(
-        "print-cancel-ahead.pdf",
-        test::tinyPdf({{"0 0 595.28 841.89", {}, {}, plain, {}},
-                       {"0 0 595.28 841.89", {}, {}, "/Fm6 Do", {}},
-                       {"0 0 595.28 841.89", {}, {}, plain, {}},
-                       {"0 0 595.28 841.89", {}, {}, plain, {}}},
-                      test::nestedForms(test::tenStrokes(), 7)));
+    const std::string path = test::writeTempFile("print-cancel-ahead.pdf",
+                                                 test::tinyPdf({{"0 0 595.28 841.89", {}, {}, plain, {}},
+                                                                {"0 0 595.28 841.89", {}, {}, "/Fm6 Do", {}},
+                                                                {"0 0 595.28 841.89", {}, {}, plain, {}},
+                                                                {"0 0 595.28 841.89", {}, {}, plain, {}}},
+                                                               test::nestedForms(test::tenStrokes(), 7)));
     for (const int workers : {1, 2, 8}) {
         SCOPED_TRACE("workers " + std::to_string(workers));
         PdfDocument pdf(path);

@@ -18,7 +18,7 @@ constexpr double base = 0;
 struct Row {
     const char* what;
     HeroMode mode;
-    double at;  // seconds after `base` (may be negative, before it)
+    double at; // seconds after `base` (may be negative, before it)
     std::optional<double> glow, light, halo, body, badge, feed, sheetOffset, sheetOpacity;
 };
 
@@ -30,8 +30,28 @@ TEST(HeroLook, PerModeValuesAtPinnedMoments) {
         {"ready half a swell later", HeroMode::ready, 2.6, 1.0, 1.0, 0.6, 1.0, 1.0, 0, {}, 0},
         {"receiving late in its 0.7 s blink", HeroMode::receiving, 0.5, {}, 0.15, 0.6, 1, 1, 0, {}, 0},
         {"receiving early in its blink", HeroMode::receiving, 0.2, {}, 1.0, {}, {}, {}, {}, {}, {}},
-        {"receiving before 2001: the phase stays non-negative", HeroMode::receiving, -0.2, {}, 0.15, {}, {}, {}, {}, {}, {}},
-        {"printing at g 0.8: sheet partly out, feeder half down", HeroMode::printing, 0.8, {}, 0.15, 0.6, 1, 1, 2.5, -9.9584, 1.0},
+        {"receiving before 2001: the phase stays non-negative",
+         HeroMode::receiving,
+         -0.2,
+         {},
+         0.15,
+         {},
+         {},
+         {},
+         {},
+         {},
+         {}},
+        {"printing at g 0.8: sheet partly out, feeder half down",
+         HeroMode::printing,
+         0.8,
+         {},
+         0.15,
+         0.6,
+         1,
+         1,
+         2.5,
+         -9.9584,
+         1.0},
         {"printing at g 0.4: feeder at its lowest", HeroMode::printing, 0.4, {}, 1.0, {}, {}, {}, 5.0, {}, 1.0},
         {"printing at g 0: sheet all inside", HeroMode::printing, 0, 0.6, 1.0, {}, {}, {}, 0.0, -34.0, 1.0},
         {"printing at g 2.3: sheet out, half faded", HeroMode::printing, 2.3, {}, {}, {}, {}, {}, 0.0, 0.0, 0.5},
@@ -71,10 +91,10 @@ TEST(HeroLook, ColoursOfTheGlowLightAndBadgeByMode) {
     const QColor offLight = hexColor(0xFFB8B0BC);
     const ColourRow rows[] = {
         {HeroMode::ready, Zavren::good, Zavren::good, Zavren::good, Zavren::good},
-        {HeroMode::ready, Zavren::bad, Zavren::bad, Zavren::good, Zavren::bad},  // the light is always green
+        {HeroMode::ready, Zavren::bad, Zavren::bad, Zavren::good, Zavren::bad}, // the light is always green
         {HeroMode::printing, Zavren::purple, Zavren::purple, Zavren::purple, Zavren::purple},
         {HeroMode::error, Zavren::bad, Zavren::bad, Zavren::bad, Zavren::bad},
-        {HeroMode::offline, Zavren::bad, Zavren::gray, offLight, Zavren::gray},  // whatever the accent
+        {HeroMode::offline, Zavren::bad, Zavren::gray, offLight, Zavren::gray}, // whatever the accent
     };
     for (const auto& row : rows) {
         const HeroLook look = HeroLook::at({row.mode, row.accent, false, false}, base);
@@ -85,8 +105,8 @@ TEST(HeroLook, ColoursOfTheGlowLightAndBadgeByMode) {
 }
 
 TEST(HeroLook, OnlyPrintingMovesPaper) {
-    for (HeroMode mode : {HeroMode::ready, HeroMode::receiving, HeroMode::waiting, HeroMode::attention,
-                          HeroMode::error, HeroMode::offline}) {
+    for (HeroMode mode : {HeroMode::ready, HeroMode::receiving, HeroMode::waiting, HeroMode::attention, HeroMode::error,
+                          HeroMode::offline}) {
         for (double at : {0.2, 0.8, 2.0}) {
             const HeroLook look = HeroLook::at({mode, Zavren::purple, true, true}, base + at);
             EXPECT_EQ(look.feedOffset, 0) << static_cast<int>(mode);

@@ -66,11 +66,8 @@ TEST(PrinterHero, DesignSpaceScaledByTheTighterSideAndCentred) {
         double scale, dx, dy;
     };
     const Row rows[] = {
-        {{196, 142}, 0.8875, 0.375, 0},  // the hero card's frame: the height decides
-        {{220, 160}, 1, 0, 0},
-        {{440, 160}, 1, 110, 0},
-        {{220, 320}, 1, 0, 80},
-        {{110, 160}, 0.5, 0, 40},
+        {{196, 142}, 0.8875, 0.375, 0}, // the hero card's frame: the height decides
+        {{220, 160}, 1, 0, 0},          {{440, 160}, 1, 110, 0}, {{220, 320}, 1, 0, 80}, {{110, 160}, 0.5, 0, 40},
     };
     for (const auto& row : rows) {
         const QTransform t = PrinterHero::placement(row.frame);
@@ -87,7 +84,8 @@ TEST(PrinterHero, OneMomentGivesOnePicture) {
         EXPECT_EQ(drawn(in, 600'000'123.45, {196, 142}), drawn(in, 600'000'123.45, {196, 142})) << modeName(mode);
     }
     // And the picture does move with the time: the glow swells, the sheet comes out.
-    EXPECT_NE(drawn({HeroMode::ready, Zavren::good, true, false}, 0), drawn({HeroMode::ready, Zavren::good, true, false}, 2.6));
+    EXPECT_NE(drawn({HeroMode::ready, Zavren::good, true, false}, 0),
+              drawn({HeroMode::ready, Zavren::good, true, false}, 2.6));
     EXPECT_NE(drawn({HeroMode::printing, Zavren::purple, true, true}, 0.8),
               drawn({HeroMode::printing, Zavren::purple, true, true}, 2.0));
 }
@@ -97,17 +95,30 @@ TEST(PrinterHero, ColoursAtKnownPoints) {
         const char* what;
         HeroInputs in;
         double t;
-        QPointF point;  // design space, drawn at scale 1
+        QPointF point; // design space, drawn at scale 1
         QRgb want;
     };
     const QColor offLight = hexColor(0xFFB8B0BC);
     const Row rows[] = {
-        {"error badge's disc, at full breath", {HeroMode::error, Zavren::bad, true, false}, 0.9, {178, 127}, Zavren::bad.rgb()},
-        {"offline badge grey whatever the accent", {HeroMode::offline, Zavren::bad, false, false}, 0.9, {178, 127},
+        {"error badge's disc, at full breath",
+         {HeroMode::error, Zavren::bad, true, false},
+         0.9,
+         {178, 127},
+         Zavren::bad.rgb()},
+        {"offline badge grey whatever the accent",
+         {HeroMode::offline, Zavren::bad, false, false},
+         0.9,
+         {178, 127},
          Zavren::gray.rgb()},
-        {"ready light green whatever the accent", {HeroMode::ready, Zavren::bad, true, false}, 0, {187.5, 75.5},
+        {"ready light green whatever the accent",
+         {HeroMode::ready, Zavren::bad, true, false},
+         0,
+         {187.5, 75.5},
          Zavren::good.rgb()},
-        {"printed sheet out of the slot at g 2.0", {HeroMode::printing, Zavren::purple, true, true}, 2.0, {155, 112},
+        {"printed sheet out of the slot at g 2.0",
+         {HeroMode::printing, Zavren::purple, true, true},
+         2.0,
+         {155, 112},
          0xFFFFFFFF},
         {"exit slot", {HeroMode::ready, Zavren::good, true, false}, 0, {110, 104}, 0xFF3A2E3F},
         {"label bar", {HeroMode::ready, Zavren::good, true, false}, 0, {39, 72.5}, Zavren::purple.rgb()},
@@ -176,7 +187,7 @@ TEST(PrinterHero, TicksOnlyWhileShown) {
 
 TEST(PrinterHero, ScreenshotsOfTheSevenModes) {
     app();
-    FrameClock::pin(600'000'000.8);  // printing at g 0.8: the sheet half out, the feeder page down
+    FrameClock::pin(600'000'000.8); // printing at g 0.8: the sheet half out, the feeder page down
     for (const char* language : {"en", "ar"}) {
         L10n::shared().setLanguage(language);
         QWidget strip;

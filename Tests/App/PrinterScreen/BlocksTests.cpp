@@ -38,7 +38,7 @@ QRgb onWhite(const QColor& over, double a) {
 
 bool near(QRgb a, QRgb b, int slack = 3) {
     return std::abs(qRed(a) - qRed(b)) <= slack && std::abs(qGreen(a) - qGreen(b)) <= slack &&
-           std::abs(qBlue(a) - qBlue(b)) <= slack;
+        std::abs(qBlue(a) - qBlue(b)) <= slack;
 }
 
 class Blocks : public ::testing::Test {
@@ -89,8 +89,8 @@ TEST_F(Blocks, ARoundIconLooksByHoverAndDanger) {
         const char* name;
         bool danger;
         bool hover;
-        QRgb fill;      // inside the circle, away from the symbol
-        bool redMark;   // the symbol is red rather than purple
+        QRgb fill;    // inside the circle, away from the symbol
+        bool redMark; // the symbol is red rather than purple
     } const cases[] = {
         {"plain, away", false, false, qRgb(255, 255, 255), false},
         {"plain, under the pointer", false, true, Zavren::wash.rgb(), false},
@@ -126,13 +126,14 @@ TEST_F(Blocks, OnlyTheCircleOfARoundIconTakesClicks) {
         host.setLayoutDirection(direction);
         host.resize(40, 30);
         int clicks = 0;
-        auto* icon = new RoundIcon("pencil", "Rename printer", false, [&] { ++clicks; }, &host);
+        auto* icon = new RoundIcon(
+            "pencil", "Rename printer", false, [&] { ++clicks; }, &host);
         host.show();
         const QRectF circle = icon->circle();
         EXPECT_EQ(circle.width(), 24);
         // The 2 points of space are on the leading side.
         EXPECT_EQ(circle.left(), direction == Qt::LeftToRight ? 2 : 0);
-        click(icon, QPoint(static_cast<int>(circle.left()) + 1, 1));  // a corner of the square
+        click(icon, QPoint(static_cast<int>(circle.left()) + 1, 1)); // a corner of the square
         click(icon, QPoint(static_cast<int>(circle.right()) - 2, 22));
         EXPECT_EQ(clicks, 0);
         click(icon, circle.center().toPoint());
@@ -163,7 +164,7 @@ TEST_F(Blocks, AFactCardHasAHairlineUnderEveryRowButTheLast) {
             QWidget* row = card->rowWidget(i);
             ASSERT_NE(row, nullptr);
             EXPECT_GE(row->height(), FactCard::rowHeight);
-            EXPECT_EQ(row->toolTip(), rows[i].value);  // the whole value, however it is cut
+            EXPECT_EQ(row->toolTip(), rows[i].value); // the whole value, however it is cut
             const QPoint under = card->mapTo(&host, row->geometry().bottomLeft() + QPoint(row->width() / 2, 0));
             hairlines += near(colourAt(image, under), Zavren::line.rgb(), 2);
         }
@@ -189,4 +190,4 @@ TEST_F(Blocks, SayTurnsASetupResultIntoAnAlertTitle) {
     EXPECT_NE(L10n::t("setup.declined"), "Nothing changed: administrator permission was not given.");
 }
 
-}  // namespace
+} // namespace

@@ -37,7 +37,7 @@ QStringList texts(const std::vector<ZavrenButton*>& buttons) {
     return t;
 }
 
-}  // namespace
+} // namespace
 
 class Picker : public PrinterTab {
 protected:
@@ -74,7 +74,7 @@ TEST_F(Picker, RowsAndTheirLooks) {
     const Want want[] = {
         {"Desk", "AB12", true, true, true, QString("On show")},
         {"Spare", "No printer assigned yet", false, false, true, std::nullopt},
-        {"Lab", "EF56", false, false, true, std::nullopt},  // bound, unplugged: no chip
+        {"Lab", "EF56", false, false, true, std::nullopt}, // bound, unplugged: no chip
         {"New Orlix printer", "NEW7", false, true, false, QString("New")},
     };
     for (std::size_t i = 0; i < 4; ++i) {
@@ -87,7 +87,7 @@ TEST_F(Picker, RowsAndTheirLooks) {
         EXPECT_EQ(rows[i]->showsDot(), want[i].dot);
         EXPECT_EQ(f.pill ? std::optional<QString>(f.pill->first) : std::nullopt, want[i].pill);
         EXPECT_EQ(rows[i]->tile()->gradient(), want[i].current);
-        hoverOff(rows[i]);  // in a real X server the pointer may rest on a row
+        hoverOff(rows[i]); // in a real X server the pointer may rest on a row
         EXPECT_EQ(rows[i]->background(), want[i].current ? std::optional<QColor>(hexColor(0xFFF6ECF6)) : std::nullopt);
         hoverOn(rows[i]);
         EXPECT_EQ(rows[i]->background(), hexColor(0xFFF3E6F3));
@@ -95,7 +95,7 @@ TEST_F(Picker, RowsAndTheirLooks) {
     }
     EXPECT_EQ(rows[0]->fields().pill->second, Zavren::good);
     EXPECT_EQ(rows[3]->fields().pill->second, Zavren::busy);
-    EXPECT_EQ(rows[1]->fields().dot, Zavren::gray);  // unbound: offline
+    EXPECT_EQ(rows[1]->fields().dot, Zavren::gray); // unbound: offline
     // The pointer over a row survives a revision: the row is kept, not made again.
     hoverOn(rows[2]);
     testPorts_->attach("EF56");
@@ -103,7 +103,7 @@ TEST_F(Picker, RowsAndTheirLooks) {
     settle();
     EXPECT_EQ(list->rows()[2], rows[2]);
     EXPECT_TRUE(rows[2]->hover());
-    EXPECT_TRUE(rows[2]->showsUsb());  // plugged in while the picker is open
+    EXPECT_TRUE(rows[2]->showsUsb()); // plugged in while the picker is open
 
     // A new printer's row only closes the list.
     const auto config = fileText(AppPaths::configFile());
@@ -116,8 +116,8 @@ TEST_F(Picker, ChoosingAPrinter) {
     struct Case {
         const char* name;
         std::int64_t chosen;
-        std::string selectedSerial;   // in config.json afterwards
-        std::int64_t shown;           // the printer the card shows afterwards
+        std::string selectedSerial; // in config.json afterwards
+        std::int64_t shown;         // the printer the card shows afterwards
         bool saved;
     };
     const Case cases[] = {
@@ -164,8 +164,8 @@ TEST_F(Picker, ALongListScrollsInsideTheWindow) {
     ASSERT_NE(list, nullptr);
     Overlay* popover = screen.pickerOverlay();
     const QRect frame = popover->frame()->geometry();
-    const QPoint anchorBottom = screen.currentCard()->nameButton()->mapTo(window_.get(),
-                                                                           QPoint(0, screen.currentCard()->nameButton()->height()));
+    const QPoint anchorBottom = screen.currentCard()->nameButton()->mapTo(
+        window_.get(), QPoint(0, screen.currentCard()->nameButton()->height()));
     EXPECT_EQ(frame.top(), anchorBottom.y());
     EXPECT_LE(frame.bottom(), window_->QWidget::height() - Overlay::margin);
     EXPECT_GE(frame.width(), PickerList::minWidth);
@@ -190,19 +190,30 @@ TEST_F(Picker, ALongListScrollsInsideTheWindow) {
 TEST_F(Picker, TheNewPrinterCard) {
     struct Case {
         const char* name;
-        std::vector<std::string> waiting;   // names of entries without a serial (besides "Desk", which is bound)
-        std::vector<std::string> fresh;     // new serials plugged in
-        QStringList buttons;                // of the first block
+        std::vector<std::string> waiting; // names of entries without a serial (besides "Desk", which is bound)
+        std::vector<std::string> fresh;   // new serials plugged in
+        QStringList buttons;              // of the first block
         std::vector<bool> primary;
         QString subEnd;
     };
     const Case cases[] = {
-        {"two new, one waiting", {"Spare"}, {"NEW1", "NEW2"}, {"Use for “Spare”", "Add as a new printer"}, {true, false},
+        {"two new, one waiting",
+         {"Spare"},
+         {"NEW1", "NEW2"},
+         {"Use for “Spare”", "Add as a new printer"},
+         {true, false},
          "Choose the CUPS printer that prints to it."},
-        {"one new, none waiting", {}, {"NEW1"}, {"Add as a new printer", "Replace an old printer…"}, {true, false},
+        {"one new, none waiting",
+         {},
+         {"NEW1"},
+         {"Add as a new printer", "Replace an old printer…"},
+         {true, false},
          "Add it as another printer, or let it replace one you have."},
-        {"two new, two waiting", {"Spare", "Old"}, {"NEW1", "NEW2"},
-         {"Use for “Spare”", "Use for “Old”", "Add as a new printer"}, {true, true, false},
+        {"two new, two waiting",
+         {"Spare", "Old"},
+         {"NEW1", "NEW2"},
+         {"Use for “Spare”", "Use for “Old”", "Add as a new printer"},
+         {true, true, false},
          "Choose the CUPS printer that prints to it."},
     };
     for (const auto& c : cases) {
@@ -222,7 +233,8 @@ TEST_F(Picker, TheNewPrinterCard) {
         for (const auto& serial : c.fresh) {
             const auto buttons = card->buttons(serial);
             EXPECT_EQ(texts(buttons), c.buttons);
-            for (std::size_t i = 0; i < buttons.size() && i < c.primary.size(); ++i) EXPECT_EQ(buttons[i]->primary(), c.primary[i]);
+            for (std::size_t i = 0; i < buttons.size() && i < c.primary.size(); ++i)
+                EXPECT_EQ(buttons[i]->primary(), c.primary[i]);
             EXPECT_TRUE(card->subText(serial)->text().startsWith(QString("Serial ") + QString::fromStdString(serial)));
             EXPECT_TRUE(card->subText(serial)->text().endsWith(c.subEnd));
         }
@@ -270,7 +282,8 @@ TEST_F(Picker, AddingANewPrinter) {
         const bool done = !c.alert;
         EXPECT_EQ(model_->book()->bySerial("NEW1").has_value(), done);
         EXPECT_EQ(model_->selected()->serial, done ? "NEW1" : "AB12");
-        const std::vector<std::string> stillNew = done ? std::vector<std::string>{"NEW2"} : std::vector<std::string>{"NEW1", "NEW2"};
+        const std::vector<std::string> stillNew =
+            done ? std::vector<std::string>{"NEW2"} : std::vector<std::string>{"NEW1", "NEW2"};
         EXPECT_EQ(card->serials(), stillNew);
         for (auto* b : card->buttons("NEW2")) EXPECT_TRUE(b->isEnabled());
         if (c.alert) {
@@ -310,8 +323,9 @@ TEST_F(Picker, ReplacingAnOldPrinter) {
     ASSERT_NE(ask, nullptr);
     EXPECT_EQ(ask->text(), "Replace an old printer…");
     // The name's own "{1}" stays as typed: placeholders are filled in one pass.
-    EXPECT_EQ(ask->informativeText(), "From now on “Desk {1}” prints to the new printer (serial NEW1) instead of the old "
-                                      "one (serial AB12). Jobs waiting for it go to the new printer.");
+    EXPECT_EQ(ask->informativeText(),
+              "From now on “Desk {1}” prints to the new printer (serial NEW1) instead of the old "
+              "one (serial AB12). Jobs waiting for it go to the new printer.");
     screenshot(*window_, "printer-replace-list-en");
     screenshot(*ask, "printer-replace-ask-en");
     answer(ask, "Cancel");
@@ -342,14 +356,16 @@ TEST_F(Picker, AnUnboundEntryInTheReplaceListShowsADash) {
     QWidget host;
     host.resize(400, 300);
     std::optional<std::int64_t> replaced;
-    auto* list = new ReplaceList(*model_, "NEW1", [&](std::int64_t n) { replaced = n; }, {}, &host);
+    auto* list = new ReplaceList(
+        *model_, "NEW1", [&](std::int64_t n) { replaced = n; }, {}, &host);
     host.show();
     settle();
     EXPECT_EQ(list->row(2)->fields().sub, "No printer assigned yet");
     click(list->row(2));
     QMessageBox* ask = shown(list->confirmation());
     ASSERT_NE(ask, nullptr);
-    EXPECT_TRUE(ask->informativeText().contains("instead of the old one (serial \u2013)")) << ask->informativeText().toStdString();
+    EXPECT_TRUE(ask->informativeText().contains("instead of the old one (serial \u2013)"))
+        << ask->informativeText().toStdString();
     answer(ask, "Replace");
     EXPECT_EQ(replaced, 2);
 }

@@ -123,15 +123,15 @@ protected:
         return {
             {"done", 0, "", std::nullopt},
             {"declined", 126, "", QString("Nothing changed: administrator permission was not given.")},
-            {"failed", 1, error,
-             QString("The printer setup could not be changed:\n") + QString::fromStdString(error)},
+            {"failed", 1, error, QString("The printer setup could not be changed:\n") + QString::fromStdString(error)},
         };
     }
 
     std::vector<std::string> runArgs(std::size_t i) {
         const auto runs = runner_.runs();
-        return i < runs.size() ? std::vector<std::string>(runs[i].begin() + 1, runs[i].end()) : std::vector<std::string>{};
+        return i < runs.size() ? std::vector<std::string>(runs[i].begin() + 1, runs[i].end())
+                               : std::vector<std::string>{};
     }
 };
 
-}  // namespace orlix::views
+} // namespace orlix::views

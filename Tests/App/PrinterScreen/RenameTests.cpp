@@ -20,7 +20,7 @@ QString repeat(const QString& unit, int n) {
     return s;
 }
 
-}  // namespace
+} // namespace
 
 class Rename : public PrinterTab {
 protected:
@@ -70,8 +70,8 @@ TEST_F(Rename, TheNameIsCheckedWhileItIsTyped) {
         {"emptied", "", "0/40", std::nullopt, false, false},
         {"40 characters", repeat("a", 40), "40/40", std::nullopt, true, false},
         {"41 characters", repeat("a", 41), "41/40", QString("At most 40 characters."), false, true},
-        {"40 letters with accents typed as two code points", repeat(QString("e") + QChar(0x0301), 40), "40/40", std::nullopt,
-         true, false},
+        {"40 letters with accents typed as two code points", repeat(QString("e") + QChar(0x0301), 40), "40/40",
+         std::nullopt, true, false},
         {"40 emoji", repeat(QString::fromUtf8("\U0001F5A8\uFE0F"), 40), "40/40", std::nullopt, true, false},
         {"blanks around are neither counted nor a change", "  Desk\t", "4/40", std::nullopt, false, false},
         {"the current name in capitals", "DESK", "4/40", std::nullopt, true, false},
@@ -80,8 +80,8 @@ TEST_F(Rename, TheNameIsCheckedWhileItIsTyped) {
         {"a trailing line break survives the trim", "Desk 2\n", "7/40", chars, false, false},
         {"NUL", QString("Desk") + QChar(0) + "2", "6/40", chars, false, false},
         {"escape", QString("Desk") + QChar(0x1B) + "[2J", "8/40", chars, false, false},
-        {"another printer's name in other case", " front hall ", "10/40", QString("A printer named “front hall” already exists – choose another name."),
-         false, false},
+        {"another printer's name in other case", " front hall ", "10/40",
+         QString("A printer named “front hall” already exists – choose another name."), false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -108,7 +108,7 @@ TEST_F(Rename, SavingAndItsOutcomes) {
     struct Case {
         const char* name;
         int exitCode;
-        std::optional<QString> message;  // none: the sheet closes
+        std::optional<QString> message; // none: the sheet closes
     };
     const Case cases[] = {
         {"done", 0, std::nullopt},
@@ -132,14 +132,17 @@ TEST_F(Rename, SavingAndItsOutcomes) {
         EXPECT_FALSE(sheet->saveButton()->isEnabled());
         EXPECT_FALSE(sheet->cancelButton()->isEnabled());
         EXPECT_FALSE(sheet->field()->isEnabled());
-        QTest::keyClick(screen.renameOverlay(), Qt::Key_Escape);  // no way out while it runs
+        QTest::keyClick(screen.renameOverlay(), Qt::Key_Escape); // no way out while it runs
         EXPECT_NE(screen.renameSheet(), nullptr);
         runner_.release();
         ASSERT_TRUE(runUntil([&] { return !model_->setupRunning(); }));
         settle();
         // The name saved is composed and trimmed.
         EXPECT_EQ(runArgs(runsBefore), (std::vector<std::string>{"rename", "1", "Caf\u00E9 'A'"}));
-        EXPECT_TRUE(logged(std::string("printers: rename 1: ") + (c.exitCode == 0 ? "done" : c.exitCode == 126 ? "declined" : "failed(\"lpadmin: no\")")));
+        EXPECT_TRUE(logged(std::string("printers: rename 1: ") +
+                           (c.exitCode == 0         ? "done"
+                                : c.exitCode == 126 ? "declined"
+                                                    : "failed(\"lpadmin: no\")")));
         if (!c.message) {
             EXPECT_EQ(screen.renameSheet(), nullptr);
             EXPECT_EQ(model_->book()->byNumber(1)->queueName, "Caf\u00E9 'A'");

@@ -19,7 +19,7 @@ struct Shown {
     bool rename = false;
     bool remove = false;
     bool newCard = false;
-    std::optional<std::pair<QString, QString>> install;  // title and button; none: the fact cards
+    std::optional<std::pair<QString, QString>> install; // title and button; none: the fact cards
 };
 
 QString line(const std::vector<QString>& parts) {
@@ -60,7 +60,7 @@ std::map<QString, FactCard::Row> rowsByLabel(FactCard* card) {
     return rows;
 }
 
-}  // namespace
+} // namespace
 
 TEST_F(PrinterTab, WhatTheScreenShowsInEachState) {
     const auto install = std::make_pair(QString("No printer set up yet"), QString("Install"));
@@ -174,7 +174,8 @@ TEST_F(PrinterTab, TheFactCardsFollowThePrinter) {
     EXPECT_EQ(cable["Jobs waiting"].value, "1");
     model_->service()->cancel(job.id);
     testPorts_->releaseAll();
-    ASSERT_TRUE(runUntil([&] { return model_->service()->jobs->get(job.id)->isTerminal(); })) << rawValue(stateOf(job.id));
+    ASSERT_TRUE(runUntil([&] { return model_->service()->jobs->get(job.id)->isTerminal(); }))
+        << rawValue(stateOf(job.id));
 
     // An entry without a serial (the only kind left, so the first one shows): unassigned, not
     // connected, no port, whatever the service knows of the printer still plugged in.
@@ -197,20 +198,21 @@ TEST_F(PrinterTab, TheFactCardsFollowThePrinter) {
 TEST_F(PrinterTab, RemovingAPrinter) {
     struct Case {
         const char* name;
-        int printers;                  // 1 or 2; printer 2 is the one removed when there are two
-        int waitingJobs;               // queued for the printer removed (its printer is unplugged)
-        bool printing;                 // a job of the printer removed prints when ✕ is clicked
-        bool startsDuringQuestion;     // a job starts while the confirmation is open
-        QString confirm;               // the confirm button's text; empty: no confirmation
-        QString textEnd;               // how the confirmation's text ends
-        bool removed;                  // the entry left the book
+        int printers;              // 1 or 2; printer 2 is the one removed when there are two
+        int waitingJobs;           // queued for the printer removed (its printer is unplugged)
+        bool printing;             // a job of the printer removed prints when ✕ is clicked
+        bool startsDuringQuestion; // a job starts while the confirmation is open
+        QString confirm;           // the confirm button's text; empty: no confirmation
+        QString textEnd;           // how the confirmation's text ends
+        bool removed;              // the entry left the book
     };
     const Case cases[] = {
         {"the only printer", 1, 0, false, false, "Unassign", "the next Orlix plugged in is assigned to it.", false},
-        {"one of two with waiting jobs", 2, 3, false, false, "Remove", "\n\n3 job(s) waiting for it will be canceled.", true},
+        {"one of two with waiting jobs", 2, 3, false, false, "Remove", "\n\n3 job(s) waiting for it will be canceled.",
+         true},
         {"while it prints", 2, 0, true, false, "", "", false},
-        {"a job starts during the confirmation", 2, 0, false, true, "Remove", "It will no longer appear in the Print dialog.",
-         false},
+        {"a job starts during the confirmation", 2, 0, false, true, "Remove",
+         "It will no longer appear in the Print dialog.", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -276,7 +278,7 @@ TEST_F(PrinterTab, RemovingAPrinter) {
                 EXPECT_EQ(runArgs(runsBefore), (std::vector<std::string>{"delete", "2"}));
                 EXPECT_TRUE(logged("printers: remove 2: done"));
                 settle();
-                EXPECT_EQ(screen.messageBox(), nullptr);  // done shows nothing
+                EXPECT_EQ(screen.messageBox(), nullptr); // done shows nothing
                 // Its waiting jobs are canceled by the removal.
                 EXPECT_TRUE(runUntil([&] {
                     for (const auto& j : model_->service()->jobs->all()) {
@@ -289,7 +291,7 @@ TEST_F(PrinterTab, RemovingAPrinter) {
         settle();
         EXPECT_EQ(model_->book()->byNumber(gone).has_value(), !c.removed);
         if (!c.removed && c.printers == 1) {
-            EXPECT_EQ(model_->book()->byNumber(1)->serial, "");  // let go of its printer, queue kept
+            EXPECT_EQ(model_->book()->byNumber(1)->serial, ""); // let go of its printer, queue kept
         }
         if (!c.removed && c.printers == 2) {
             EXPECT_EQ(runner_.runs().size(), runsBefore);
@@ -348,7 +350,7 @@ TEST_F(PrinterTab, ASetupOutlivesTheScreenThatStartedIt) {
     settle();
     EXPECT_EQ(content_->printerScreen(), nullptr);
     PrinterScreen& again = showTab();
-    EXPECT_TRUE(again.busy());  // a screen made while a set-up runs offers none
+    EXPECT_TRUE(again.busy()); // a screen made while a set-up runs offers none
     EXPECT_FALSE(again.installCard()->button()->isEnabled());
     const JobRecord job = print(1, "Meanwhile");
     shell_.setTab(0);

@@ -72,12 +72,12 @@ protected:
 };
 
 TEST_F(AboutTab, TheArchiveHoldsTheRecentLogsAndDescribesThePrinters) {
-    const std::string archive = "Zavren-Orlix-log-20260528-2026.zip";   // the test clock's minute
+    const std::string archive = "Zavren-Orlix-log-20260528-2026.zip"; // the test clock's minute
     struct Row {
         const char* name;
         std::function<void()> lay;
         std::set<std::string> entries;
-        std::vector<std::string> printerLines;   // info.txt after its first three lines
+        std::vector<std::string> printerLines; // info.txt after its first three lines
     };
     const Row table[] = {
         {"3- and 10-day-old logs, empty book",
@@ -85,13 +85,15 @@ TEST_F(AboutTab, TheArchiveHoldsTheRecentLogsAndDescribesThePrinters) {
              oldLog("orlix-20260525.log", 3 * day);
              oldLog("orlix-20260518.log", 10 * day);
          },
-         {"orlix-20260525.log", "info.txt"}, {}},
+         {"orlix-20260525.log", "info.txt"},
+         {}},
         {"a log exactly at the cut-off",
          [this] {
              oldLog("orlix-20260521.log", 7 * day);
              oldLog("orlix-20260520.log", 7 * day + 1);
          },
-         {"orlix-20260521.log", "info.txt"}, {}},
+         {"orlix-20260521.log", "info.txt"},
+         {}},
         {"no log folder", [this] { fs::remove_all(*log_->folder()); }, {"info.txt"}, {}},
         // Two new printers and one waiting entry: the service asks which to bind and binds none.
         {"unbound entry and new serials",
@@ -129,7 +131,7 @@ TEST_F(AboutTab, TheArchiveHoldsTheRecentLogsAndDescribesThePrinters) {
     };
     for (const Row& row : table) {
         SCOPED_TRACE(row.name);
-        fs::remove(AppPaths::printersFile());   // each row starts with an empty book
+        fs::remove(AppPaths::printersFile()); // each row starts with an empty book
         makeViewsModel();
         model_->start();
         cups_->dropCache();
@@ -176,7 +178,7 @@ TEST_F(AboutTab, AFailedSaveIsRedAndLeavesNothing) {
     oldLog("orlix-20260528.log", 60);
     struct Row {
         const char* name;
-        std::function<fs::path()> lay;   // answers the Desktop folder
+        std::function<fs::path()> lay; // answers the Desktop folder
         QString note;
     };
     const Row table[] = {
@@ -225,7 +227,7 @@ TEST_F(AboutTab, TwoSavesInOneMinuteLeaveOneArchiveOfTheSecond) {
     click(s.saveButton());
     ASSERT_TRUE(s.note() && s.note()->saved);
     fs::remove(fs::path(*log_->folder()) / "orlix-20260527.log");
-    clock_->advance(15);   // 20:26:55, the same minute
+    clock_->advance(15); // 20:26:55, the same minute
     click(s.saveButton());
     ASSERT_TRUE(s.note() && s.note()->saved);
     const auto entries = test::readZip((desktop / "Zavren-Orlix-log-20260528-2026.zip").string());
@@ -329,7 +331,8 @@ TEST_F(AboutTab, InstallNowAppearsForAnUpdateWaitingForAnAdministratorAndStartsI
     screenshot(*screen_, "about-install-now-en");
     const QImage picture = grabbed(*screen_);
     const QPoint dot = screen_->statusDot()->mapTo(screen_.get(), screen_->statusDot()->rect().center());
-    EXPECT_EQ(colourAt(picture, dot), Zavren::info.rgba()) << std::hex << colourAt(picture, dot) << " at " << dot.x() << "," << dot.y();
+    EXPECT_EQ(colourAt(picture, dot), Zavren::info.rgba())
+        << std::hex << colourAt(picture, dot) << " at " << dot.x() << "," << dot.y();
     EXPECT_TRUE(rig.admin_->runs.empty());
 
     click(screen_->installNowButton());

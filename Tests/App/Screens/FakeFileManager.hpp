@@ -12,7 +12,7 @@ class FakeFileManager : public QObject {
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.FileManager1")
 
 public:
-    QStringList shown;   // the addresses of every ShowItems call, in order
+    QStringList shown; // the addresses of every ShowItems call, in order
 
 public slots:
     void ShowItems(const QStringList& uris, const QString& startupId) {

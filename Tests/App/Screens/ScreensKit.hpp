@@ -21,7 +21,8 @@ class ScreensTest : public ViewsTest {
 protected:
     void SetUp() override {
         ViewsTest::SetUp();
-        for (const char* name : {"HOME", "XDG_CONFIG_HOME", "DBUS_SESSION_BUS_ADDRESS", "TMPDIR"}) saved_[name] = qgetenv(name);
+        for (const char* name : {"HOME", "XDG_CONFIG_HOME", "DBUS_SESSION_BUS_ADDRESS", "TMPDIR"})
+            saved_[name] = qgetenv(name);
         home_ = dir_ / "home";
         fs::create_directories(home_ / ".config");
         qputenv("HOME", QByteArray::fromStdString(home_.string()));
@@ -41,8 +42,8 @@ protected:
 
     // Names the Desktop in the XDG user folders, as a folder of the home that may or may not exist.
     fs::path nameDesktop(const std::string& relative, bool make) {
-        std::ofstream(home_ / ".config" / "user-dirs.dirs") << "# written by the test\nXDG_DESKTOP_DIR=\"$HOME/"
-                                                             << relative << "\"\n";
+        std::ofstream(home_ / ".config" / "user-dirs.dirs")
+            << "# written by the test\nXDG_DESKTOP_DIR=\"$HOME/" << relative << "\"\n";
         const fs::path desktop = home_ / relative;
         if (make) fs::create_directories(desktop);
         return desktop;

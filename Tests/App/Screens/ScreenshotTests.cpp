@@ -50,7 +50,8 @@ TEST_F(ScreensPictures, SettingsInEnglishAndArabic) {
         // The refused margin's note is red, and the primary Save button is the accent.
         const QImage picture = grabbed(view);
         const QPoint save = s->saveButton()->mapTo(&view, QPoint(4, s->saveButton()->height() / 2));
-        EXPECT_EQ(colourAt(picture, save), Zavren::purple.rgba()) << std::hex << colourAt(picture, save) << " at " << save.x() << "," << save.y();
+        EXPECT_EQ(colourAt(picture, save), Zavren::purple.rgba())
+            << std::hex << colourAt(picture, save) << " at " << save.x() << "," << save.y();
         EXPECT_EQ(s->noteLine()->palette().color(QPalette::WindowText), Zavren::bad);
         // Arabic mirrors the rows: the install button is on the right of the remove button.
         const int installX = s->installButton()->mapTo(&view, QPoint()).x();
@@ -80,7 +81,8 @@ TEST_F(ScreensPictures, AboutWithTheViewerOpenAndEachNoteColour) {
         screenshot(*window_, QString("about-log-saved-bottom-%1").arg(language));
         const QImage picture = grabbed(view);
         const QPoint tinted = s->logViewer()->mapTo(&view, QPoint(3, s->logViewer()->height() / 2));
-        EXPECT_EQ(colourAt(picture, tinted), Zavren::tint.rgba()) << std::hex << colourAt(picture, tinted) << " at " << tinted.x() << "," << tinted.y();
+        EXPECT_EQ(colourAt(picture, tinted), Zavren::tint.rgba())
+            << std::hex << colourAt(picture, tinted) << " at " << tinted.x() << "," << tinted.y();
 
         nameDesktop("Gone", false);
         click(s->saveButton());

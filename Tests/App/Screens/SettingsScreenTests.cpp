@@ -55,12 +55,30 @@ TEST_F(SettingsTab, TheQueueCardFollowsTheBookAndTheQueuesOfCups) {
     const Row table[] = {
         {"empty book", {}, {}, false, "No printer queue installed yet.", true, "Install", false},
         {"one present", {{1, "Desk"}}, {"Zavren_Orlix"}, false, "Installed: Desk", false, "Install", true},
-        {"two present", {{1, "Desk"}, {2, "Hall"}}, {"Zavren_Orlix", "Zavren_Orlix_2", "Other"}, false,
-         "Installed: Desk, Hall", false, "Install", true},
-        {"one of two missing", {{1, "Desk"}, {2, "Hall"}}, {"Zavren_Orlix"}, false, "Missing in CUPS: Hall – press Repair.",
-         true, "Repair", true},
-        {"both missing", {{1, "Desk"}, {2, "Hall"}}, {"Other"}, false, "Missing in CUPS: Desk, Hall – press Repair.",
-         true, "Repair", false},
+        {"two present",
+         {{1, "Desk"}, {2, "Hall"}},
+         {"Zavren_Orlix", "Zavren_Orlix_2", "Other"},
+         false,
+         "Installed: Desk, Hall",
+         false,
+         "Install",
+         true},
+        {"one of two missing",
+         {{1, "Desk"}, {2, "Hall"}},
+         {"Zavren_Orlix"},
+         false,
+         "Missing in CUPS: Hall – press Repair.",
+         true,
+         "Repair",
+         true},
+        {"both missing",
+         {{1, "Desk"}, {2, "Hall"}},
+         {"Other"},
+         false,
+         "Missing in CUPS: Desk, Hall – press Repair.",
+         true,
+         "Repair",
+         false},
         // CUPS does not answer: a listing that cannot tell calls no queue missing.
         {"scheduler down", {{1, "Desk"}, {2, "Hall"}}, {}, true, "Installed: Desk, Hall", false, "Install", true},
     };
@@ -90,12 +108,12 @@ TEST_F(SettingsTab, TheMarginIsStoredOnlyWhenItIsOneNumberFromZeroToTwenty) {
     struct Row {
         const char* typed;
         std::optional<double> stored;
-        const char* logged;   // the log line's ending
+        const char* logged; // the log line's ending
     };
     const Row table[] = {
         {"2,5", 2.5, "/2.5mm"}, {"20", 20.0, "/20.0mm"}, {"0", 0.0, "/0.0mm"}, {"1e1", 10.0, "/10.0mm"},
-        {"20.5", {}, ""},       {"-1", {}, ""},          {"abc", {}, ""},     {"", {}, ""},
-        {" 5", {}, ""},         {"5 ", {}, ""},          {"nan", {}, ""},     {"inf", {}, ""},
+        {"20.5", {}, ""},       {"-1", {}, ""},          {"abc", {}, ""},      {"", {}, ""},
+        {" 5", {}, ""},         {"5 ", {}, ""},          {"nan", {}, ""},      {"inf", {}, ""},
     };
     makeViewsModel();
     SettingsScreen& s = settings();
@@ -231,8 +249,11 @@ TEST_F(SettingsTab, InstallAndRemoveAllGoThroughTheAdministratorAndShowWhatCameO
     };
     const Row table[] = {
         {"done", {true, 0, ""}, std::nullopt},
-        {"declined", {true, Cups::promptDismissed, ""}, QString("Nothing changed: administrator permission was not given.")},
-        {"failed", {true, 1, "lpadmin: no such device"},
+        {"declined",
+         {true, Cups::promptDismissed, ""},
+         QString("Nothing changed: administrator permission was not given.")},
+        {"failed",
+         {true, 1, "lpadmin: no such device"},
          QString("The printer setup could not be changed:\nlpadmin: no such device")},
     };
     makeViewsModel();

@@ -15,7 +15,7 @@ public:
     UrlCatcher() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open"); }
     ~UrlCatcher() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
 
-    QStringList opened;   // local paths, in order
+    QStringList opened; // local paths, in order
 
 public slots:
     void open(const QUrl& url) { opened << url.toLocalFile(); }

@@ -52,7 +52,7 @@ TEST(RaisedFor, PrintedAndCanceledJobsAreForgottenFailedOnesAreNot) {
     RaisedFor raised;
     raised.react(job(JobState::rendering), true);
     raised.react(job(JobState::queued, "state.paper"), true);
-    raised.react(job(JobState::rendering, "", "j10"), true);  // another id sharing the prefix "j1"
+    raised.react(job(JobState::rendering, "", "j10"), true); // another id sharing the prefix "j1"
     raised.react(job(JobState::printed), true);
     EXPECT_EQ(raised.keys(), (std::set<std::string>{"j10:start"}));
     EXPECT_TRUE(raised.react(job(JobState::rendering), true).start) << "print again offers the window again";

@@ -14,7 +14,7 @@ TEST(SignalQuit, TermAndIntBecomeOneQuitEach) {
         int quits = 0;
         SignalQuit quit([&] { ++quits; });
         ASSERT_TRUE(quit.active());
-        ASSERT_EQ(::raise(sig), 0);  // the default action would end this test program
+        ASSERT_EQ(::raise(sig), 0); // the default action would end this test program
         EXPECT_TRUE(test::runUntil([&] { return quits == 1; })) << sig;
     }
 }

@@ -24,13 +24,15 @@ TEST(Snapshot, FourTabsFourFilesThenTheEnd) {
     // A content that shows the tab, so each file differs.
     auto* content = new QLabel();
     content->setFixedSize(StatusWindow::width, StatusWindow::height);
-    QObject::connect(&shell, &Shell::tabChanged, content, [content](int tab) { content->setText(QString::number(tab)); });
+    QObject::connect(&shell, &Shell::tabChanged, content,
+                     [content](int tab) { content->setText(QString::number(tab)); });
     StatusWindow window(content);
     window.show();
     std::vector<int> tabsSeen;
     QObject::connect(&shell, &Shell::tabChanged, [&](int tab) { tabsSeen.push_back(tab); });
     bool done = false;
-    Snapshot snapshot(shell, content, dir.path(), [&] { done = true; }, 5ms);
+    Snapshot snapshot(
+        shell, content, dir.path(), [&] { done = true; }, 5ms);
     snapshot.start();
     ASSERT_TRUE(test::runUntil([&] { return done; }));
 
@@ -40,7 +42,8 @@ TEST(Snapshot, FourTabsFourFilesThenTheEnd) {
     QImage pictures[4];
     for (int i = 0; i < 4; ++i) {
         ASSERT_TRUE(pictures[i].load(dir.filePath(QStringLiteral("tab%1.png").arg(i)), "PNG"));
-        EXPECT_EQ(pictures[i].size(), QSize(StatusWindow::width, StatusWindow::height) * pictures[i].devicePixelRatio());
+        EXPECT_EQ(pictures[i].size(),
+                  QSize(StatusWindow::width, StatusWindow::height) * pictures[i].devicePixelRatio());
     }
     EXPECT_NE(pictures[0], pictures[1]) << "each file shows its own tab";
     EXPECT_NE(pictures[2], pictures[3]);
@@ -54,7 +57,8 @@ TEST(Snapshot, AFolderThatCannotBeWrittenStillEnds) {
     StatusWindow window(content);
     bool done = false;
     const QString missing = dir.filePath("not/there");
-    Snapshot snapshot(shell, content, missing, [&] { done = true; }, 1ms);
+    Snapshot snapshot(
+        shell, content, missing, [&] { done = true; }, 1ms);
     snapshot.start();
     ASSERT_TRUE(test::runUntil([&] { return done; }));
     EXPECT_FALSE(QDir(missing).exists());

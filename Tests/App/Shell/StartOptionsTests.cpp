@@ -30,9 +30,9 @@ TEST(StartOptions, FirstTab) {
         {{"app"}, std::nullopt, 0},
         {{"app", "--tray"}, std::nullopt, std::nullopt},
         {{"app", "--login"}, std::nullopt, std::nullopt},
-        {{"app", "--login", "--installed"}, std::nullopt, 0},  // after a self-update, never a login launch
+        {{"app", "--login", "--installed"}, std::nullopt, 0}, // after a self-update, never a login launch
         {{"app", "--installed", "--tray"}, std::nullopt, std::nullopt},
-        {{"app", "--login"}, QString("1"), 1},                // startTab wins over a login launch
+        {{"app", "--login"}, QString("1"), 1}, // startTab wins over a login launch
         {{"app"}, QString("2"), 2},
         {{"app"}, QString("7"), 7},
         {{"app"}, QString("-1"), -1},
@@ -43,7 +43,7 @@ TEST(StartOptions, FirstTab) {
         {{"app"}, QString("1.0"), 0},
         {{"app"}, QString(" 1"), 0},
         {{"app"}, QString("-"), 0},
-        {{"app", "-startTab", "1"}, QString("2"), 1},         // the command line overrides the default
+        {{"app", "-startTab", "1"}, QString("2"), 1}, // the command line overrides the default
         {{"app", "-startTab", "x"}, QString("2"), 0},
         {{"app", "--tray", "-startTab", "2"}, std::nullopt, 2},
     };
@@ -51,8 +51,8 @@ TEST(StartOptions, FirstTab) {
         Defaults d;
         if (c.stored) d.settings.setValue("startTab", *c.stored);
         const auto options = StartOptions::read(c.args, d.settings);
-        EXPECT_EQ(options.firstTab(), c.want) << c.args.join(' ').toStdString() << " / "
-                                              << c.stored.value_or("(none)").toStdString();
+        EXPECT_EQ(options.firstTab(), c.want)
+            << c.args.join(' ').toStdString() << " / " << c.stored.value_or("(none)").toStdString();
     }
 }
 

@@ -87,8 +87,7 @@ TEST(Tooltip, CutTo127UserPerceivedCharacters) {
     // "Office - " is 9 characters: a title of 118 fits exactly, one of 119 loses its last character.
     const QString exact = TrayLook::tooltip(office(), state(HeroKind::ready, std::string(118, 'x')), translate);
     EXPECT_EQ(exact, QStringLiteral("Office - ") + QString(118, 'x'));
-    const QString over =
-        TrayLook::tooltip(office(), state(HeroKind::ready, std::string(117, 'x') + "yz"), translate);
+    const QString over = TrayLook::tooltip(office(), state(HeroKind::ready, std::string(117, 'x') + "yz"), translate);
     EXPECT_EQ(over, QStringLiteral("Office - ") + QString(117, 'x') + 'y');
 
     // Letters with combining accents and emoji with modifiers count as one character each, and are never split.

@@ -19,8 +19,9 @@ QColor at(const QImage& image, double x, double y) {
 }
 
 ::testing::AssertionResult near(const QColor& got, const QColor& want, int tolerance = 2) {
-    const bool ok = std::abs(got.red() - want.red()) <= tolerance && std::abs(got.green() - want.green()) <= tolerance &&
-                    std::abs(got.blue() - want.blue()) <= tolerance && std::abs(got.alpha() - want.alpha()) <= tolerance;
+    const bool ok = std::abs(got.red() - want.red()) <= tolerance &&
+        std::abs(got.green() - want.green()) <= tolerance && std::abs(got.blue() - want.blue()) <= tolerance &&
+        std::abs(got.alpha() - want.alpha()) <= tolerance;
     if (ok) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "got " << got.name(QColor::HexArgb).toStdString() << ", want "
                                          << want.name(QColor::HexArgb).toStdString();
@@ -69,9 +70,9 @@ TEST(TrayIcon, TheDotsAreRingedInWhite) {
     test::app();
     const QImage image = TrayIcon::render(36, TrayLook::dotColor(HeroKind::ready), true);
     // At 36 pixels the one-point ring is two pixels wide, between 3 and 4 points from each centre.
-    EXPECT_TRUE(whiteish(at(image, 14.6, 13.5 - 3.5)));   // above the state dot's centre
-    EXPECT_TRUE(whiteish(at(image, 14.6 - 3.5, 13.6)));   // left of it
-    EXPECT_TRUE(whiteish(at(image, 14.6, 4.5 + 3.5)));    // below the bell dot's centre
+    EXPECT_TRUE(whiteish(at(image, 14.6, 13.5 - 3.5))); // above the state dot's centre
+    EXPECT_TRUE(whiteish(at(image, 14.6 - 3.5, 13.6))); // left of it
+    EXPECT_TRUE(whiteish(at(image, 14.6, 4.5 + 3.5)));  // below the bell dot's centre
 }
 
 TEST(TrayIcon, TheIconCarriesBothSizes) {

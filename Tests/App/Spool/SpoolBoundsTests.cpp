@@ -41,8 +41,7 @@ std::string headerLine(std::int64_t size, std::string title = "t") {
 
 // A server on a free port whose take answers "job-N" and counts its calls.
 struct Intake {
-    explicit Intake(SpoolBounds bounds = SpoolBounds::standard())
-        : dir("bounds"), port(test::freeLoopbackPort()) {
+    explicit Intake(SpoolBounds bounds = SpoolBounds::standard()) : dir("bounds"), port(test::freeLoopbackPort()) {
         server = std::make_unique<SpoolServer>(
             (dir.path() / "incoming").string(),
             [this](const SpoolWire::Header&, const std::string&) -> std::optional<std::string> {
@@ -97,7 +96,7 @@ TEST(SpoolBounds, AnotherUsersConnectionIsClosedUnansweredWithOneLogLine) {
 TEST(SpoolBounds, OnlyTheAllowedOwnersAreServed) {
     struct Case {
         const char* why;
-        std::optional<uid_t> owner;  // what the probe says of the peer
+        std::optional<uid_t> owner; // what the probe says of the peer
         std::vector<uid_t> allowed;
         std::string answer;
         std::vector<std::string> log;
@@ -107,7 +106,10 @@ TEST(SpoolBounds, OnlyTheAllowedOwnersAreServed) {
         {"this user", me, {0, me}, "OK job-1\n", {}},
         {"lp, the CUPS backend's user", 7, {0, me, 7}, "OK job-1\n", {}},
         {"a user not in the list", 1234, {0, me, 7}, "", {"W spool: closed a connection from another user (uid 1234)"}},
-        {"an owner that cannot be found", std::nullopt, {0, me, 7}, "",
+        {"an owner that cannot be found",
+         std::nullopt,
+         {0, me, 7},
+         "",
          {"W spool: closed a connection from an unknown user"}},
     };
     for (const auto& c : cases) {
@@ -150,7 +152,7 @@ Trickle trickle(std::uint16_t port, const std::string& bytes, std::chrono::milli
             std::this_thread::sleep_for(pause);
         }
     });
-    result.answer = test::readToEnd(fd);  // ends when the server closes
+    result.answer = test::readToEnd(fd); // ends when the server closes
     result.closedAfter = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
     closed = true;
     writer.join();
@@ -161,7 +163,7 @@ Trickle trickle(std::uint16_t port, const std::string& bytes, std::chrono::milli
 TEST(SpoolBounds, AHeaderTrickledPastItsDeadlineIsCut) {
     Intake intake(narrowed([](SpoolBounds& b) { b.headerWithin = 1000ms; }));
     const std::string header = headerLine(3);
-    const Trickle t = trickle(intake.port, header + "abc", 50ms);  // the header alone would take about 4 s
+    const Trickle t = trickle(intake.port, header + "abc", 50ms); // the header alone would take about 4 s
     EXPECT_EQ(t.answer, "");
     EXPECT_GE(t.closedAfter, 1000ms);
     EXPECT_LT(t.sent, header.size()) << "the server waited for the whole header";
@@ -171,7 +173,7 @@ TEST(SpoolBounds, AHeaderTrickledPastItsDeadlineIsCut) {
 }
 
 TEST(SpoolBounds, AHeaderAtOneBytePerSecondIsCutAtTenSeconds) {
-    Intake intake;  // the application's own bounds
+    Intake intake; // the application's own bounds
     const std::string header = headerLine(3);
     const Trickle t = trickle(intake.port, header + "abc", 1000ms);
     EXPECT_EQ(t.answer, "");
@@ -188,7 +190,7 @@ TEST(SpoolBounds, AHeaderInTimeStillCountsWhenItsBytesArriveSlowly) {
 }
 
 TEST(SpoolBounds, TheConnectionAfterTheLimitIsAnsweredBusy) {
-    Intake intake;  // 16 at once
+    Intake intake; // 16 at once
     ASSERT_TRUE(intake.started);
     std::vector<int> idle;
     for (int i = 0; i < 16; ++i) idle.push_back(test::connectLoopback(intake.port));
@@ -296,8 +298,7 @@ public:
             opened = 1;
             (void)::write(ready[1], &opened, 1);
             char byte = 0;
-            while (::read(stop[0], &byte, 1) < 0 && errno == EINTR) {
-            }
+            while (::read(stop[0], &byte, 1) < 0 && errno == EINTR) {}
             ::_exit(0);
         }
         ::close(ready[1]);
@@ -346,5 +347,5 @@ TEST(SpoolBounds, ElevenHundredIdleConnectionsDoNotKeepAGoodJobOut) {
     for (const auto& line : log.lines()) EXPECT_EQ(line.find("accept failed"), std::string::npos) << line;
 }
 
-}  // namespace
-}  // namespace orlix
+} // namespace
+} // namespace orlix

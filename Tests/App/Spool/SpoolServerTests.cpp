@@ -123,7 +123,8 @@ TEST(SpoolServer, StoresAGoodJobAndAnswersWithTheIdFromTake) {
     const auto calls = rig.takeCalls();
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_TRUE(calls[0].onMainThread);
-    EXPECT_EQ(calls[0].header, *SpoolWire::decode(headerLine(3, 1000, "Q3/Q4").substr(0, headerLine(3, 1000, "Q3/Q4").size() - 1)));
+    EXPECT_EQ(calls[0].header,
+              *SpoolWire::decode(headerLine(3, 1000, "Q3/Q4").substr(0, headerLine(3, 1000, "Q3/Q4").size() - 1)));
     EXPECT_TRUE(calls[0].fileExisted);
     EXPECT_TRUE(calls[0].fileBytes == doc);
 
@@ -146,9 +147,9 @@ TEST(SpoolServer, StoresAGoodJobAndAnswersWithTheIdFromTake) {
 
 struct WireCase {
     const char* why;
-    std::string bytes;            // what the backend sends
-    bool endSending;              // then ends its sending side
-    std::string answer;           // what it reads back before the close ("" for none)
+    std::string bytes;  // what the backend sends
+    bool endSending;    // then ends its sending side
+    std::string answer; // what it reads back before the close ("" for none)
     std::size_t takeCalls;
     std::vector<std::string> log; // lines after the listening line
 };
@@ -163,16 +164,32 @@ TEST(SpoolServer, WireCasesTable) {
         {"header too long", tooLong, false, "ERR header too long\n", 0, {}},
         {"header too long, then more", tooLong + "\n" + headerLine(1, 5), false, "ERR header too long\n", 0, {}},
         {"header of exactly 8192 bytes", exact + "12345", false, "OK 20250101-1\n", 1, {}},
-        {"not a job header", "hello\n", false, "ERR not a job header\n", 0,
+        {"not a job header",
+         "hello\n",
+         false,
+         "ERR not a job header\n",
+         0,
          {"W spool: refused a connection that is not a job"}},
-        {"size above the limit", "{\"printer\":1,\"size\":2147483649,\"v\":1}\n", false, "ERR not a job header\n", 0,
+        {"size above the limit",
+         "{\"printer\":1,\"size\":2147483649,\"v\":1}\n",
+         false,
+         "ERR not a job header\n",
+         0,
          {"W spool: refused a connection that is not a job"}},
         {"empty line", "\n", false, "ERR not a job header\n", 0, {"W spool: refused a connection that is not a job"}},
         {"nothing, then close", "", true, "", 0, {}},
         {"header without line feed, then close", headerLine(1, 5).substr(0, 20), true, "", 0, {}},
-        {"body shorter than announced, then close", headerLine(2, 1000) + document(600), true, "", 0,
+        {"body shorter than announced, then close",
+         headerLine(2, 1000) + document(600),
+         true,
+         "",
+         0,
          {"W spool: the backend stopped half-way (600 of 1000 B)"}},
-        {"header only, then close", headerLine(2, 1000), true, "", 0,
+        {"header only, then close",
+         headerLine(2, 1000),
+         true,
+         "",
+         0,
          {"W spool: the backend stopped half-way (0 of 1000 B)"}},
         {"bytes beyond size", headerLine(1, 10) + "0123456789EXTRA BYTES", false, "OK 20250101-1\n", 1, {}},
     };
@@ -182,7 +199,7 @@ TEST(SpoolServer, WireCasesTable) {
         ASSERT_TRUE(rig.started);
         log.clear();
         EXPECT_EQ(rig.exchange(c.bytes, c.endSending), c.answer) << c.why;
-        rig.server.reset();  // waits for the connection thread, so the log and folder are final
+        rig.server.reset(); // waits for the connection thread, so the log and folder are final
         EXPECT_EQ(rig.takeCalls().size(), c.takeCalls) << c.why;
         EXPECT_EQ(log.lines(), c.log) << c.why;
         const auto files = rig.stored();
@@ -195,8 +212,8 @@ TEST(SpoolServer, WireCasesTable) {
 }
 
 TEST(SpoolServer, ExactlySizeBytesAreStoredAcrossTheBufferBoundary) {
-    for (const std::size_t size : {std::size_t{1}, std::size_t{65535}, std::size_t{65536}, std::size_t{65537},
-                                   std::size_t{3 * 65536 + 5}}) {
+    for (const std::size_t size :
+         {std::size_t{1}, std::size_t{65535}, std::size_t{65536}, std::size_t{65537}, std::size_t{3 * 65536 + 5}}) {
         Rig rig;
         const std::string doc = document(size, static_cast<unsigned>(size));
         EXPECT_EQ(rig.exchange(headerLine(1, static_cast<std::int64_t>(size)) + doc + "trailing"), "OK 20250101-1\n");
@@ -259,7 +276,8 @@ TEST(SpoolServer, TwoBackendsAtOnceGetTwoFilesAndTwoIds) {
     first.join();
     second.join();
     EXPECT_NE(a, b);
-    EXPECT_TRUE((a == "OK 20250101-1\n" && b == "OK 20250101-2\n") || (a == "OK 20250101-2\n" && b == "OK 20250101-1\n"))
+    EXPECT_TRUE((a == "OK 20250101-1\n" && b == "OK 20250101-2\n") ||
+                (a == "OK 20250101-2\n" && b == "OK 20250101-1\n"))
         << a << b;
     const auto files = rig.stored();
     ASSERT_EQ(files.size(), 2u);
@@ -322,14 +340,13 @@ TEST(SpoolServer, AHandOffThatIsDroppedLeavesNoFileAndNoAnswer) {
     test::ScratchDir dir("dropped");
     const std::uint16_t port = test::freeLoopbackPort();
     std::atomic<int> takes{0};
-    SpoolServer server(
-        (dir.path() / "incoming").string(),
-        [&](const SpoolWire::Header&, const std::string&) -> std::optional<std::string> {
-            takes++;
-            return "never";
-        },
-        [](std::function<void()> task) { task = nullptr; },  // the main thread went away
-        port);
+    SpoolServer server((dir.path() / "incoming").string(),
+                       [&](const SpoolWire::Header&, const std::string&) -> std::optional<std::string> {
+                           takes++;
+                           return "never";
+                       },
+                       [](std::function<void()> task) { task = nullptr; }, // the main thread went away
+                       port);
     ASSERT_TRUE(server.start());
     const int fd = test::connectLoopback(port);
     test::sendAllTo(fd, headerLine(1, 10) + "0123456789");
@@ -408,5 +425,5 @@ TEST(SpoolServer, RunningOutOfDescriptorsDoesNotEndTheIntake) {
     EXPECT_EQ(rig.exchange(headerLine(1, 3) + "xyz"), "OK 20250101-2\n");
 }
 
-}  // namespace
-}  // namespace orlix
+} // namespace
+} // namespace orlix

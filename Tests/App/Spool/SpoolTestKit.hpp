@@ -79,7 +79,7 @@ public:
     LogLines() {
         Log::setLineWritten([this](const std::string& line) {
             std::lock_guard lock(mutex_);
-            lines_.push_back(line.substr(line.find(' ', line.find(' ') + 1) + 1));  // drop the stamp
+            lines_.push_back(line.substr(line.find(' ', line.find(' ') + 1) + 1)); // drop the stamp
         });
     }
     ~LogLines() { Log::setLineWritten(nullptr); }
@@ -116,4 +116,4 @@ inline int openDescriptors() {
     return n;
 }
 
-}  // namespace orlix::test
+} // namespace orlix::test

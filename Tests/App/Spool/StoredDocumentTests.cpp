@@ -63,5 +63,5 @@ TEST(StoredDocument, CreatesPrivateFilesAndNeverReusesAName) {
     EXPECT_EQ(contents(outside), "keep me");
 }
 
-}  // namespace
-}  // namespace orlix
+} // namespace
+} // namespace orlix

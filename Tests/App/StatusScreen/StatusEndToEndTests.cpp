@@ -83,7 +83,8 @@ TEST_F(StatusEndToEnd, PrintingRisesCancelGreysAtOnce) {
         const int k = count.section('/', 0, 0).toInt();
         const QImage image = row.bar()->grab().toImage();
         const int edge = row.bar()->width() * k / 10;
-        if (k >= 1 && qGreen(image.pixel(edge - 4, 5)) >= 170) misfits.push_back(count.toStdString() + ": no fill before");
+        if (k >= 1 && qGreen(image.pixel(edge - 4, 5)) >= 170)
+            misfits.push_back(count.toStdString() + ": no fill before");
         if (k <= 9 && qGreen(image.pixel(edge + 4, 5)) <= 200) misfits.push_back(count.toStdString() + ": fill beyond");
         ++fractionsSeen;
     };
@@ -91,7 +92,7 @@ TEST_F(StatusEndToEnd, PrintingRisesCancelGreysAtOnce) {
         titles.insert(card().title()->text());
         lookAtBar();
         return card().progress()->isVisible() && record(job.id).pagesPrinted >= 3 &&
-               card().progress()->count()->text().startsWith("3/10");
+            card().progress()->count()->text().startsWith("3/10");
     })) << card().title()->text().toStdString();
     EXPECT_TRUE(misfits.empty()) << ::testing::PrintToString(misfits);
     EXPECT_GE(fractionsSeen, 2);
@@ -140,7 +141,7 @@ TEST_F(StatusEndToEnd, PulledOutAtPageFourThenContinuedWithTheRest) {
     model_->service()->tickUsb();
     ASSERT_TRUE(runUntil([&] { return card().continueButton()->isEnabled(); }));
     const std::size_t before = pagesReceived();
-    const std::int64_t out = record(job.id).pagesPrinted;  // what the stopped record says now
+    const std::int64_t out = record(job.id).pagesPrinted; // what the stopped record says now
     EXPECT_EQ(card().continueButton()->text(), QStringLiteral("Continue from page %1").arg(out + 1));
     click(card().continueButton());
     ASSERT_TRUE(runUntil([&] { return record(job.id).state == JobState::printed; }, std::chrono::seconds(60)));

@@ -18,8 +18,8 @@ struct Want {
     QString title;
     QString sub;
     bool usbFlow = false;
-    std::string live;     // "" for none
-    std::string stopped;  // "" for none
+    std::string live;    // "" for none
+    std::string stopped; // "" for none
     bool continueEnabled = false;
 };
 
@@ -47,8 +47,7 @@ public:
     }
 };
 
-const QString linkLostSub =
-    QStringLiteral("  Check the USB cable and the printer's power, then press Continue.");
+const QString linkLostSub = QStringLiteral("  Check the USB cable and the printer's power, then press Continue.");
 
 } // namespace
 
@@ -67,19 +66,28 @@ TEST_F(StatusModelTest, EmptyBookShowsThePrinterNotPluggedIn) {
 
 TEST_F(StatusModelTest, LiveAndStoppedJobsTitlesAndColours) {
     const Case cases[] = {
-        {"printing its third sheet of ten", true, [](StatusTest& t) { t.put("p", JobState::printing, 2, 10); },
+        {"printing its third sheet of ten",
+         true,
+         [](StatusTest& t) { t.put("p", JobState::printing, 2, 10); },
          {HeroMode::printing, Zavren::purple, "Printing 3/10", "Doc p", true, "p", "", false}},
-        {"after its tenth sheet the first number stays at ten", true,
+        {"after its tenth sheet the first number stays at ten",
+         true,
          [](StatusTest& t) { t.put("p", JobState::printing, 10, 10); },
          {HeroMode::printing, Zavren::purple, "Printing 10/10", "Doc p", true, "p", "", false}},
-        {"a record read back with more printed than pages", true,
+        {"a record read back with more printed than pages",
+         true,
          [](StatusTest& t) { t.put("p", JobState::printing, 14, 10); },
          {HeroMode::printing, Zavren::purple, "Printing 10/10", "Doc p", true, "p", "", false}},
-        {"sending with a known count", true, [](StatusTest& t) { t.put("s", JobState::sending, 3, 10); },
+        {"sending with a known count",
+         true,
+         [](StatusTest& t) { t.put("s", JobState::sending, 3, 10); },
          {HeroMode::receiving, Zavren::info, "Printing 4/10", "Doc s", true, "s", "", false}},
-        {"rendering before its count is known", true, [](StatusTest& t) { t.put("r", JobState::rendering, 0, 0); },
+        {"rendering before its count is known",
+         true,
+         [](StatusTest& t) { t.put("r", JobState::rendering, 0, 0); },
          {HeroMode::receiving, Zavren::info, "Receiving a document", "Doc r", false, "r", "", false}},
-        {"printed on another paper size", true,
+        {"printed on another paper size",
+         true,
          [](StatusTest& t) {
              JobRecord r = t.put("o", JobState::printing, 0, 2);
              r.otherSize = true;
@@ -87,7 +95,8 @@ TEST_F(StatusModelTest, LiveAndStoppedJobsTitlesAndColours) {
          },
          {HeroMode::printing, Zavren::purple, "Printing 1/2", "Doc o  \u00B7  other paper size, printed on A4", true,
           "o", "", false}},
-        {"held with the printer out of paper", true,
+        {"held with the printer out of paper",
+         true,
          [](StatusTest& t) {
              JobRecord r = t.put("h", JobState::held, 1, 3);
              r.stateKey = "state.paper";
@@ -95,16 +104,20 @@ TEST_F(StatusModelTest, LiveAndStoppedJobsTitlesAndColours) {
          },
          {HeroMode::attention, Zavren::busy, "Out of paper",
           "Load paper into the tray, then press the key on the printer.  \u00B7  Doc h", false, "h", "", false}},
-        {"held while printing is paused: no hint, no name", true,
+        {"held while printing is paused: no hint, no name",
+         true,
          [](StatusTest& t) {
              JobRecord r = t.put("h", JobState::held, 1, 3);
              r.stateKey = "state.paused";
              t.store(r);
          },
          {HeroMode::waiting, Zavren::info, "Paused", "", false, "h", "", false}},
-        {"a queued job is not live", true, [](StatusTest& t) { t.put("q", JobState::queued, 0, 0); },
+        {"a queued job is not live",
+         true,
+         [](StatusTest& t) { t.put("q", JobState::queued, 0, 0); },
          {HeroMode::ready, Zavren::good, "Ready to print", "", false, "", "", false}},
-        {"newest job lost its link at 4 of 10, printer on USB", true,
+        {"newest job lost its link at 4 of 10, printer on USB",
+         true,
          [](StatusTest& t) {
              JobRecord r = t.put("f", JobState::failed, 4, 10);
              r.messageKey = "job.linklost";
@@ -112,7 +125,8 @@ TEST_F(StatusModelTest, LiveAndStoppedJobsTitlesAndColours) {
          },
          {HeroMode::error, Zavren::bad, "Connection lost while printing", "4 of 10 sheets printed." + linkLostSub,
           false, "", "f", true}},
-        {"the same with the printer unplugged", false,
+        {"the same with the printer unplugged",
+         false,
          [](StatusTest& t) {
              JobRecord r = t.put("f", JobState::failed, 4, 10);
              r.messageKey = "job.linklost";
@@ -120,7 +134,8 @@ TEST_F(StatusModelTest, LiveAndStoppedJobsTitlesAndColours) {
          },
          {HeroMode::error, Zavren::bad, "Connection lost while printing", "4 of 10 sheets printed." + linkLostSub,
           false, "", "f", false}},
-        {"failed with no sheet out", true,
+        {"failed with no sheet out",
+         true,
          [](StatusTest& t) {
              JobRecord r = t.put("f", JobState::failed, 0, 10);
              r.messageKey = "job.linklost";
@@ -128,21 +143,24 @@ TEST_F(StatusModelTest, LiveAndStoppedJobsTitlesAndColours) {
          },
          {HeroMode::error, Zavren::bad, "Connection lost while printing", "0 of 10 sheets printed." + linkLostSub,
           false, "", "f", true}},
-        {"a render failure is not offered", true,
+        {"a render failure is not offered",
+         true,
          [](StatusTest& t) {
              JobRecord r = t.put("f", JobState::failed, 4, 10);
              r.messageKey = "job.render";
              t.store(r);
          },
          {HeroMode::ready, Zavren::good, "Ready to print", "", false, "", "", false}},
-        {"all sheets out is not offered", true,
+        {"all sheets out is not offered",
+         true,
          [](StatusTest& t) {
              JobRecord r = t.put("f", JobState::failed, 10, 10);
              r.messageKey = "job.linklost";
              t.store(r);
          },
          {HeroMode::ready, Zavren::good, "Ready to print", "", false, "", "", false}},
-        {"document gone is not offered", true,
+        {"document gone is not offered",
+         true,
          [](StatusTest& t) {
              JobRecord r = t.put("f", JobState::failed, 4, 10);
              r.messageKey = "job.linklost";
@@ -150,7 +168,8 @@ TEST_F(StatusModelTest, LiveAndStoppedJobsTitlesAndColours) {
              t.store(r);
          },
          {HeroMode::ready, Zavren::good, "Ready to print", "", false, "", "", false}},
-        {"a newer printed job hides the failed one", true,
+        {"a newer printed job hides the failed one",
+         true,
          [](StatusTest& t) {
              JobRecord r = t.put("f", JobState::failed, 4, 10, 0);
              r.messageKey = "job.stalled";
@@ -158,7 +177,8 @@ TEST_F(StatusModelTest, LiveAndStoppedJobsTitlesAndColours) {
              t.put("n", JobState::printed, 1, 1, 10);
          },
          {HeroMode::ready, Zavren::good, "Ready to print", "", false, "", "", false}},
-        {"a newer job of another printer does not", true,
+        {"a newer job of another printer does not",
+         true,
          [](StatusTest& t) {
              JobRecord r = t.put("f", JobState::failed, 4, 10, 0);
              r.messageKey = "job.interrupted";
@@ -168,7 +188,8 @@ TEST_F(StatusModelTest, LiveAndStoppedJobsTitlesAndColours) {
          {HeroMode::error, Zavren::bad, "Interrupted",
           "4 of 10 sheets printed.  The app stopped while this job was printing. Press Continue to print the rest.",
           false, "", "f", true}},
-        {"a printer in attention is not covered by the stopped card", true,
+        {"a printer in attention is not covered by the stopped card",
+         true,
          [](StatusTest& t) {
              JobRecord q = t.put("q", JobState::queued, 0, 0, 0);
              q.stateKey = "state.paper";
@@ -177,8 +198,8 @@ TEST_F(StatusModelTest, LiveAndStoppedJobsTitlesAndColours) {
              r.messageKey = "job.linklost";
              t.store(r);
          },
-         {HeroMode::attention, Zavren::busy, "Out of paper", "Load paper into the tray, then press the key on the printer.",
-          false, "", "", false}},
+         {HeroMode::attention, Zavren::busy, "Out of paper",
+          "Load paper into the tray, then press the key on the printer.", false, "", "", false}},
     };
     for (const auto& c : cases) {
         makeViewsModel();
@@ -203,11 +224,12 @@ TEST_F(StatusModelTest, FactsAndQueueOfTheSelectedPrinter) {
     put("a", JobState::printed, 2, 2, 0);
     put("b", JobState::printing, 1, 3, 5);
     put("c", JobState::queued, 0, 0, 9);
-    put("x", JobState::queued, 0, 0, 1, 2);  // another printer's
+    put("x", JobState::queued, 0, 0, 1, 2); // another printer's
     const StatusModel s = StatusModel::build(*model_);
     EXPECT_EQ(s.factsLeft, (std::vector<Fact>{{"Printer", "Desk", Zavren::deep}, {"Serial", "AB12", std::nullopt}}));
-    EXPECT_EQ(s.factsRight, (std::vector<Fact>{{"USB", "Connected", hexColor(0xFF1F7A34)},
-                                               {"Today", "3 jobs \u00B7 3 sheets", std::nullopt}}));
+    EXPECT_EQ(s.factsRight,
+              (std::vector<Fact>{{"USB", "Connected", hexColor(0xFF1F7A34)},
+                                 {"Today", "3 jobs \u00B7 3 sheets", std::nullopt}}));
     std::vector<std::string> queue;
     for (const auto& j : s.queue) queue.push_back(j.id);
     EXPECT_EQ(queue, (std::vector<std::string>{"b", "c"})) << "unfinished, oldest first, live included";

@@ -52,8 +52,8 @@ TEST_F(StatusScreenshots, SixStatesInEnglishAndArabic) {
          [](StatusTest& t) {
              t.put("j00", JobState::printing, 1, 4, 0);
              for (int i = 1; i < 12; ++i) {
-                 JobRecord r = t.put("j" + std::to_string(i / 10) + std::to_string(i % 10), JobState::queued, 0,
-                                     i % 3, 60.0 * i);
+                 JobRecord r =
+                     t.put("j" + std::to_string(i / 10) + std::to_string(i % 10), JobState::queued, 0, i % 3, 60.0 * i);
                  if (i == 3) r.startAt = 2;
                  if (i == 5) r.stateKey = "state.busy";
                  t.store(r);

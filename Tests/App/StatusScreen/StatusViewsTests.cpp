@@ -45,9 +45,9 @@ enum class Ink { track, pale, fill };
 // What a pixel of the bar shows: the pale track (or white beside it), the fill at 0.45, or the full fill.
 Ink inkAt(const QImage& image, int x, int y) {
     const int green = qGreen(image.pixel(x, y));
-    if (green >= 205) return Ink::track;   // purple at 34/255 over white: green about 226
-    if (green >= 120) return Ink::pale;    // the fill at 0.45 over the track: about 142..180
-    return Ink::fill;                      // the fill itself: green 0x27..0x60
+    if (green >= 205) return Ink::track; // purple at 34/255 over white: green about 226
+    if (green >= 120) return Ink::pale;  // the fill at 0.45 over the track: about 142..180
+    return Ink::fill;                    // the fill itself: green 0x27..0x60
 }
 
 } // namespace
@@ -59,24 +59,46 @@ TEST_F(StatusViews, ProgressBarFillsItsFractionAndNeverPastItsTrack) {
         const char* what;
         std::int64_t printed, pages;
         Qt::LayoutDirection direction;
-        std::vector<std::tuple<int, int, Ink>> at;  // x, y, what shows there
+        std::vector<std::tuple<int, int, Ink>> at; // x, y, what shows there
     };
     const Row rows[] = {
-        {"no sheet out: the track alone", 0, 10, Qt::LeftToRight, {{8, 5, Ink::track}, {100, 5, Ink::track}, {192, 5, Ink::track}}},
-        {"half way", 5, 10, Qt::LeftToRight, {{8, 5, Ink::fill}, {95, 5, Ink::fill}, {105, 5, Ink::track}, {192, 5, Ink::track}}},
-        {"all out: its rounded end inside the track's", 10, 10, Qt::LeftToRight,
+        {"no sheet out: the track alone",
+         0,
+         10,
+         Qt::LeftToRight,
+         {{8, 5, Ink::track}, {100, 5, Ink::track}, {192, 5, Ink::track}}},
+        {"half way",
+         5,
+         10,
+         Qt::LeftToRight,
+         {{8, 5, Ink::fill}, {95, 5, Ink::fill}, {105, 5, Ink::track}, {192, 5, Ink::track}}},
+        {"all out: its rounded end inside the track's",
+         10,
+         10,
+         Qt::LeftToRight,
          {{8, 5, Ink::fill}, {192, 5, Ink::fill}, {199, 5, Ink::fill}, {199, 1, Ink::track}}},
-        {"more printed than pages: clamped, its rounded end still shows", 14, 10, Qt::LeftToRight,
+        {"more printed than pages: clamped, its rounded end still shows",
+         14,
+         10,
+         Qt::LeftToRight,
          {{8, 5, Ink::fill}, {192, 5, Ink::fill}, {199, 5, Ink::fill}, {199, 1, Ink::track}}},
         {"a negative count: no fill at all", -3, 10, Qt::LeftToRight, {{8, 5, Ink::track}, {192, 5, Ink::track}}},
-        {"page count not known yet: full length and pale", 0, 0, Qt::LeftToRight, {{8, 5, Ink::pale}, {192, 5, Ink::pale}}},
-        {"Arabic: the fill grows from the right", 3, 10, Qt::RightToLeft,
+        {"page count not known yet: full length and pale",
+         0,
+         0,
+         Qt::LeftToRight,
+         {{8, 5, Ink::pale}, {192, 5, Ink::pale}}},
+        {"Arabic: the fill grows from the right",
+         3,
+         10,
+         Qt::RightToLeft,
          {{8, 5, Ink::track}, {130, 5, Ink::track}, {145, 5, Ink::fill}, {192, 5, Ink::fill}, {199, 1, Ink::track}}},
     };
     for (const auto& row : rows) {
         const QImage image = bar(row.printed, row.pages, false, row.direction);
         for (const auto& [x, y, ink] : row.at)
-            EXPECT_EQ(static_cast<int>(inkAt(image, x, y)), static_cast<int>(ink)) << row.what << " at " << x << "," << y;
+            EXPECT_EQ(static_cast<int>(inkAt(image, x, y)), static_cast<int>(ink))
+                << row.what << " at " << x << "," << y;
     }
     EXPECT_EQ(ProgressBar::fraction(14, 10), 1.0);
     EXPECT_EQ(ProgressBar::fraction(-3, 10), 0.0);
@@ -86,9 +108,9 @@ TEST_F(StatusViews, ProgressBarFillsItsFractionAndNeverPastItsTrack) {
 
 TEST_F(StatusViews, TheSweepMovesOnlyWhileDataFlows) {
     // Still: the same pixels at any time. Moving: the pale band sits where the time puts it.
-    FrameClock::pin(0.9);  // p = 0: the band's middle at half the fill
+    FrameClock::pin(0.9); // p = 0: the band's middle at half the fill
     const QImage middle = bar(10, 10, true);
-    FrameClock::pin(1.8 * 0.25);  // p = −0.5: the band's middle at the fill's leading edge
+    FrameClock::pin(1.8 * 0.25); // p = −0.5: the band's middle at the fill's leading edge
     const QImage early = bar(10, 10, true);
     EXPECT_GT(qGreen(middle.pixel(100, 5)), qGreen(middle.pixel(40, 5)) + 20) << "pale at the middle";
     EXPECT_LT(qGreen(early.pixel(100, 5)), qGreen(middle.pixel(100, 5)) - 20) << "the band has moved on";
@@ -176,7 +198,8 @@ TEST_F(StatusViews, QueueOfTwelveJobsNumberedAndScrolling) {
     printer(1, "AB12", "Desk");
     start();
     put("j00", JobState::printing, 1, 4, 0);
-    for (int i = 1; i < 12; ++i) put("j" + std::to_string(i / 10) + std::to_string(i % 10), JobState::queued, 0, 0, 60.0 * i);
+    for (int i = 1; i < 12; ++i)
+        put("j" + std::to_string(i / 10) + std::to_string(i % 10), JobState::queued, 0, 0, 60.0 * i);
     showWindow();
     StatusScreen& screen = *content_->statusScreen();
     EXPECT_TRUE(screen.queueHeader()->badge()->isVisible());
@@ -219,13 +242,15 @@ TEST_F(StatusViews, QueueRowPillsAndDetails) {
         bool live;
         QString pill;
         QColor color;
-        QString detailsHead;  // the details before the time
+        QString detailsHead; // the details before the time
     };
     const Row rows[] = {
-        {"the live job printing", JobState::printing, "", 10, 2, true, "Printing", Zavren::purple, "10 pages  \u00B7  from page 3"},
-        {"the live job held out of paper", JobState::held, "state.paper", 1, 0, true, "Out of paper", Zavren::busy, "1 page"},
-        {"the live job while printing is paused", JobState::printing, "state.paused", 2, 0, true, "Paused", Zavren::purple,
-         "2 pages"},
+        {"the live job printing", JobState::printing, "", 10, 2, true, "Printing", Zavren::purple,
+         "10 pages  \u00B7  from page 3"},
+        {"the live job held out of paper", JobState::held, "state.paper", 1, 0, true, "Out of paper", Zavren::busy,
+         "1 page"},
+        {"the live job while printing is paused", JobState::printing, "state.paused", 2, 0, true, "Paused",
+         Zavren::purple, "2 pages"},
         {"queued on a busy port", JobState::queued, "state.busy", 0, 0, false, "USB port busy", Zavren::gray, ""},
         {"held with no key", JobState::held, "", 0, 0, true, "Held by the printer", Zavren::busy, ""},
         {"queued", JobState::queued, "", 0, 0, false, "Queued", Zavren::gray, ""},
@@ -281,7 +306,7 @@ TEST_F(StatusViews, EmptyQueueShowsTheTrayAndNoBadge) {
 TEST_F(StatusViews, QueueCancelCancelsThatJob) {
     makeViewsModel();
     printer(1, "AB12", "Desk");
-    testPorts_->detach("AB12");  // nothing prints: the job waits in the queue
+    testPorts_->detach("AB12"); // nothing prints: the job waits in the queue
     start();
     showWindow();
     const JobRecord job = print(1, "Waiting letter");
@@ -307,12 +332,14 @@ TEST_F(StatusViews, CardTintAndTitleColourFollowTheStateAndAnEmptySubTakesNoSpac
     const Row rows[] = {
         {"ready", [](StatusTest&) {}, Zavren::good, hexColor(0xFF1F7A34), false},
         {"printing", [](StatusTest& t) { t.put("p", JobState::printing, 1, 3); }, Zavren::purple, Zavren::deep, true},
-        {"a stopped job", [](StatusTest& t) {
+        {"a stopped job",
+         [](StatusTest& t) {
              JobRecord r = t.stored("p");
              r.state = JobState::failed;
              r.messageKey = "job.linklost";
              t.store(r);
-         }, Zavren::bad, Zavren::bad, true},
+         },
+         Zavren::bad, Zavren::bad, true},
     };
     for (const auto& row : rows) {
         row.records(*this);

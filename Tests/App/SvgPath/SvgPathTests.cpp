@@ -20,7 +20,7 @@ void PrintTo(const Element& e, std::ostream* os) {
     const char* names[] = {"move", "line", "cubic", "close"};
     *os << names[static_cast<int>(e.kind)] << "(" << e.to.x << "," << e.to.y << ")";
 }
-}  // namespace orlix::SvgPath
+} // namespace orlix::SvgPath
 
 namespace {
 
@@ -44,22 +44,16 @@ INSTANTIATE_TEST_SUITE_P(
     Texts, Reads,
     ::testing::Values(
         // Numbers repeat the command: after M as lines, relative after a relative m.
-        Case{"M 1,2 3,4", {M(1, 2), L(3, 4)}},
-        Case{"m 1 1 2 2", {M(1, 1), L(3, 3)}},
+        Case{"M 1,2 3,4", {M(1, 2), L(3, 4)}}, Case{"m 1 1 2 2", {M(1, 1), L(3, 3)}},
         // A minus sign starts a new number; an exponent's sign does not.
-        Case{"M0 0L10-5", {M(0, 0), L(10, -5)}},
-        Case{"M 0 0 L 1e1 .5.5", {M(0, 0), L(10, 0.5), L(0.5, 0)}},
+        Case{"M0 0L10-5", {M(0, 0), L(10, -5)}}, Case{"M 0 0 L 1e1 .5.5", {M(0, 0), L(10, 0.5), L(0.5, 0)}},
         Case{"M 0 0 L 1e-3 2e-3-4", {M(0, 0), L(0.001, 0.002), L(-4, 0)}},
-        Case{"M 0 0 L 1.5.5 0", {M(0, 0), L(1.5, 0.5), L(0, 0)}},
-        Case{"M +2 3", {M(2, 3)}},
+        Case{"M 0 0 L 1.5.5 0", {M(0, 0), L(1.5, 0.5), L(0, 0)}}, Case{"M +2 3", {M(2, 3)}},
         // Unreadable collected texts vanish without a trace.
-        Case{"M 1 - 2", {M(1, 2)}},
-        Case{"M 1 . 2", {M(1, 2)}},
-        Case{"M 1e 2 3", {M(2, 3)}},
+        Case{"M 1 - 2", {M(1, 2)}}, Case{"M 1 . 2", {M(1, 2)}}, Case{"M 1e 2 3", {M(2, 3)}},
         Case{"M 1+2 3 4", {M(3, 4)}},
         // After Z a number starts an absolute move, also after a relative z.
-        Case{"M 1 1 Z 2 2", {M(1, 1), Z(1, 1), M(2, 2)}},
-        Case{"m 1 1 z 2 2", {M(1, 1), Z(1, 1), M(2, 2)}},
+        Case{"M 1 1 Z 2 2", {M(1, 1), Z(1, 1), M(2, 2)}}, Case{"m 1 1 z 2 2", {M(1, 1), Z(1, 1), M(2, 2)}},
         Case{"M 1 1 L 3 3 Z L 5 5", {M(1, 1), L(3, 3), Z(1, 1), M(1, 1), L(5, 5)}},
         // Missing numbers read as 0, once.
         Case{"M 5 5 L", {M(5, 5), L(0, 0)}},
@@ -68,20 +62,16 @@ INSTANTIATE_TEST_SUITE_P(
         // No command letter: as if the text began with M.
         Case{"3 4 5 6", {M(3, 4), L(5, 6)}},
         // Letters the reader does not know swallow the next token, then every number up to a command.
-        Case{"Q L 5 5", {}},
-        Case{"S 1 1 L 5 5", {M(0, 0), L(5, 5)}},
+        Case{"Q L 5 5", {}}, Case{"S 1 1 L 5 5", {M(0, 0), L(5, 5)}},
         Case{"M 1 1 \xC3\xA9 9 9 L 2 2", {M(1, 1), L(2, 2)}},
         // CR LF is one character, no separator: the numbers around it are lost together.
-        Case{"M 1 2\r\n3 4 L 5 6", {M(1, 4), L(5, 6)}},
-        Case{"M 1 2\n3 4", {M(1, 2), L(3, 4)}},
+        Case{"M 1 2\r\n3 4 L 5 6", {M(1, 4), L(5, 6)}}, Case{"M 1 2\n3 4", {M(1, 2), L(3, 4)}},
         // Empty, separators only, unreadable only.
         Case{"", {}}, Case{" ,\t\n", {}}, Case{"- . +", {}},
         // Arcs: to the current point nothing; radius 0 a line.
-        Case{"M 3 3 A 5 5 0 0 1 3 3", {M(3, 3)}},
-        Case{"M 3 3 A 0 5 0 0 1 8 3", {M(3, 3), L(8, 3)}},
+        Case{"M 3 3 A 5 5 0 0 1 3 3", {M(3, 3)}}, Case{"M 3 3 A 0 5 0 0 1 8 3", {M(3, 3), L(8, 3)}},
         // Numbers beyond the floating-point range are dropped like unreadable ones.
-        Case{"M 1e999 2 3", {M(2, 3)}},
-        Case{"M 1 1 L -1e400 4 5", {M(1, 1), L(4, 5)}},
+        Case{"M 1e999 2 3", {M(2, 3)}}, Case{"M 1 1 L -1e400 4 5", {M(1, 1), L(4, 5)}},
         Case{"M 0 0 L 1e-400 7", {M(0, 0), L(0, 7)}}));
 
 int pieces(const Path& p) {
@@ -106,9 +96,9 @@ TEST_P(ArcPieces, OnePiecePerQuarterTurnEndingAtTheEndPoint) {
 
 INSTANTIATE_TEST_SUITE_P(Turns, ArcPieces,
                          ::testing::Values(ArcCase{"M 12,2.5 A 9.5,9.5 0 1 1 11.99,2.5 Z", 4},
-                                           ArcCase{"M 10 0 A 10 10 0 0 1 0 10", 1},         // a quarter turn
-                                           ArcCase{"M 10 0 A 10 10 0 0 1 -0.5 9.987", 2},    // a little more
-                                           ArcCase{"M 0 0 A 1 1 0 0 1 10 0", 2},            // a half ellipse
+                                           ArcCase{"M 10 0 A 10 10 0 0 1 0 10", 1},       // a quarter turn
+                                           ArcCase{"M 10 0 A 10 10 0 0 1 -0.5 9.987", 2}, // a little more
+                                           ArcCase{"M 0 0 A 1 1 0 0 1 10 0", 2},          // a half ellipse
                                            ArcCase{"M 0 0 a 5 5 0 1 0 10 0", 2}));
 
 TEST(Arc, AQuarterCircleFollowsTheCircle) {
@@ -151,13 +141,13 @@ class WildArcs : public ::testing::TestWithParam<WildArc> {};
 
 TEST_P(WildArcs, ALineOrNothing) { EXPECT_EQ(SvgPath::parse(GetParam().text), GetParam().expected) << GetParam().text; }
 
-INSTANTIATE_TEST_SUITE_P(
-    Range, WildArcs,
-    ::testing::Values(WildArc{"M 0 0 A 1e300 1e300 0 0 1 1e300 0", {M(0, 0), L(1e300, 0)}},
-                      WildArc{"M 0 0 A 1e-300 1e-300 0 0 1 1e300 1e300", {M(0, 0), L(1e300, 1e300)}},
-                      WildArc{"M 0 0 A 1e-200 1e-200 0 1 1 5 0", {M(0, 0), L(5, 0)}},
-                      WildArc{"M 1e308 0 a 5 5 0 0 1 1e308 0", {M(1e308, 0)}},
-                      WildArc{"M 0 0 A 5 5 1e308 0 1 3 4", {M(0, 0), L(3, 4)}}));
+INSTANTIATE_TEST_SUITE_P(Range, WildArcs,
+                         ::testing::Values(WildArc{"M 0 0 A 1e300 1e300 0 0 1 1e300 0", {M(0, 0), L(1e300, 0)}},
+                                           WildArc{"M 0 0 A 1e-300 1e-300 0 0 1 1e300 1e300",
+                                                   {M(0, 0), L(1e300, 1e300)}},
+                                           WildArc{"M 0 0 A 1e-200 1e-200 0 1 1 5 0", {M(0, 0), L(5, 0)}},
+                                           WildArc{"M 1e308 0 a 5 5 0 0 1 1e308 0", {M(1e308, 0)}},
+                                           WildArc{"M 0 0 A 5 5 1e308 0 1 3 4", {M(0, 0), L(3, 4)}}));
 
 TEST(Arc, WildRotationStillDrawsAtMostFourPieces) {
     // A rotation of 1e300 degrees has a finite sine and cosine: a real arc, within one turn.
@@ -167,4 +157,4 @@ TEST(Arc, WildRotationStillDrawsAtMostFourPieces) {
     EXPECT_NEAR(distance(p.back().to, {3, 4}), 0, 1e-9);
 }
 
-}  // namespace
+} // namespace

@@ -104,10 +104,13 @@ TEST_F(UpdateCheck, BadSignaturesAreRetriedOnceThenRefused) {
     const QByteArray good = sign(manifest);
     QByteArray flipped = good;
     flipped[5] = static_cast<char>(flipped[5] ^ 1);
-    const std::vector<std::pair<const char*, QByteArray>> bad{
-        {"flipped", flipped},       {"63 bytes", good.left(63)},          {"65 bytes", good + 'x'},
-        {"empty", QByteArray()},    {"hex text", good.toHex()},           {"2 KiB", QByteArray(2048, 'x')},
-        {"other text", sign(manifest + " ")}};
+    const std::vector<std::pair<const char*, QByteArray>> bad{{"flipped", flipped},
+                                                              {"63 bytes", good.left(63)},
+                                                              {"65 bytes", good + 'x'},
+                                                              {"empty", QByteArray()},
+                                                              {"hex text", good.toHex()},
+                                                              {"2 KiB", QByteArray(2048, 'x')},
+                                                              {"other text", sign(manifest + " ")}};
     for (const auto& [name, signature] : bad) {
         server_.set("/linux_manifest.json", {200, manifest});
         server_.set("/linux_manifest.json.sig", {200, signature});
@@ -159,14 +162,24 @@ TEST_F(UpdateCheck, FailuresGiveTheirTextAtOnce) {
     };
     const QByteArray manifest = manifestText(newVersion, packageName, digest, 10);
     const std::vector<Case> cases{
-        {"signature status 500", [&] { publish(manifest); server_.set("/linux_manifest.json.sig", {500, "boom"}); },
+        {"signature status 500",
+         [&] {
+             publish(manifest);
+             server_.set("/linux_manifest.json.sig", {500, "boom"});
+         },
          "HTTP 500", 1},
-        {"manifest status 503", [&] { publish(manifest); server_.set("/linux_manifest.json", {503, ""}); }, "HTTP 503", 1},
+        {"manifest status 503",
+         [&] {
+             publish(manifest);
+             server_.set("/linux_manifest.json", {503, ""});
+         },
+         "HTTP 503", 1},
         {"Mac manifest", [&] { publish(manifestText(newVersion, "a.pkg", digest, 10, "ORLIX-MACOS")); },
          "manifest is for product 'ORLIX-MACOS', not ORLIX-LINUX", 1},
         {"not JSON", [&] { publish("[\"ORLIX-LINUX\"]"); }, "manifest is not JSON", 1},
         {"bad size", [&] { publish(manifestText(newVersion, packageName, digest, 0)); }, "bad size 0", 1},
-        {"huge manifest", [&] { publish(QByteArray(70'000, ' ') + manifest); }, "the manifest is larger than 65536 B", 1},
+        {"huge manifest", [&] { publish(QByteArray(70'000, ' ') + manifest); }, "the manifest is larger than 65536 B",
+         1},
     };
     for (const Case& c : cases) {
         c.arrange();

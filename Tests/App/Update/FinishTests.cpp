@@ -118,7 +118,8 @@ TEST_F(UpdateFinish, SwapWaitsForTheProcessToEnd) {
     sleeper.start("/bin/sleep", {"60"});
     ASSERT_TRUE(sleeper.waitForStarted());
     ASSERT_TRUE(QDir().mkpath(QString::fromStdString(path("cache"))));
-    ASSERT_FALSE(UpdatePackage::startScript(path("cache/swap.sh"), UpdatePackage::swapScript(sleeper.processId(), a, false)));
+    ASSERT_FALSE(
+        UpdatePackage::startScript(path("cache/swap.sh"), UpdatePackage::swapScript(sleeper.processId(), a, false)));
     waitFor([] { return false; }, 300);
     EXPECT_EQ(launched(), "(none)") << "nothing moves while the process runs";
     EXPECT_TRUE(QFileInfo::exists(staged.fileName()));
@@ -157,8 +158,8 @@ TEST_F(UpdateFinish, DigestsThatDifferOrAreMissingNeedThePassword) {
         std::optional<std::string> installed;
         std::optional<std::string> incoming;
     };
-    for (const Case& c : {Case{std::nullopt, rootParts}, Case{rootParts, std::nullopt},
-                          Case{rootParts, "5e" + std::string(62, '3')}}) {
+    for (const Case& c :
+         {Case{std::nullopt, rootParts}, Case{rootParts, std::nullopt}, Case{rootParts, "5e" + std::string(62, '3')}}) {
         QFile::remove(QString::fromStdString(path("support/rootparts.sha256")));
         if (c.installed) std::ofstream(path("support/rootparts.sha256")) << *c.installed;
         publishRelease(buildPackage(recipeWith(c.incoming)));
@@ -193,12 +194,14 @@ TEST_F(UpdateFinish, RootInstallRunsTheHelperThenRestarts) {
     ASSERT_EQ(admin_->runs.size(), 1u);
     // The helper is handed the package and the manifest as signed, never a digest to believe.
     const std::string manifestPath = path("cache/update/linux_manifest.json");
-    EXPECT_EQ(admin_->runs[0], (std::vector<std::string>{helperPath_, packagePath(), manifestPath, manifestPath + ".sig"}));
+    EXPECT_EQ(admin_->runs[0],
+              (std::vector<std::string>{helperPath_, packagePath(), manifestPath, manifestPath + ".sig"}));
     const QByteArray published = manifestText(newVersion, packageName, package.sha256, package.bytes.size());
     EXPECT_EQ(readBytes(manifestPath), published.toStdString());
     EXPECT_EQ(readBytes(manifestPath + ".sig"), sign(published).toStdString());
     EXPECT_EQ(lineWhileInstalling, "A required app update (v1.2.0) is being installed automatically — please wait...");
-    EXPECT_EQ(logCount(std::string("I self-update: installing ") + packageName + " with the administrator password"), 1);
+    EXPECT_EQ(logCount(std::string("I self-update: installing ") + packageName + " with the administrator password"),
+              1);
     EXPECT_EQ(quits_, 1);
     ASSERT_TRUE(waitFor([&] { return hasLaunched(); }));
     EXPECT_EQ(launched(), "old --installed\n") << "the restart starts whatever is installed now";

@@ -51,8 +51,8 @@ void TestServer::serve(QTcpSocket* socket) {
         const Answer answer = found == answers_.end() ? Answer{404, "not here", -1, false} : found->second;
         if (answer.silent) return;
         const qint64 length = answer.streamed >= 0 ? answer.streamed : answer.body.size();
-        QByteArray head = "HTTP/1.1 " + QByteArray::number(answer.status) + " X\r\nContent-Length: " +
-                          QByteArray::number(length) + "\r\nConnection: close\r\n\r\n";
+        QByteArray head = "HTTP/1.1 " + QByteArray::number(answer.status) +
+            " X\r\nContent-Length: " + QByteArray::number(length) + "\r\nConnection: close\r\n\r\n";
         socket->write(head);
         if (answer.streamed < 0) {
             socket->write(answer.body);

@@ -15,8 +15,8 @@ namespace orlix::test {
 struct Answer {
     int status = 200;
     QByteArray body;
-    qint64 streamed = -1;   // >= 0: announce and send this many bytes, generated, as the client reads
-    bool silent = false;    // accept the request and never answer
+    qint64 streamed = -1; // >= 0: announce and send this many bytes, generated, as the client reads
+    bool silent = false;  // accept the request and never answer
 };
 
 struct Request {

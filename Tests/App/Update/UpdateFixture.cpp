@@ -82,7 +82,8 @@ void UpdateFixture::SetUp() {
     QDir().mkpath(QString::fromStdString(path("support")));
     runningPath_ = path("bin/zavren-orlix");
     helperPath_ = path("libexec/helper");
-    writeFile(helperPath_, std::string("#!/bin/sh\nexec '") + ORLIX_UPDATE_HELPER_TESTKEY + "' --check-only \"$@\"\n", 0755);
+    writeFile(helperPath_, std::string("#!/bin/sh\nexec '") + ORLIX_UPDATE_HELPER_TESTKEY + "' --check-only \"$@\"\n",
+              0755);
     now_ = std::chrono::system_clock::from_time_t(1'700'000'000); // 22:13 UTC
 
     // A process that has ended, for the scripts to wait on: they then go ahead at once.
@@ -209,16 +210,17 @@ std::string UpdateFixture::publicKeyHex() {
 Package UpdateFixture::buildPackage(const PackageRecipe& recipe) {
     static int serial = 0;
     const std::string root = path("pkg" + std::to_string(++serial));
-    writeFile(root + "/DEBIAN/control", "Package: zavren-orlix\nVersion: " + recipe.version +
-                                            "\nArchitecture: all\nMaintainer: Test <test@example.invalid>\n"
-                                            "Description: updater test package\n");
+    writeFile(root + "/DEBIAN/control",
+              "Package: zavren-orlix\nVersion: " + recipe.version +
+                  "\nArchitecture: all\nMaintainer: Test <test@example.invalid>\n"
+                  "Description: updater test package\n");
     if (recipe.withProgram) writeFile(root + "/usr/bin/zavren-orlix", recipe.programText, 0755);
     else writeFile(root + "/usr/share/doc/zavren-orlix/README", "no program\n");
     if (recipe.rootParts) writeFile(root + "/usr/share/zavren-orlix/rootparts.sha256", *recipe.rootParts);
     const std::string out = root + ".deb";
     QProcess build;
-    build.start("/usr/bin/dpkg-deb", {"--root-owner-group", "-Zgzip", "--build", QString::fromStdString(root),
-                                      QString::fromStdString(out)});
+    build.start("/usr/bin/dpkg-deb",
+                {"--root-owner-group", "-Zgzip", "--build", QString::fromStdString(root), QString::fromStdString(out)});
     build.waitForFinished(30'000);
     EXPECT_EQ(build.exitCode(), 0) << build.readAllStandardError().toStdString();
     const QByteArray bytes = QByteArray::fromStdString(readFile(out));

@@ -26,8 +26,14 @@ struct FakeIntake : PrintIntake {
     int pauses = 0;
     int resumes = 0;
     std::function<void()> onLook; // called at every isIdle
-    void pauseIntake() override { paused = true; ++pauses; }
-    void resumeIntake() override { paused = false; ++resumes; }
+    void pauseIntake() override {
+        paused = true;
+        ++pauses;
+    }
+    void resumeIntake() override {
+        paused = false;
+        ++resumes;
+    }
     bool isIdle() const override {
         if (onLook) onLook();
         return idle;
@@ -53,7 +59,8 @@ struct PackageRecipe {
     std::optional<std::string> rootParts; // the package's rootparts.sha256, none: no such file
 };
 
-inline PackageRecipe recipeWith(std::optional<std::string> rootParts, std::string version = "1.2.0", bool withProgram = true) {
+inline PackageRecipe recipeWith(std::optional<std::string> rootParts, std::string version = "1.2.0",
+                                bool withProgram = true) {
     PackageRecipe recipe;
     recipe.rootParts = std::move(rootParts);
     recipe.version = std::move(version);

@@ -11,7 +11,7 @@ namespace {
 std::mutex busLock;
 std::vector<test::FakeOlu::Printer> bus;
 std::vector<uint64_t> opens;
-}  // namespace
+} // namespace
 
 void test::FakeOlu::set(std::vector<Printer> printers) {
     std::lock_guard<std::mutex> g(busLock);
@@ -52,4 +52,4 @@ olu_dev_t* olu_open(uint64_t id, int* err) {
     return nullptr;
 }
 
-}  // namespace orlix
+} // namespace orlix

@@ -11,8 +11,8 @@ namespace orlix::test::FakeOlu {
 
 struct Printer {
     uint64_t id = 0;
-    std::string serialField;  // raw bytes of the 64-byte field; no NUL is added when it holds 64
-    int openError = 0;        // what olu_open reports; 0 opens a handle over `script`
+    std::string serialField; // raw bytes of the 64-byte field; no NUL is added when it holds 64
+    int openError = 0;       // what olu_open reports; 0 opens a handle over `script`
     std::shared_ptr<PipeScript> script = std::make_shared<PipeScript>();
 };
 
@@ -21,4 +21,4 @@ void set(std::vector<Printer> printers);
 // The ids olu_open was called with, in order.
 std::vector<uint64_t> opened();
 
-}  // namespace orlix::test::FakeOlu
+} // namespace orlix::test::FakeOlu

@@ -25,11 +25,9 @@ FakeOlu::Printer printer(uint64_t id, std::string serial, int openError = 0) {
     return p;
 }
 
-double msSince(Clock::time_point t0) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-}
+double msSince(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
 
-}  // namespace
+} // namespace
 
 TEST(UsbPorts, ConnectedReportsSerialsUpperCasedInListingOrder) {
     struct Case {
@@ -61,7 +59,7 @@ TEST(UsbPorts, OpenFindsThePrinterWhateverTheCase) {
     for (const char* asked : {"ABC123", "abc123", "aBc123"}) {
         auto port = ports.open(asked);
         ASSERT_NE(port, nullptr);
-        EXPECT_EQ(FakeOlu::opened().back(), 8u) << asked;  // the first listed match
+        EXPECT_EQ(FakeOlu::opened().back(), 8u) << asked; // the first listed match
         port->close();
     }
     // An empty serial opens the first printer without one.
@@ -93,7 +91,7 @@ TEST(UsbPort, SendWritesOneTransferAndMapsFailures) {
     struct Case {
         const char* name;
         OluTransfer result;
-        std::string error;  // empty: sent
+        std::string error; // empty: sent
     };
     const std::vector<Case> cases = {
         {"written", {OluStatus::ok, 3}, ""},

@@ -50,7 +50,7 @@ std::string fileText(const std::string& path) {
     return s.str();
 }
 
-}  // namespace
+} // namespace
 
 class RootView : public ViewsTest {
 protected:
@@ -74,9 +74,7 @@ protected:
         settle();
     }
 
-    void press(const char* headerButton) {
-        click(content_->header()->findChild<QAbstractButton*>(headerButton));
-    }
+    void press(const char* headerButton) { click(content_->header()->findChild<QAbstractButton*>(headerButton)); }
 };
 
 TEST_F(RootView, APrintedJobMakesANoticeTheHeaderCounts) {
@@ -166,7 +164,7 @@ TEST_F(RootView, TheBackdropLeavesTheHeaderUsable) {
 TEST_F(RootView, WatchedSerialsFollowTheOpenJobsPanel) {
     makeViewsModel();
     printer(1, "AB12", "Desk");
-    printer(2, "CD,34", "Shelf");  // a serial holding a comma stays one serial
+    printer(2, "CD,34", "Shelf"); // a serial holding a comma stays one serial
     testPorts_->detach("AB12");
     testPorts_->detach("CD,34");
     start();
@@ -241,7 +239,8 @@ TEST_F(RootView, PickingALanguageSavesAppliesLogsAndMirrors) {
     EXPECT_EQ(view.layoutDirection(), Qt::RightToLeft);
     EXPECT_TRUE(logged("language: ar -> ar"));
     settle();
-    EXPECT_EQ(view.header()->figures().langName, QString::fromUtf8("\xD8\xA7\xD9\x84\xD8\xB9\xD8\xB1\xD8\xA8\xD9\x8A\xD8\xA9"));
+    EXPECT_EQ(view.header()->figures().langName,
+              QString::fromUtf8("\xD8\xA7\xD9\x84\xD8\xB9\xD8\xB1\xD8\xA8\xD9\x8A\xD8\xA9"));
     EXPECT_EQ(view.tabStrip()->tab(0)->x(), 570) << "the tabs run from the right";
     EXPECT_EQ(view.header()->langButton()->x() < 380, true) << "the header's buttons sit at the trailing (left) end";
 
@@ -346,7 +345,8 @@ TEST_F(RootView, TheScreenshotModeStillWritesFourTabs) {
     ContentView& view = deskWindow();
     QTemporaryDir dir;
     bool done = false;
-    Snapshot snapshot(shell_, &view, dir.path(), [&] { done = true; }, std::chrono::milliseconds(5));
+    Snapshot snapshot(
+        shell_, &view, dir.path(), [&] { done = true; }, std::chrono::milliseconds(5));
     snapshot.start();
     ASSERT_TRUE(runUntil([&] { return done; }));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files, QDir::Name),

@@ -27,24 +27,25 @@ namespace {
 bool near(QRgb a, QRgb b, int tolerance = 2) { return nearColour(a, b, tolerance); }
 
 // A control on a white host of 400 by 200, 10 points in, laid out and shown.
-template <class W> struct Hosted : OnWhite<W> {
+template <class W>
+struct Hosted : OnWhite<W> {
     explicit Hosted(W* made) : OnWhite<W>(made, {400, 200}, Qt::LeftToRight, 10), control(made) {}
     W* control;
 };
 
-}  // namespace
+} // namespace
 
 TEST(Palette, TwentyColoursAndHexValues) {
     EXPECT_EQ(hexColor(0x4893278F).rgba(), 0x4893278Fu);
     EXPECT_EQ(hexColor(0x4893278F).alpha(), 72);
     EXPECT_EQ(hexColor(0x0012ABCD).alpha(), 0) << "a top byte of 0 is fully transparent";
     const std::pair<QColor, QRgb> palette[] = {
-        {Zavren::purple, 0xFF93278F},   {Zavren::deep, 0xFF5E185B},    {Zavren::wash, 0xFFF5EAF5},
-        {Zavren::tint, 0xFFF7F2F7},     {Zavren::ink, 0xFF1A1A1A},     {Zavren::ink2, 0xFF1F1F1F},
-        {Zavren::muted, 0xFF6B6B6B},    {Zavren::mutedRow, 0xFF777777}, {Zavren::line, 0xFFE6E0E8},
-        {Zavren::tab, 0xFFF0F0F0},      {Zavren::tabText, 0xFF3A3A3A}, {Zavren::good, 0xFF2E9E44},
-        {Zavren::info, 0xFF2B6CB0},     {Zavren::busy, 0xFFE88A1A},    {Zavren::bad, 0xFFC0392B},
-        {Zavren::gray, 0xFF8E8E93},     {Zavren::amberText, 0xFF9A5B06}, {Zavren::cardLine, 0x4893278F},
+        {Zavren::purple, 0xFF93278F},    {Zavren::deep, 0xFF5E185B},      {Zavren::wash, 0xFFF5EAF5},
+        {Zavren::tint, 0xFFF7F2F7},      {Zavren::ink, 0xFF1A1A1A},       {Zavren::ink2, 0xFF1F1F1F},
+        {Zavren::muted, 0xFF6B6B6B},     {Zavren::mutedRow, 0xFF777777},  {Zavren::line, 0xFFE6E0E8},
+        {Zavren::tab, 0xFFF0F0F0},       {Zavren::tabText, 0xFF3A3A3A},   {Zavren::good, 0xFF2E9E44},
+        {Zavren::info, 0xFF2B6CB0},      {Zavren::busy, 0xFFE88A1A},      {Zavren::bad, 0xFFC0392B},
+        {Zavren::gray, 0xFF8E8E93},      {Zavren::amberText, 0xFF9A5B06}, {Zavren::cardLine, 0x4893278F},
         {Zavren::factLabel, 0xFF8A808C}, {Zavren::factValue, 0xFF2A2A2A},
     };
     for (const auto& [colour, value] : palette) EXPECT_EQ(colour.rgba(), value) << hexOf(value);
@@ -134,8 +135,10 @@ TEST(Controls, PillColours) {
     // The fill: amber at 31/255 over white.
     const auto over = [](int c) { return static_cast<int>(std::lround(c * 31.0 / 255.0 + 255 * (1 - 31.0 / 255.0))); };
     const QRgb expected = qRgb(over(0xE8), over(0x8A), over(0x1A));
-    EXPECT_TRUE(near(colourAt(image, {4, image.height() / 2}), expected, 3)) << hexOf(colourAt(image, {4, image.height() / 2}));
-    EXPECT_EQ(p.control->sizeHint().height(), static_cast<int>(std::ceil(QFontMetricsF(p.control->font()).height() + 6)));
+    EXPECT_TRUE(near(colourAt(image, {4, image.height() / 2}), expected, 3))
+        << hexOf(colourAt(image, {4, image.height() / 2}));
+    EXPECT_EQ(p.control->sizeHint().height(),
+              static_cast<int>(std::ceil(QFontMetricsF(p.control->font()).height() + 6)));
 }
 
 TEST(Controls, LineTextTooltipFollowsItsLookAndItsWidth) {
@@ -148,7 +151,7 @@ TEST(Controls, LineTextTooltipFollowsItsLookAndItsWidth) {
     };
     const QString text = QStringLiteral("A line of text much wider than forty points");
     const Row rows[] = {
-        {Tip::whenCut, 1000, false, false}, {Tip::whenCut, 40, true, true},  {Tip::always, 1000, false, true},
+        {Tip::whenCut, 1000, false, false}, {Tip::whenCut, 40, true, true},   {Tip::always, 1000, false, true},
         {Tip::always, 40, true, true},      {Tip::never, 1000, false, false}, {Tip::never, 40, true, false},
     };
     for (const auto& row : rows) {
@@ -187,8 +190,8 @@ TEST(Controls, CheckBoxShowsAMarkOnlyWhenOn) {
 TEST(Controls, RadioRowAnswersOnTheGapAndKeepsItsRingCentred) {
     app();
     int runs = 0;
-    auto* row = new RadioRow("A choice whose text is long enough to wrap onto a second line in a narrow row",
-                             true, [&] { ++runs; });
+    auto* row = new RadioRow("A choice whose text is long enough to wrap onto a second line in a narrow row", true,
+                             [&] { ++runs; });
     QWidget host;
     auto* column = new QVBoxLayout(&host);
     column->addWidget(row);

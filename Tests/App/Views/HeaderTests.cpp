@@ -42,9 +42,9 @@ protected:
 
     // A header of the given width on its own, with counting actions.
     std::unique_ptr<HeaderBand> make(int width, Qt::LayoutDirection direction = Qt::LeftToRight) {
-        auto header = std::make_unique<HeaderBand>(HeaderActions{[this] { ++presses.jobs; }, [this] { ++presses.bell; },
-                                                                 [this] { ++presses.lang; },
-                                                                 [this] { ++presses.background; }});
+        auto header =
+            std::make_unique<HeaderBand>(HeaderActions{[this] { ++presses.jobs; }, [this] { ++presses.bell; },
+                                                       [this] { ++presses.lang; }, [this] { ++presses.background; }});
         header->setLayoutDirection(direction);
         header->resize(width, HeaderBand::height);
         HeaderFigures figures;
@@ -67,7 +67,7 @@ QRgb mix(QRgb under, QColor over) {
     return qRgb(m(qRed(under), over.red()), m(qGreen(under), over.green()), m(qBlue(under), over.blue()));
 }
 
-}  // namespace
+} // namespace
 
 TEST_F(Header, RegularFromSixHundredPointsAndCompactBelow) {
     EXPECT_FALSE(HeaderBand::compactAt(600));
@@ -75,13 +75,13 @@ TEST_F(Header, RegularFromSixHundredPointsAndCompactBelow) {
     struct Case {
         int width;
         bool compact;
-        QRect logo;          // left-to-right
+        QRect logo; // left-to-right
         QPoint title;
         QSize lang;
-        int trailing;        // from the language button's right edge to the band's
-        int buttonsTop;      // the round buttons' top edge
-        int gapBell;         // between the jobs and notice buttons
-        int gapLang;         // between the notice and language buttons
+        int trailing;   // from the language button's right edge to the band's
+        int buttonsTop; // the round buttons' top edge
+        int gapBell;    // between the jobs and notice buttons
+        int gapLang;    // between the notice and language buttons
     };
     const Case cases[] = {
         {760, false, QRect(16, 24, 88, 36), {140, 20}, {132, 30}, 19, 12, 6, 9},
@@ -163,13 +163,14 @@ TEST_F(Header, ClicksOnLogoAndTitleReachTheBandButtonsDoNot) {
 
 TEST_F(Header, SheenCrossesEveryNineSecondsFromTheClockAlone) {
     // At phase 1/2 the sheen's middle row spans x0 − 7 .. x0 + 31 with x0 = (760 + 240) / 2 − 120.
-    const double t0 = 9.0 * 66'666'667;  // a whole number of passes: phase 0
+    const double t0 = 9.0 * 66'666'667; // a whole number of passes: phase 0
     auto header = make(760);
     struct Case {
         double t;
-        bool lit;  // the point (388, 43) lies in the sheen
+        bool lit; // the point (388, 43) lies in the sheen
     };
-    const Case cases[] = {{t0, false}, {t0 + 4.5, true}, {t0 + 9 + 4.5, true}, {t0 + 4.5 - 1.2, false}, {t0 + 8.99, false}};
+    const Case cases[] = {
+        {t0, false}, {t0 + 4.5, true}, {t0 + 9 + 4.5, true}, {t0 + 4.5 - 1.2, false}, {t0 + 8.99, false}};
     FrameClock::pin(t0 + 1.0);
     header->repaint();
     const QRgb dark = colourAt(grabbed(*header), {388, 43});
@@ -192,7 +193,7 @@ TEST_F(Header, SheenCrossesEveryNineSecondsFromTheClockAlone) {
 }
 
 TEST_F(Header, BandAndRingColours) {
-    FrameClock::pin(0.0);  // the sheen wholly outside
+    FrameClock::pin(0.0); // the sheen wholly outside
     auto header = make(760);
     const QImage image = grabbed(*header);
     EXPECT_TRUE(nearColour(colourAt(image, {0, 0}), Zavren::deep.rgb())) << hexOf(colourAt(image, {0, 0}));
@@ -217,13 +218,14 @@ TEST_F(Header, BandAndRingColours) {
         EXPECT_TRUE(nearColour(ring, mix(band(p.at), hexColor(0x1EFFFFFF)), 6)) << p.r << " " << hexOf(ring);
     }
     const QPoint plain(cx, 43 + 21);
-    EXPECT_TRUE(nearColour(colourAt(image, plain), band(plain), 6)) << "between rings " << hexOf(colourAt(image, plain));
+    EXPECT_TRUE(nearColour(colourAt(image, plain), band(plain), 6))
+        << "between rings " << hexOf(colourAt(image, plain));
 }
 
 TEST_F(Header, BadgesCountColourAndNeverResizeTheButton) {
     struct Case {
         std::int64_t count;
-        const char* text;  // "" for no badge
+        const char* text; // "" for no badge
     };
     const Case cases[] = {{-1, ""}, {0, ""}, {9, "9"}, {10, "9+"}, {250, "9+"}};
     auto header = make(760);
@@ -276,7 +278,8 @@ TEST_F(Header, TooltipsAndGlyphs) {
     EXPECT_TRUE(accent(colourAt(image, jobsCentre))) << hexOf(colourAt(image, jobsCentre));
     EXPECT_EQ(colourAt(image, jobsCentre + QPoint(0, -11)), 0xFFFFFFFFu) << "white disc above the glyph";
     const QPoint bellCentre = header->bellButton()->geometry().center();
-    EXPECT_TRUE(accent(colourAt(image, bellCentre + QPoint(0, 1)))) << hexOf(colourAt(image, bellCentre + QPoint(0, 1)));
+    EXPECT_TRUE(accent(colourAt(image, bellCentre + QPoint(0, 1))))
+        << hexOf(colourAt(image, bellCentre + QPoint(0, 1)));
 }
 
 TEST_F(Header, LanguageNameShrinksToThreeQuartersThenIsCut) {
@@ -326,9 +329,21 @@ TEST(Flags, EachFlagFromItsTable) {
         {"my", {22, 14}, {{{1, 1}, 0xFFFECB00}, {{1, 7}, 0xFF34B233}, {{1, 12}, 0xFFEA2839}, {{10, 6}, 0xFFFFFFFF}}},
         {"ar", {22, 14}, {{{1, 1}, 0xFFCE1126}, {{1, 7}, 0xFFFFFFFF}, {{1, 12}, 0xFF000000}, {{10, 7}, 0xFF007A3D}}},
         {"ar", {44, 28}, {{{20, 13}, 0xFF007A3D}, {{12, 13}, 0xFFFFFFFF}}},
-        {"th", {22, 14}, {{{1, 0}, 0xFFA51931}, {{1, 3}, 0xFFF4F5F8}, {{1, 6}, 0xFF2D2A4A}, {{1, 10}, 0xFFF4F5F8}, {{1, 13}, 0xFFA51931}}},
+        {"th",
+         {22, 14},
+         {{{1, 0}, 0xFFA51931},
+          {{1, 3}, 0xFFF4F5F8},
+          {{1, 6}, 0xFF2D2A4A},
+          {{1, 10}, 0xFFF4F5F8},
+          {{1, 13}, 0xFFA51931}}},
         {"lo", {22, 14}, {{{1, 1}, 0xFFCE1126}, {{1, 5}, 0xFF002868}, {{10, 6}, 0xFFFFFFFF}, {{1, 12}, 0xFFCE1126}}},
-        {"km", {22, 14}, {{{1, 1}, 0xFF032EA1}, {{1, 5}, 0xFFE00025}, {{10, 8}, 0xFFFFFFFF}, {{10, 5}, 0xFFFFFFFF}, {{1, 12}, 0xFF032EA1}}},
+        {"km",
+         {22, 14},
+         {{{1, 1}, 0xFF032EA1},
+          {{1, 5}, 0xFFE00025},
+          {{10, 8}, 0xFFFFFFFF},
+          {{10, 5}, 0xFFFFFFFF},
+          {{1, 12}, 0xFF032EA1}}},
         {"hi", {22, 14}, {{{1, 1}, 0xFFFF9933}, {{1, 7}, 0xFFFFFFFF}, {{1, 12}, 0xFF138808}, {{10, 6}, 0xFFFFFFFF}}},
         {"hi", {88, 56}, {{{44, 20}, 0xFF000080}, {{44, 28}, 0xFFFFFFFF}, {{4, 50}, 0xFF138808}}},
         {"en", {44, 28}, british},

@@ -57,7 +57,8 @@ protected:
 
     JobsPanel* jobsPanel() { return qobject_cast<JobsPanel*>(content_->panelLayer()->panel()); }
 
-    template <class Row> Row* rowOf(const std::string& id) {
+    template <class Row>
+    Row* rowOf(const std::string& id) {
         JobsPanel* panel = jobsPanel();
         return panel ? panel->findChild<Row*>(QString::fromStdString("job-" + id)) : nullptr;
     }
@@ -77,14 +78,14 @@ std::int64_t firstInk(const PrintedPage& page) {
     return -1;
 }
 
-}  // namespace
+} // namespace
 
 TEST_F(JobActions, PaperOutHoldsTheJobAndCancelEndsIt) {
     makeViewsModel();
     printer(1, "AB12", "Desk");
     printer(2, "CD34", "Shelf");
     start();
-    model_->select(model_->book()->all().at(1));  // the screens show the other printer
+    model_->select(model_->book()->all().at(1)); // the screens show the other printer
     ContentView& view = showWindow();
     testPorts_->script("AB12", FaultScript{PrinterFault::paperOut, 1});
     // The printer's clock runs as fast as the session waits, so a held job would give up within
@@ -92,10 +93,13 @@ TEST_F(JobActions, PaperOutHoldsTheJobAndCancelEndsIt) {
     // session gives up) the link stops until the test opens the gate.
     auto gate = std::make_shared<Gate>();
     const GateOpener opener{gate};
-    testPorts_->onNextOpen("AB12", [gate](TestPrinterLink& link) { link.at(link.now() + 60.0, [gate] { gate->pass(); }); });
+    testPorts_->onNextOpen("AB12",
+                           [gate](TestPrinterLink& link) { link.at(link.now() + 60.0, [gate] { gate->pass(); }); });
     const JobRecord job = printPages(1, "Letter", 2);
-    ASSERT_TRUE(runUntil([&] { return record(job.id).state == JobState::held && record(job.id).stateKey == "state.paper"; }))
-        << rawValue(record(job.id).state) << " " << record(job.id).stateKey;
+    ASSERT_TRUE(runUntil([&] {
+        return record(job.id).state == JobState::held && record(job.id).stateKey == "state.paper";
+    })) << rawValue(record(job.id).state)
+        << " " << record(job.id).stateKey;
     ASSERT_TRUE(runUntil([&] { return view.header()->figures().jobsHand; }));
 
     // The jobs badge turns amber.

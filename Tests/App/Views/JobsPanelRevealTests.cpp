@@ -51,13 +51,13 @@ protected:
     }
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(JobsPanelReveal, RevealRules) {
     struct Case {
         const char* what;
         std::optional<std::string> reveal;
-        std::optional<std::int64_t> scrolledTo;  // the block brought to the top
+        std::optional<std::int64_t> scrolledTo; // the block brought to the top
         std::optional<std::int64_t> glowing;
     };
     const Case cases[] = {

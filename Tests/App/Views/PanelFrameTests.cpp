@@ -48,13 +48,13 @@ protected:
     void TearDown() override { L10n::shared().setLanguage("en"); }
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(PanelFrame, AfterGivesMinutesAndHoursAndNothingForNonFiniteNumbers) {
     L10n::shared().setLanguage("en");
     struct Case {
         double seconds;
-        const char* text;  // null: nothing
+        const char* text; // null: nothing
     };
     const Case cases[] = {
         {29, nullptr},
@@ -96,10 +96,8 @@ TEST_F(PanelFrame, PanelShellGrowsWithItsContentUpToItsMaximum) {
         int contentArea;
     };
     const Case cases[] = {
-        {"120 under 440", 120, false, 120},
-        {"440 exactly", 440, false, 440},
-        {"900 over 440", 900, false, 440},
-        {"a scrolling list of 120", 120, true, 120},
+        {"120 under 440", 120, false, 120},          {"440 exactly", 440, false, 440},
+        {"900 over 440", 900, false, 440},           {"a scrolling list of 120", 120, true, 120},
         {"a scrolling list of 900", 900, true, 440},
     };
     for (const auto& c : cases) {
@@ -198,7 +196,8 @@ TEST_F(PanelFrame, PanelTitleCapitalsByTheLanguage) {
     const QImage image = shown.picture();
     bool grey = false;
     for (int x = 0; x < image.width() && !grey; ++x)
-        for (int y = 0; y < image.height() && !grey; ++y) grey = (image.pixel(x, y) | 0xFF000000u) == Zavren::factLabel.rgb();
+        for (int y = 0; y < image.height() && !grey; ++y)
+            grey = (image.pixel(x, y) | 0xFF000000u) == Zavren::factLabel.rgb();
     EXPECT_TRUE(grey) << "the fact-label grey";
 }
 
@@ -215,7 +214,8 @@ TEST_F(PanelFrame, LinkButtonAnswersOnItsPadding) {
     const QImage image = shown.picture();
     bool accent = false;
     for (int x = 0; x < image.width() && !accent; ++x)
-        for (int y = 0; y < image.height() && !accent; ++y) accent = nearColour(image.pixel(x, y), Zavren::purple.rgb(), 8);
+        for (int y = 0; y < image.height() && !accent; ++y)
+            accent = nearColour(image.pixel(x, y), Zavren::purple.rgb(), 8);
     EXPECT_TRUE(accent) << "accent text";
 }
 
@@ -230,8 +230,8 @@ TEST_F(PanelFrame, ChipColoursAndItsLeadingGap) {
         const int gapX = direction == Qt::LeftToRight ? 3 : chip.width() - 4;
         EXPECT_EQ(colourAt(image, {gapX, chip.height() / 2}), 0xFFFFFFFFu);
         // Fill: the green at 31/255 over white, read just inside the box past its rounded end.
-        const int fillX = direction == Qt::LeftToRight ? static_cast<int>(box.left()) + 5
-                                                       : static_cast<int>(box.right()) - 6;
+        const int fillX =
+            direction == Qt::LeftToRight ? static_cast<int>(box.left()) + 5 : static_cast<int>(box.right()) - 6;
         const QRgb fill = colourAt(image, {fillX, chip.height() / 2});
         EXPECT_TRUE(nearColour(fill, overWhite(withOpacity(Zavren::good, 31.0 / 255.0)))) << hexOf(fill);
         // Outline: half-strength green along the top edge.
@@ -240,7 +240,8 @@ TEST_F(PanelFrame, ChipColoursAndItsLeadingGap) {
         // Text in the full green somewhere inside.
         bool text = false;
         for (int x = static_cast<int>(box.left()); x < box.right() && !text; ++x)
-            for (int y = 0; y < chip.height() && !text; ++y) text = nearColour(image.pixel(x, y), Zavren::good.rgb(), 10);
+            for (int y = 0; y < chip.height() && !text; ++y)
+                text = nearColour(image.pixel(x, y), Zavren::good.rgb(), 10);
         EXPECT_TRUE(text);
     }
 }

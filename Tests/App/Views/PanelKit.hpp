@@ -19,7 +19,7 @@ namespace orlix::views {
 
 inline bool nearColour(QRgb a, QRgb b, int tolerance = 3) {
     return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
-           std::abs(qBlue(a) - qBlue(b)) <= tolerance;
+        std::abs(qBlue(a) - qBlue(b)) <= tolerance;
 }
 
 inline std::string hexOf(QRgb c) {
@@ -35,11 +35,11 @@ inline QRgb overWhite(const QColor& colour) {
     return qRgb(mix(colour.red()), mix(colour.green()), mix(colour.blue()));
 }
 
-template <class W> struct OnWhite {
+template <class W>
+struct OnWhite {
     QWidget host;
     W* widget;
-    explicit OnWhite(W* made, QSize size = {500, 300}, Qt::LayoutDirection direction = Qt::LeftToRight,
-                     int margin = 20)
+    explicit OnWhite(W* made, QSize size = {500, 300}, Qt::LayoutDirection direction = Qt::LeftToRight, int margin = 20)
         : widget(made) {
         host.setLayoutDirection(direction);
         host.setAutoFillBackground(true);

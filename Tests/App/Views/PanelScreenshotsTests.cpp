@@ -35,7 +35,7 @@ protected:
     void press(const char* name) { click(content_->header()->findChild<QAbstractButton*>(name)); }
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(PanelScreenshots, HeaderAndPanelsInEnglishAndArabic) {
     makeViewsModel();
@@ -64,7 +64,8 @@ TEST_F(PanelScreenshots, HeaderAndPanelsInEnglishAndArabic) {
     testPorts_->script("AB12", FaultScript{PrinterFault::paperOut, 1});
     auto gate = std::make_shared<Gate>();
     const GateOpener opener{gate};
-    testPorts_->onNextOpen("AB12", [gate](TestPrinterLink& link) { link.at(link.now() + 60.0, [gate] { gate->pass(); }); });
+    testPorts_->onNextOpen("AB12",
+                           [gate](TestPrinterLink& link) { link.at(link.now() + 60.0, [gate] { gate->pass(); }); });
     const JobRecord held = pages(1, "Letter to the council", 2);
     ASSERT_TRUE(gate->reached());
     ASSERT_TRUE(runUntil([&] { return record(held.id).stateKey == "state.paper"; }));

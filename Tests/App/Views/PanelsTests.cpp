@@ -68,7 +68,7 @@ Notice notice(NoticeKind kind, NoticeState state, bool partial = false, const st
     return n;
 }
 
-}  // namespace
+} // namespace
 
 TEST_F(Panels, LiveJobRowStatusLines) {
     struct Case {
@@ -108,7 +108,7 @@ TEST_F(Panels, StoppedJobRowTextsAndButtons) {
         const char* reason;
         const char* sheets;
         const char* hint;
-        const char* continueTitle;  // "" when not offered
+        const char* continueTitle; // "" when not offered
         bool printAgain;
     };
     const char* linkHint = "Check the USB cable and the printer's power, then press Continue.";
@@ -291,7 +291,7 @@ TEST_F(Panels, LanguagePanelHighlightsTheChoice) {
         const char* what;
         const char* language;
         bool automatic;
-        const char* on;  // the highlighted row's code, "" for the automatic row
+        const char* on; // the highlighted row's code, "" for the automatic row
     };
     const Case cases[] = {
         {"nothing configured", "vi", true, ""},

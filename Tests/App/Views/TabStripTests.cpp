@@ -30,7 +30,7 @@ struct Strip {
     }
 };
 
-}  // namespace
+} // namespace
 
 TEST(TabStrip, EqualTabsAndTheirColours) {
     app();
@@ -102,8 +102,7 @@ TEST(TabStrip, PressingWritesTheBindingAndOtherValuesHighlightNothing) {
 TEST(TabStrip, FewerIconsThanTitles) {
     app();
     int value = 0;
-    TabStrip strip({"A", "B", "C"}, {[&] { return value; }, [&](int i) { value = i; }},
-                   {TabStrip::standardIcons()[0]});
+    TabStrip strip({"A", "B", "C"}, {[&] { return value; }, [&](int i) { value = i; }}, {TabStrip::standardIcons()[0]});
     EXPECT_TRUE(strip.tab(0)->icon().has_value());
     EXPECT_FALSE(strip.tab(1)->icon().has_value());
     EXPECT_FALSE(strip.tab(2)->icon().has_value());

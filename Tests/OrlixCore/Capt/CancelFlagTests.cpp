@@ -31,9 +31,9 @@ TEST(CancelFlag, AnEndedWatchIsNeverToldAgain) {
     int told = 0;
     {
         CancelFlag::Watch first = flag.watch([&] { told += 1; });
-        CancelFlag::Watch moved = std::move(first);  // the watch lives on in `moved`, once
+        CancelFlag::Watch moved = std::move(first); // the watch lives on in `moved`, once
         CancelFlag::Watch replaced = flag.watch([&] { told += 100; });
-        replaced = CancelFlag::Watch();  // ended by assignment
+        replaced = CancelFlag::Watch(); // ended by assignment
     }
     const CancelFlag::Watch kept = flag.watch([&] { told += 10; });
     flag.cancel();

@@ -32,7 +32,11 @@ std::chrono::system_clock::time_point utc(int y, unsigned mo, unsigned d, int h,
 } // namespace
 
 TEST(CaptPackets, FixedPacketsByteForByte) {
-    struct Case { const char* name; const Bytes& packet; const char* bytes; };
+    struct Case {
+        const char* name;
+        const Bytes& packet;
+        const char* bytes;
+    };
     const Case cases[] = {
         {"A1A1", P::A1A1, "A1 A1 04 00"},
         {"A0A8", P::A0A8, "A8 A0 04 00"},
@@ -60,7 +64,11 @@ TEST(CaptPackets, FixedPacketsByteForByte) {
 }
 
 TEST(CaptPackets, BuildersByteForByte) {
-    struct Case { const char* what; Bytes packet; const char* bytes; };
+    struct Case {
+        const char* what;
+        Bytes packet;
+        const char* bytes;
+    };
     const Case cases[] = {
         {"A2A0 7", P::A2A0(7), "A0 A2 0C 00 07 00 1E 00 00 00 00 00"},
         {"A2A0 0", P::A2A0(0), "A0 A2 0C 00 00 00 1E 00 00 00 00 00"},
@@ -78,9 +86,13 @@ TEST(CaptPackets, BuildersByteForByte) {
 
 TEST(CaptPackets, JobHeaderLayoutAndClamping) {
     const Bytes h = P::E1A1(3, P::phaseDeclare, 0x2A, utc(2026, 3, 14, 15, 9, 26));
-    EXPECT_EQ(h, hex("A1 E1 24 00 00 00 00 00 03 00 00 00 00 00 00 00 00 00 00 00"
-                     "01 01 2A 00 00 00 00 00 EA 07 03 0E 0F 09 1A 00"));
-    struct Case { int64_t pages; uint8_t expected; };
+    EXPECT_EQ(h,
+              hex("A1 E1 24 00 00 00 00 00 03 00 00 00 00 00 00 00 00 00 00 00"
+                  "01 01 2A 00 00 00 00 00 EA 07 03 0E 0F 09 1A 00"));
+    struct Case {
+        int64_t pages;
+        uint8_t expected;
+    };
     for (Case c : {Case{300, 255}, Case{-1, 0}, Case{255, 255}, Case{0, 0}, Case{17, 17}}) {
         EXPECT_EQ(P::E1A1(c.pages, P::phaseCancel, 1, utc(2025, 12, 31, 23, 59, 59))[8], c.expected) << c.pages;
     }
@@ -113,7 +125,10 @@ TEST(CaptPackets, PageParamsFromTheTemplate) {
 }
 
 TEST(CaptPackets, RasterChunking) {
-    struct Case { size_t bytes; std::vector<size_t> packetLengths; };
+    struct Case {
+        size_t bytes;
+        std::vector<size_t> packetLengths;
+    };
     const Case cases[] = {
         {0, {}},
         {1, {5}},
@@ -124,7 +139,7 @@ TEST(CaptPackets, RasterChunking) {
         {65531, {65535}},
         {65532, {65535, 5}},
         {2 * 65531 + 60, {65535, 65535, 63, 5}},
-        {1450000, {}},  // lengths checked by rule below
+        {1450000, {}}, // lengths checked by rule below
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.bytes);

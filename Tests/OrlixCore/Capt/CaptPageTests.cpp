@@ -17,8 +17,8 @@ struct GeometryRow {
 
 TEST(CaptPage, DerivedValuesOfEveryPaper) {
     const GeometryRow rows[] = {
-        {PaperKind::A4, 592, 4011392, 112, 119},     {PaperKind::A5, 408, 1926576, 116, 119},
-        {PaperKind::B5, 508, 2962656, 117, 119},     {PaperKind::Letter, 592, 3766304, 182, 119},
+        {PaperKind::A4, 592, 4011392, 112, 119},    {PaperKind::A5, 408, 1926576, 116, 119},
+        {PaperKind::B5, 508, 2962656, 117, 119},    {PaperKind::Letter, 592, 3766304, 182, 119},
         {PaperKind::Legal, 592, 4831904, 182, 119},
     };
     for (const auto& row : rows) {
@@ -139,8 +139,7 @@ TEST(CaptPage, PageParamsCarryEachGeometry) {
         }
     }
     const Bytes letter = CaptPage::Letter.pageParams();
-    EXPECT_EQ(Bytes(letter.begin() + 34, letter.begin() + 42),
-              (Bytes{0x50, 0x02, 0xDA, 0x18, 0xEC, 0x13, 0xC8, 0x19}));
+    EXPECT_EQ(Bytes(letter.begin() + 34, letter.begin() + 42), (Bytes{0x50, 0x02, 0xDA, 0x18, 0xEC, 0x13, 0xC8, 0x19}));
 }
 
 TEST(CaptPage, PageDataKeepsItsGeometryAndStream) {

@@ -17,7 +17,10 @@ std::string paperName(const CaptPage& p) { return std::string(rawValue(p.paper))
 } // namespace
 
 TEST(CaptSession, PrintsWholeJobsOnSeveralPapers) {
-    struct Case { int pages; std::vector<CaptPage> papers; };
+    struct Case {
+        int pages;
+        std::vector<CaptPage> papers;
+    };
     const Case cases[] = {
         {1, {CaptPage::A4}},
         {2, {CaptPage::A5, CaptPage::B5}},
@@ -59,8 +62,8 @@ TEST(CaptSession, PrintsWholeJobsOnSeveralPapers) {
         EXPECT_TRUE(b.logged("capt: scope open at page 1 (decoding base 0)"));
         for (int i = 1; i <= c.pages; ++i) {
             const CaptPageData& page = b.pages[static_cast<size_t>(i - 1)];
-            EXPECT_TRUE(b.logged("capt: page " + std::to_string(i) + " sent (" + std::to_string(page.compressed.size()) +
-                                 " B, " + paperName(page.page) + ")"));
+            EXPECT_TRUE(b.logged("capt: page " + std::to_string(i) + " sent (" +
+                                 std::to_string(page.compressed.size()) + " B, " + paperName(page.page) + ")"));
             EXPECT_TRUE(b.logged("capt: FIRE page " + std::to_string(i) + " (scope #" + std::to_string(i) + ")"));
         }
         EXPECT_EQ(b.logs.back(), "capt: job closed, " + std::to_string(c.pages) + " page(s)");
@@ -100,8 +103,8 @@ TEST(CaptSession, OpeningExchangeAndFinalizingOrder) {
     b.document(3);
     ASSERT_EQ(b.print().outcome, CaptOutcome::printed);
     const std::vector<std::string> names = b.printer.names();
-    const std::vector<std::string> opening{"A1A1", "A0A8", "A0A1", "A2A0", "E1A1", "E1A2", "E0A6",
-                                           "A0A8", "A0A1", "E0A3", "E0A2", "E0A4", "E0A5", "A0A8", "A0A1"};
+    const std::vector<std::string> opening{"A1A1", "A0A8", "A0A1", "A2A0", "E1A1", "E1A2", "E0A6", "A0A8",
+                                           "A0A1", "E0A3", "E0A2", "E0A4", "E0A5", "A0A8", "A0A1"};
     ASSERT_GE(names.size(), opening.size());
     EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + static_cast<ptrdiff_t>(opening.size())), opening);
     // The finalizing header and E0A9 follow the third fire at once.
@@ -112,7 +115,7 @@ TEST(CaptSession, OpeningExchangeAndFinalizingOrder) {
     EXPECT_EQ((thirdFire + 1)->name, "E1A1");
     EXPECT_EQ((thirdFire + 1)->bytes[20], 6);
     EXPECT_EQ((thirdFire + 2)->name, "E0A9");
-    EXPECT_EQ((thirdFire + 2)->bytes[4], 3);  // the printer's job counter
+    EXPECT_EQ((thirdFire + 2)->bytes[4], 3); // the printer's job counter
     EXPECT_EQ(b.printer.count("E0A7"), 3);
     // Fires are one per main-loop cycle: never two fires without a poll between them.
     std::string previous;
@@ -281,14 +284,28 @@ TEST(CaptSession, ReadStatusTakesOneLook) {
 // nothing more is sent after it.
 TEST(CaptSession, CommandExchangeErrors) {
     using K = LinkFaultKind;
-    struct Case { const char* what; LinkFault fault; CaptOutcome outcome; std::string detail; int staleLines; };
+    struct Case {
+        const char* what;
+        LinkFault fault;
+        CaptOutcome outcome;
+        std::string detail;
+        int staleLines;
+    };
     const Case cases[] = {
         {"no reply", {K::noReply, "A0A8"}, CaptOutcome::linkLost, "no reply to A0A8 within 5 s", 0},
         {"short reply", {K::shortReply, "A0A1"}, CaptOutcome::linkLost, "short reply (3 B) to A0A1", 0},
         {"reply stops", {K::stopReply, "A0A8"}, CaptOutcome::linkLost, "the reply to A0A8 stopped after 32 of 64 B", 0},
-        {"empty transfer", {K::emptyTransfer, "A0A8"}, CaptOutcome::linkLost, "empty transfer inside the reply to A0A8", 0},
+        {"empty transfer",
+         {K::emptyTransfer, "A0A8"},
+         CaptOutcome::linkLost,
+         "empty transfer inside the reply to A0A8",
+         0},
         {"reply too short", {K::shrunkReply, "A0A8", 0, 0, 49}, CaptOutcome::linkLost, "A0A8 reply too short", 0},
-        {"four stale", {K::staleReplies, "A0A8", 0, 0, 4}, CaptOutcome::linkLost, "the reply to A0A8 never came (out of step)", 4},
+        {"four stale",
+         {K::staleReplies, "A0A8", 0, 0, 4},
+         CaptOutcome::linkLost,
+         "the reply to A0A8 never came (out of step)",
+         4},
         {"three stale", {K::staleReplies, "A0A8", 0, 0, 3}, CaptOutcome::printed, "1 page(s) printed", 3},
         {"split reply", {K::splitReply, "A0A8"}, CaptOutcome::printed, "1 page(s) printed", 0},
         {"read error", {K::readError, "E0A0"}, CaptOutcome::linkLost, "the read from the printer failed", 0},
@@ -346,7 +363,7 @@ TEST(CaptSession, StaleJobsAreCancelledAtMostThreeTimes) {
                 EXPECT_EQ(e.bytes[4], 5);
             }
             if (e.name == "E1A1") {
-                EXPECT_EQ(e.bytes[8], 2);  // the pages the stale job still holds
+                EXPECT_EQ(e.bytes[8], 2); // the pages the stale job still holds
             }
         }
         ASSERT_FALSE(b.reports.empty());
@@ -356,17 +373,22 @@ TEST(CaptSession, StaleJobsAreCancelledAtMostThreeTimes) {
 }
 
 TEST(CaptSession, OutcomeAndFailureTexts) {
-    const std::pair<CaptOutcome, const char*> outcomes[] = {
-        {CaptOutcome::printed, "printed"}, {CaptOutcome::canceled, "canceled"}, {CaptOutcome::failed, "failed"},
-        {CaptOutcome::serviceError, "serviceError"}, {CaptOutcome::linkLost, "linkLost"}};
+    const std::pair<CaptOutcome, const char*> outcomes[] = {{CaptOutcome::printed, "printed"},
+                                                            {CaptOutcome::canceled, "canceled"},
+                                                            {CaptOutcome::failed, "failed"},
+                                                            {CaptOutcome::serviceError, "serviceError"},
+                                                            {CaptOutcome::linkLost, "linkLost"}};
     for (auto [o, text] : outcomes) {
         EXPECT_EQ(rawValue(o), text);
         EXPECT_EQ(captOutcomeFromRaw(text), o);
     }
-    const std::pair<CaptFailure, const char*> failures[] = {
-        {CaptFailure::none, "none"}, {CaptFailure::neverReady, "neverReady"}, {CaptFailure::notUnlocked, "notUnlocked"},
-        {CaptFailure::stoppedMoving, "stoppedMoving"}, {CaptFailure::heldTooLong, "heldTooLong"},
-        {CaptFailure::pageTooLarge, "pageTooLarge"}, {CaptFailure::pageUnavailable, "pageUnavailable"}};
+    const std::pair<CaptFailure, const char*> failures[] = {{CaptFailure::none, "none"},
+                                                            {CaptFailure::neverReady, "neverReady"},
+                                                            {CaptFailure::notUnlocked, "notUnlocked"},
+                                                            {CaptFailure::stoppedMoving, "stoppedMoving"},
+                                                            {CaptFailure::heldTooLong, "heldTooLong"},
+                                                            {CaptFailure::pageTooLarge, "pageTooLarge"},
+                                                            {CaptFailure::pageUnavailable, "pageUnavailable"}};
     for (auto [f, text] : failures) {
         EXPECT_EQ(rawValue(f), text);
         EXPECT_EQ(captFailureFromRaw(text), f);

@@ -14,14 +14,25 @@ namespace {
 // Status bytes built field by field at their offsets (u16 little-endian where the field is 16-bit).
 struct St {
     Bytes b = Bytes(50, 0);
-    St() { b[0] = 0xA8; b[1] = 0xA0; b[2] = 50; }
-    St& u8(size_t at, uint8_t v) { b[at] = v; return *this; }
-    St& u16(size_t at, uint16_t v) { b[at] = v & 0xFF; b[at + 1] = v >> 8; return *this; }
+    St() {
+        b[0] = 0xA8;
+        b[1] = 0xA0;
+        b[2] = 50;
+    }
+    St& u8(size_t at, uint8_t v) {
+        b[at] = v;
+        return *this;
+    }
+    St& u16(size_t at, uint16_t v) {
+        b[at] = v & 0xFF;
+        b[at + 1] = v >> 8;
+        return *this;
+    }
     St& gate(uint8_t v) { return u8(4, v); }
     St& s1(uint16_t v) { return u16(12, v); }
     St& s2(uint16_t v) { return u16(14, v); }
     St& s3(uint16_t v) { return u16(16, v); }
-    St& flags(uint8_t v) { return u8(17, v); }  // high byte of s3
+    St& flags(uint8_t v) { return u8(17, v); } // high byte of s3
     St& s4(uint16_t v) { return u16(28, v); }
     St& s5(uint16_t v) { return u16(30, v); }
     St& job(uint16_t v) { return u16(32, v); }
@@ -31,7 +42,8 @@ struct St {
 
 std::optional<Bytes> shortReply(uint8_t byte6, size_t size = 8) {
     Bytes r(size, 0);
-    r[0] = 0xA1; r[1] = 0xA0;
+    r[0] = 0xA1;
+    r[1] = 0xA0;
     if (size > 6) r[6] = byte6;
     return r;
 }
@@ -84,9 +96,15 @@ TEST(CaptStatus, AccessorsReadTheirOffsets) {
 // Every rule of the condition, in order, with a case that shows it outranks the next.
 TEST(CaptStatus, ConditionRules) {
     using C = CaptCondition;
-    struct Case { const char* what; St st; std::optional<Bytes> shortR; C expected; };
+    struct Case {
+        const char* what;
+        St st;
+        std::optional<Bytes> shortR;
+        C expected;
+    };
     const Case cases[] = {
-        {"1 service marker beats everything", St().u8(6, 8).s4(0x5F).flags(0x61).s5(0x80).held(1), noPaper, C::serviceError},
+        {"1 service marker beats everything", St().u8(6, 8).s4(0x5F).flags(0x61).s5(0x80).held(1), noPaper,
+         C::serviceError},
         {"2 service engine state", St().s4(0x59).s3(0x0002), paper, C::serviceError},
         {"2 needs s3 2", St().s4(0x59).s3(0x0004), paper, C::ready},
         {"3 jam", St().s4(0x5F).flags(0x01), paper, C::jam},
@@ -127,24 +145,33 @@ TEST(CaptStatus, ConditionRules) {
 }
 
 TEST(CaptStatus, DerivedTests) {
-    struct Case { const char* what; St st; bool jobActive, isIdle, isService, needsSettle, isJam, jamMid, resumeFrame, paperOutWait; };
+    struct Case {
+        const char* what;
+        St st;
+        bool jobActive, isIdle, isService, needsSettle, isJam, jamMid, resumeFrame, paperOutWait;
+    };
     const Case cases[] = {
         {"idle", St().s4(0x56), false, true, false, false, false, false, false, false},
         {"service marker", St().u8(6, 8).s4(0x57), true, false, true, false, false, false, false, false},
         {"service state", St().s4(0x59).s3(2), false, false, true, false, false, false, false, false},
         {"settle 12/4000", St().gate(0x12).s1(0x4000).s4(0x57), true, false, false, true, false, false, false, false},
         {"settle 02/4004", St().gate(0x02).s1(0x4004).s4(0x57), true, false, false, true, false, false, false, false},
-        {"no settle 12/4004", St().gate(0x12).s1(0x4004).s4(0x57), true, false, false, false, false, false, false, false},
+        {"no settle 12/4004", St().gate(0x12).s1(0x4004).s4(0x57), true, false, false, false, false, false, false,
+         false},
         {"jam", St().s4(0x5F).flags(1), false, false, false, false, true, false, false, false},
         {"jam mid", St().s4(0x5F).flags(1).s2(0x0180), false, false, false, false, true, true, false, false},
         {"s2 without jam", St().s4(0x5F).s2(0x0180), false, false, false, false, false, false, false, false},
         {"resume", St().gate(0x10).s4(0x57).job(3), true, false, false, false, false, false, true, false},
-        {"resume reloaded busy", St().gate(0x10).s4(0x57).job(3).s3(0x1000).s1(0x20), true, false, false, false, false, false, true, false},
-        {"no resume while busy", St().gate(0x10).s4(0x57).job(3).s3(0x1000), true, false, false, false, false, false, false, false},
-        {"no resume held", St().gate(0x10).s4(0x57).job(3).held(1), true, false, false, false, false, false, false, false},
+        {"resume reloaded busy", St().gate(0x10).s4(0x57).job(3).s3(0x1000).s1(0x20), true, false, false, false, false,
+         false, true, false},
+        {"no resume while busy", St().gate(0x10).s4(0x57).job(3).s3(0x1000), true, false, false, false, false, false,
+         false, false},
+        {"no resume held", St().gate(0x10).s4(0x57).job(3).held(1), true, false, false, false, false, false, false,
+         false},
         {"no resume without job", St().gate(0x10).s4(0x57), true, false, false, false, false, false, false, false},
         {"paper wait", St().u8(34, 2).u8(42, 1), false, false, false, false, false, false, false, true},
-        {"paper wait reloaded", St().u8(34, 2).u8(42, 1).s1(0x20), false, false, false, false, false, false, false, false},
+        {"paper wait reloaded", St().u8(34, 2).u8(42, 1).s1(0x20), false, false, false, false, false, false, false,
+         false},
     };
     for (const Case& c : cases) {
         const CaptStatus s = c.st.make();
@@ -161,12 +188,18 @@ TEST(CaptStatus, DerivedTests) {
 
 TEST(CaptCondition, TextsOrderAndPersons) {
     const std::pair<CaptCondition, const char*> names[] = {
-        {CaptCondition::ready, "ready"}, {CaptCondition::printing, "printing"},
-        {CaptCondition::finishing, "finishing"}, {CaptCondition::waitingInit, "waitingInit"},
-        {CaptCondition::warming, "warming"}, {CaptCondition::paused, "paused"},
-        {CaptCondition::paperOut, "paperOut"}, {CaptCondition::paperReloaded, "paperReloaded"},
-        {CaptCondition::jam, "jam"}, {CaptCondition::coverOpen, "coverOpen"},
-        {CaptCondition::noCartridge, "noCartridge"}, {CaptCondition::cleaning, "cleaning"},
+        {CaptCondition::ready, "ready"},
+        {CaptCondition::printing, "printing"},
+        {CaptCondition::finishing, "finishing"},
+        {CaptCondition::waitingInit, "waitingInit"},
+        {CaptCondition::warming, "warming"},
+        {CaptCondition::paused, "paused"},
+        {CaptCondition::paperOut, "paperOut"},
+        {CaptCondition::paperReloaded, "paperReloaded"},
+        {CaptCondition::jam, "jam"},
+        {CaptCondition::coverOpen, "coverOpen"},
+        {CaptCondition::noCartridge, "noCartridge"},
+        {CaptCondition::cleaning, "cleaning"},
         {CaptCondition::serviceError, "serviceError"},
     };
     int order = 0;
@@ -182,12 +215,27 @@ TEST(CaptCondition, TextsOrderAndPersons) {
                             CaptCondition::noCartridge, CaptCondition::serviceError}) {
         EXPECT_TRUE(needsPerson(c)) << rawValue(c);
     }
-    for (const char* bad : {"Ready", "", "paper out", "jam ", "serviceerror"}) EXPECT_FALSE(captConditionFromRaw(bad)) << bad;
+    for (const char* bad : {"Ready", "", "paper out", "jam ", "serviceerror"})
+        EXPECT_FALSE(captConditionFromRaw(bad)) << bad;
 }
 
 TEST(CaptStatus, LogForm) {
-    const CaptStatus s = St().gate(0x12).u8(5, 0xAB).s1(0x4000).s2(0x180).s3(0x1080).s4(0x57).s5(0x80).u16(18, 7)
-                             .u16(20, 6).u16(22, 5).u16(24, 4).job(300).held(1).u8(44, 2).u16(48, 65535).make();
+    const CaptStatus s = St().gate(0x12)
+                             .u8(5, 0xAB)
+                             .s1(0x4000)
+                             .s2(0x180)
+                             .s3(0x1080)
+                             .s4(0x57)
+                             .s5(0x80)
+                             .u16(18, 7)
+                             .u16(20, 6)
+                             .u16(22, 5)
+                             .u16(24, 4)
+                             .job(300)
+                             .held(1)
+                             .u8(44, 2)
+                             .u16(48, 65535)
+                             .make();
     const std::string d = s.description();
     EXPECT_EQ(d.rfind("gate 12 beat AB S1 4000 S2 0180 S3 1080 S4 0057 S5 0080 ", 0), 0u) << d;
     // The eight counters follow in order, each as " label value".

@@ -40,10 +40,10 @@ TEST(HiScoaDecoder, ReadsTheDocumentedStreams) {
     Raster rotated;
     for (int i = 0; i < 8; ++i) rotated.insert(rotated.end(), {0x01, 0x02, 0x03, 0x04});
     for (int i = 0; i < 32; ++i) rotated.push_back(rotated[(i + 7) % 32]);
-    EXPECT_EQ(decodeHiScoa(join({{0x93, 0x5E, 0x41, 0x93, 0x7E, 0x47, 0xB8, 0xCC, 0x7A, 0xF9, 0x7C, 0xCC},
-                                 closingBlock()}),
-                           32, 2),
-              rotated);
+    EXPECT_EQ(
+        decodeHiScoa(join({{0x93, 0x5E, 0x41, 0x93, 0x7E, 0x47, 0xB8, 0xCC, 0x7A, 0xF9, 0x7C, 0xCC}, closingBlock()}),
+                     32, 2),
+        rotated);
 }
 
 TEST(HiScoaDecoder, CodeWordsNumbersAndCache) {
@@ -84,8 +84,9 @@ TEST(HiScoaDecoder, RejectsMalformedStreams) {
     const auto good = bandBits(eightZeros);
     const auto goodStream = join({good, closingBlock()});
     const Rejection cases[] = {
-        {"11111111 as the first code word", join({scrambledBits("11111111 11111111 11111111 11111111"), closingBlock()}),
-         8, 1, HiScoaFault::forbiddenCodeWord},
+        {"11111111 as the first code word",
+         join({scrambledBits("11111111 11111111 11111111 11111111"), closingBlock()}), 8, 1,
+         HiScoaFault::forbiddenCodeWord},
         {"11111111 where the end code was due",
          join({scrambledBits(eightZeros + " 11111111 11111111 111111"), closingBlock()}), 8, 1,
          HiScoaFault::forbiddenCodeWord},
@@ -99,8 +100,7 @@ TEST(HiScoaDecoder, RejectsMalformedStreams) {
          HiScoaFault::copyBeforeBand},
         {"slot 3 further back than the band", join({bandBits("11111101 11110 00"), closingBlock()}), 8, 1,
          HiScoaFault::copyBeforeBand},
-        {"band one byte short", join({bandBits("11111101 101111 101111 101111 101111 101111 101111"),
-                                      closingBlock()}),
+        {"band one byte short", join({bandBits("11111101 101111 101111 101111 101111 101111 101111"), closingBlock()}),
          8, 1, HiScoaFault::wrongBandLength},
         {"band one literal long", join({bandBits(eightZeros + " 101111"), closingBlock()}), 8, 1,
          HiScoaFault::bandTooLong},
@@ -116,13 +116,13 @@ TEST(HiScoaDecoder, RejectsMalformedStreams) {
         {"a band more than the page has", join({good, good, closingBlock()}), 8, 1, HiScoaFault::bandTooLong},
         {"cut inside a band", std::vector<uint8_t>(good.begin(), good.begin() + 3), 8, 1, HiScoaFault::truncated},
         {"cut inside the closing block", join({good, {0xBD, 0x3C}}), 8, 1, HiScoaFault::truncated},
-        {"cut inside the padding", scrambledBits("11111101 11111110 00 111111"), 1, 1,
-         HiScoaFault::truncated},
+        {"cut inside the padding", scrambledBits("11111101 11111110 00 111111"), 1, 1, HiScoaFault::truncated},
         {"bytes after the closing block", join({goodStream, {0xBC}}), 8, 1, HiScoaFault::trailingBytes},
-        {"a zero bit in the padding", join({scrambledBits(eightZeros + " 11111110 00 0" + std::string(35, '1')), closingBlock()}),
-         8, 1, HiScoaFault::badPadding},
-        {"escape followed by a literal", join({bandBits("11111101 11111100 00 10 1111 111111"), closingBlock()}),
-         8, 1, HiScoaFault::badEscape},
+        {"a zero bit in the padding",
+         join({scrambledBits(eightZeros + " 11111110 00 0" + std::string(35, '1')), closingBlock()}), 8, 1,
+         HiScoaFault::badPadding},
+        {"escape followed by a literal", join({bandBits("11111101 11111100 00 10 1111 111111"), closingBlock()}), 8, 1,
+         HiScoaFault::badEscape},
         {"zero-length copy", join({bandBits("11111101 1110 111111 " + eightZeros), closingBlock()}), 8, 1,
          HiScoaFault::zeroLengthCopy},
         {"line size 0", closingBlock(), 0, 0, HiScoaFault::badGeometry},
@@ -169,8 +169,7 @@ TEST(HiScoaDecoder, GarbageNeverCrashes) {
             const auto raster = decodeHiScoa(stream, lineSize, lines);
             ASSERT_EQ(raster.size(), lineSize * lines);
             ++decoded;
-        } catch (const HiScoaDecodeError&) {
-        }
+        } catch (const HiScoaDecodeError&) {}
     }
     RecordProperty("decoded", static_cast<int>(decoded));
 }

@@ -14,8 +14,8 @@ using namespace hiscoatest;
 
 void expectRoundTrip(const Raster& raster, size_t lineSize, size_t lines, const char* kind) {
     SCOPED_TRACE(::testing::Message() << kind << ", " << lines << " lines of " << lineSize << " bytes");
-    const Bytes stream = HiScoa::encode(raster, static_cast<int64_t>(lines),
-                                        HiScoaParams::standard(static_cast<int64_t>(lineSize)));
+    const Bytes stream =
+        HiScoa::encode(raster, static_cast<int64_t>(lines), HiScoaParams::standard(static_cast<int64_t>(lineSize)));
     ASSERT_EQ(stream.size() % 4, 0u);
     try {
         const std::vector<uint8_t> decoded = decodeHiScoa(stream, lineSize, lines);

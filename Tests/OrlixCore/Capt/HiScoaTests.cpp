@@ -37,13 +37,21 @@ TEST(HiScoa, StreamExamples) {
     for (int i = 0; i < 32; ++i) rotated.push_back(rotated[(i + 7) % 32]);
     const StreamCase cases[] = {
         {"one line of 592 zero bytes", filled(592, 0), HiScoaParams::standard(592), zeroLine},
-        {"two lines of 592 zero bytes", filled(1184, 0), HiScoaParams::standard(592),
+        {"two lines of 592 zero bytes",
+         filled(1184, 0),
+         HiScoaParams::standard(592),
          {0xBE, 0xBF, 0xB4, 0x33, 0x3C, 0x5C, 0xBC, 0xBC}},
-        {"one line of 592 bytes FF", filled(592, 0xFF), HiScoaParams::standard(592),
+        {"one line of 592 bytes FF",
+         filled(592, 0xFF),
+         HiScoaParams::standard(592),
          {0xE0, 0xB1, 0xB8, 0xAF, 0x7C, 0xCC, 0xBC, 0xBC}},
-        {"line size 8, eight zero bytes", filled(8, 0), HiScoaParams::standard(8),
+        {"line size 8, eight zero bytes",
+         filled(8, 0),
+         HiScoaParams::standard(8),
          {0xBE, 0xFD, 0xB8, 0xAC, 0xFD, 0xB8, 0xBC, 0xCC}},
-        {"line size 32, second line rotated by 7", rotated, HiScoaParams::standard(32),
+        {"line size 32, second line rotated by 7",
+         rotated,
+         HiScoaParams::standard(32),
          {0x93, 0x5E, 0x41, 0x93, 0x7E, 0x47, 0xB8, 0xCC, 0x7A, 0xF9, 0x7C, 0xCC}},
     };
     for (const auto& c : cases) {
@@ -179,8 +187,7 @@ TEST(HiScoa, LiteralCoding) {
 
 TEST(HiScoa, OneByteCopyOnlyWhenCheaperThanTheLiteral) {
     // The second 7A: a slot-2 copy costs 4 + 2 bits, the cached literal 6: the tie goes to the literal.
-    EXPECT_EQ(HiScoa::encodeBand(Raster{0x7A, 0x7A}, HiScoaParams::standard(2), 0),
-              bandBits("1101 01111010 10 1111"));
+    EXPECT_EQ(HiScoa::encodeBand(Raster{0x7A, 0x7A}, HiScoaParams::standard(2), 0), bandBits("1101 01111010 10 1111"));
     // With slot 0 on distance 1 the copy costs 1 + 2 bits and wins.
     EXPECT_EQ(HiScoa::encodeBand(Raster{0x7A, 0x7A}, HiScoaParams{-1, -1, 1, 1, 1, 2}, 0),
               bandBits("1101 01111010 0 00"));

@@ -37,11 +37,11 @@ struct SessionBench {
     CaptSession session;
     CancelFlag cancel;
     std::vector<CaptProgress> reports;
-    std::vector<Bytes> rasters;       // the document, page by page
-    std::vector<CaptPageData> pages;  // the same, compressed
-    std::vector<int> asked;           // page indexes getPage was called with
-    std::function<void(int)> onAsk;   // runs inside getPage, before the page is handed out
-    std::function<void(const CaptProgress&)> onReport;  // runs inside every progress report
+    std::vector<Bytes> rasters;                        // the document, page by page
+    std::vector<CaptPageData> pages;                   // the same, compressed
+    std::vector<int> asked;                            // page indexes getPage was called with
+    std::function<void(int)> onAsk;                    // runs inside getPage, before the page is handed out
+    std::function<void(const CaptProgress&)> onReport; // runs inside every progress report
 
     explicit SessionBench(TestPrinterConfig config = {})
         : printer(config), link(printer), session(link, [this](const std::string& line) { logs.push_back(line); }) {}

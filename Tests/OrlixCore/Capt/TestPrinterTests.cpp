@@ -44,7 +44,11 @@ TEST(TestPrinter, FramesAByteStreamInAnyPieces) {
 }
 
 TEST(TestPrinter, ChecksFramingAndOpcodes) {
-    struct Case { const char* what; Bytes packet; const char* violation; };
+    struct Case {
+        const char* what;
+        Bytes packet;
+        const char* violation;
+    };
     const Case cases[] = {
         {"length field too long", Bytes{0xA8, 0xA0, 0x08, 0x00}, "A0A8: length field 8 on a packet of 4 B"},
         {"unknown opcode", Bytes{0x01, 0x02, 0x04, 0x00}, "unknown opcode 0201"},
@@ -78,13 +82,21 @@ TEST(TestPrinter, FaultsStrikeAtATimeAndEnd) {
 }
 
 TEST(TestPrinter, StatusShowsEachFault) {
-    struct Case { PrinterFault kind; CaptCondition condition; };
+    struct Case {
+        PrinterFault kind;
+        CaptCondition condition;
+    };
     const Case cases[] = {
-        {PrinterFault::paperOut, CaptCondition::paperOut},   {PrinterFault::jam, CaptCondition::jam},
-        {PrinterFault::jamVariant, CaptCondition::jam},      {PrinterFault::coverOpen, CaptCondition::coverOpen},
-        {PrinterFault::noCartridge, CaptCondition::noCartridge}, {PrinterFault::warming, CaptCondition::warming},
-        {PrinterFault::paused, CaptCondition::paused},       {PrinterFault::serviceError, CaptCondition::serviceError},
-        {PrinterFault::neverReady, CaptCondition::warming},  {PrinterFault::staleJob, CaptCondition::waitingInit},
+        {PrinterFault::paperOut, CaptCondition::paperOut},
+        {PrinterFault::jam, CaptCondition::jam},
+        {PrinterFault::jamVariant, CaptCondition::jam},
+        {PrinterFault::coverOpen, CaptCondition::coverOpen},
+        {PrinterFault::noCartridge, CaptCondition::noCartridge},
+        {PrinterFault::warming, CaptCondition::warming},
+        {PrinterFault::paused, CaptCondition::paused},
+        {PrinterFault::serviceError, CaptCondition::serviceError},
+        {PrinterFault::neverReady, CaptCondition::warming},
+        {PrinterFault::staleJob, CaptCondition::waitingInit},
         {PrinterFault::finishingForever, CaptCondition::finishing},
     };
     for (const Case& c : cases) {

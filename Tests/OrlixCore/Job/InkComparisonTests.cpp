@@ -27,15 +27,19 @@ GrayImage sheetWith(const std::vector<Mark>& marks) {
 PrintedPage printed(const GrayImage& sheet) {
     const PlacedPage placed = PlacedPage::place(sheet, CaptPage::A4, PlaceMode::actual, 5.0);
     const Tone tone(0, Tone::defaultWhitePoint);
-    return PrintedPage{1, CaptPage::A4.lineSize(), CaptPage::A4.lines, CaptPage::A4.paperWidthPx,
-                       CaptPage::A4.paperHeightPx, PageHalftone::bits(placed, tone, Coarseness::ladder[0])};
+    return PrintedPage{1,
+                       CaptPage::A4.lineSize(),
+                       CaptPage::A4.lines,
+                       CaptPage::A4.paperWidthPx,
+                       CaptPage::A4.paperHeightPx,
+                       PageHalftone::bits(placed, tone, Coarseness::ladder[0])};
 }
 
 TEST(InkComparison, CountsTheBlocksWhoseInkThePrintLacks) {
-    const Mark box{3008, 5056, 3108, 5156};            // 100 x 100 pixels over four blocks
-    const Mark hairline{1024, 3000, 2048, 3001};       // one pixel high, across 16 blocks
-    const Mark shifted{1025, 3001, 2049, 3002};        // the same line a pixel further on
-    const Mark inMargin{40, 2048, 41, 2176};           // left of the printable area (112 columns), two blocks
+    const Mark box{3008, 5056, 3108, 5156};      // 100 x 100 pixels over four blocks
+    const Mark hairline{1024, 3000, 2048, 3001}; // one pixel high, across 16 blocks
+    const Mark shifted{1025, 3001, 2049, 3002};  // the same line a pixel further on
+    const Mark inMargin{40, 2048, 41, 2176};     // left of the printable area (112 columns), two blocks
     struct Case {
         const char* name;
         std::vector<Mark> drawn, printed;
@@ -49,7 +53,8 @@ TEST(InkComparison, CountsTheBlocksWhoseInkThePrintLacks) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const InkLoss loss = inkLost(sheetWith(c.drawn), printed(sheetWith(c.printed)), CaptPage::A4, PlaceMode::actual, 5.0);
+        const InkLoss loss =
+            inkLost(sheetWith(c.drawn), printed(sheetWith(c.printed)), CaptPage::A4, PlaceMode::actual, 5.0);
         EXPECT_EQ(loss.inkBlocks, c.inkBlocks) << loss.text();
         EXPECT_EQ(loss.missingBlocks, c.missingBlocks) << loss.text();
     }

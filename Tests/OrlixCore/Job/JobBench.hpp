@@ -51,8 +51,8 @@ public:
     explicit BoxDocument(std::vector<BoxPage> pages) : pages_(std::move(pages)) {}
 
     std::set<int64_t> failing;
-    std::vector<int64_t> drawn;               // page indexes drawn, in order
-    std::vector<const uint8_t*> handedIn;     // the pixel storage each drawing was given to reuse
+    std::vector<int64_t> drawn;           // page indexes drawn, in order
+    std::vector<const uint8_t*> handedIn; // the pixel storage each drawing was given to reuse
 
     int64_t pageCount() const override { return static_cast<int64_t>(pages_.size()); }
     PageSizePt pageSizePt(int64_t index) const override {
@@ -160,7 +160,8 @@ struct JobBench {
     std::vector<int> sessionPages; // pages of each printer job, as its session declared them
 
     explicit JobBench(RenderOptions options = {}, TestPrinterConfig config = {})
-        : printer(config), link(printer),
+        : printer(config),
+          link(printer),
           job(link, PageRenderer(options), [this](const std::string& line) { logs.push_back(line); }) {
         job.sessionFactory = [this](CaptLink& l, const PrintJob::LogFn& log) {
             ++sessions;
@@ -174,7 +175,8 @@ struct JobBench {
     }
 
     JobResult print(PageDocument& document, int64_t startAt = 0) {
-        return job.print(document, startAt, [this](const JobProgress& p) { reports.push_back(p); }, cancel);
+        return job.print(
+            document, startAt, [this](const JobProgress& p) { reports.push_back(p); }, cancel);
     }
 
     bool logged(const std::string& line) const { return std::find(logs.begin(), logs.end(), line) != logs.end(); }

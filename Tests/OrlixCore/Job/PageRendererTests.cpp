@@ -21,8 +21,10 @@ namespace {
 // rounded offsets and is cut at the printable raster's edges.
 Bytes actualRaster(const BoxPage& page, const CaptPage& paper) {
     const int64_t gw = ptToPx(page.widthPt, 600), gh = ptToPx(page.heightPt, 600);
-    const int64_t ox = roundHalfAway(static_cast<double>(paper.paperWidthPx - gw) * 0.5 - static_cast<double>(paper.originXPx()));
-    const int64_t oy = roundHalfAway(static_cast<double>(paper.paperHeightPx - gh) * 0.5 - static_cast<double>(paper.originYPx()));
+    const int64_t ox =
+        roundHalfAway(static_cast<double>(paper.paperWidthPx - gw) * 0.5 - static_cast<double>(paper.originXPx()));
+    const int64_t oy =
+        roundHalfAway(static_cast<double>(paper.paperHeightPx - gh) * 0.5 - static_cast<double>(paper.originYPx()));
     Bytes raster(static_cast<size_t>(paper.rasterBytes()), 0);
     for (const Box& b : page.boxes) {
         const PxRect r = pxRect(b);
@@ -43,12 +45,15 @@ struct Spot {
 };
 
 Spot fittedBox(const BoxPage& page, const CaptPage& paper, const Box& box, double marginMm) {
-    const double gw = static_cast<double>(ptToPx(page.widthPt, 600)), gh = static_cast<double>(ptToPx(page.heightPt, 600));
+    const double gw = static_cast<double>(ptToPx(page.widthPt, 600)),
+                 gh = static_cast<double>(ptToPx(page.heightPt, 600));
     const double m = marginMm * 600 / 25.4;
     const double s = std::min({(static_cast<double>(paper.paperWidthPx) - 2 * m) / gw,
                                (static_cast<double>(paper.paperHeightPx) - 2 * m) / gh, 1.0});
-    const double offX = (static_cast<double>(paper.paperWidthPx) - gw * s) * 0.5 - static_cast<double>(paper.originXPx());
-    const double offY = (static_cast<double>(paper.paperHeightPx) - gh * s) * 0.5 - static_cast<double>(paper.originYPx());
+    const double offX =
+        (static_cast<double>(paper.paperWidthPx) - gw * s) * 0.5 - static_cast<double>(paper.originXPx());
+    const double offY =
+        (static_cast<double>(paper.paperHeightPx) - gh * s) * 0.5 - static_cast<double>(paper.originYPx());
     const PxRect r = pxRect(box);
     return Spot{offX + static_cast<double>(r.x0) * s, offY + static_cast<double>(r.y0) * s,
                 offX + static_cast<double>(r.x1) * s, offY + static_cast<double>(r.y1) * s};
@@ -106,7 +111,12 @@ TEST(PageRenderer, EachPageSizeGetsItsPaperAndMode) {
         // Ink at its edge makes it full-bleed, but a fit inside the margin needs no shrinking.
         {"360x504 bleed", {360, 504, {{0, 0, 20, 20}}}, true, &CaptPage::A4, PlaceMode::fit, true},
         // A full-bleed page printed as it is, its edges cut off.
-        {"A4 bleed, no fit", {595.28, 841.89, {{0, 0, 595.28, 7}, middleBox}}, false, &CaptPage::A4, PlaceMode::actual, false},
+        {"A4 bleed, no fit",
+         {595.28, 841.89, {{0, 0, 595.28, 7}, middleBox}},
+         false,
+         &CaptPage::A4,
+         PlaceMode::actual,
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -121,9 +131,10 @@ TEST(PageRenderer, EachPageSizeGetsItsPaperAndMode) {
         EXPECT_EQ(out.paperHeightPx, c.paper->paperHeightPx);
         // Black boxes on white print exactly, at every step that keeps pure black and white.
         EXPECT_TRUE(out.raster == actualRaster(c.page, *c.paper)) << "the decoded page differs from the placed boxes";
-        EXPECT_EQ(b.jobLines(), std::vector<std::string>{"job: page 1/1 " + std::string(rawValue(c.paper->paper)) + " " +
-                                                         std::string(rawValue(c.mode)) + " step 0 " +
-                                                         std::to_string(b.printer.received()[0].size()) + " B"});
+        EXPECT_EQ(b.jobLines(),
+                  std::vector<std::string>{"job: page 1/1 " + std::string(rawValue(c.paper->paper)) + " " +
+                                           std::string(rawValue(c.mode)) + " step 0 " +
+                                           std::to_string(b.printer.received()[0].size()) + " B"});
     }
 }
 
@@ -165,8 +176,8 @@ enum Edge { left, right, top, bottom };
 
 struct EdgeInk {
     Edge edge;
-    double mm;       // from the page's edge to the ink
-    PlaceMode mode;  // with fullBleedFit on
+    double mm;      // from the page's edge to the ink
+    PlaceMode mode; // with fullBleedFit on
 };
 
 void expectEdgeInkPrinted(const CaptPage& paper, const std::vector<EdgeInk>& cases) {
@@ -175,10 +186,10 @@ void expectEdgeInkPrinted(const CaptPage& paper, const std::vector<EdgeInk>& cas
         SCOPED_TRACE(std::string(edgeNames[c.edge]) + " " + std::to_string(c.mm) + " mm");
         const double w = paper.paperWidthPt, h = paper.paperHeightPt, d = c.mm * 72 / 25.4;
         // A mark 10 pt deep and 100 pt long, its outer side d from the edge, halfway along it.
-        const Box mark = c.edge == left    ? Box{d, h / 2 - 50, d + 10, h / 2 + 50}
-                         : c.edge == right ? Box{w - d - 10, h / 2 - 50, w - d, h / 2 + 50}
-                         : c.edge == top   ? Box{w / 2 - 50, d, w / 2 + 50, d + 10}
-                                           : Box{w / 2 - 50, h - d - 10, w / 2 + 50, h - d};
+        const Box mark = c.edge == left ? Box{d, h / 2 - 50, d + 10, h / 2 + 50}
+            : c.edge == right           ? Box{w - d - 10, h / 2 - 50, w - d, h / 2 + 50}
+            : c.edge == top             ? Box{w / 2 - 50, d, w / 2 + 50, d + 10}
+                                        : Box{w / 2 - 50, h - d - 10, w / 2 + 50, h - d};
         const BoxPage page{w, h, {mark}};
         for (const bool fullBleedFit : {true, false}) {
             if (!fullBleedFit && c.mm != 4) continue; // fitting off: once an edge
@@ -253,7 +264,9 @@ TEST(PageRenderer, APageOverTheBudgetByOneByteIsHalftonedAgainWithCell2) {
     const GrayImage gray = doc.renderGray(0, 600);
     const PlacedPage placed = PlacedPage::place(gray, CaptPage::A5, PlaceMode::actual, 5.0);
     const Tone tone(0, Tone::defaultWhitePoint);
-    const auto steps = [&](Coarseness c) { return HiScoa::encode(PageHalftone::bits(placed, tone, c), placed.lines(), CaptPage::A5.hiScoa()); };
+    const auto steps = [&](Coarseness c) {
+        return HiScoa::encode(PageHalftone::bits(placed, tone, c), placed.lines(), CaptPage::A5.hiScoa());
+    };
     const Bytes step0 = steps(Coarseness::ladder[0]), step1 = steps(Coarseness::ladder[1]);
     const int64_t s0 = static_cast<int64_t>(step0.size());
     ASSERT_LT(static_cast<int64_t>(step1.size()), s0 - 1) << "the test page must shrink at cell 2";
@@ -280,9 +293,11 @@ TEST(PageRenderer, APageOverTheBudgetByOneByteIsHalftonedAgainWithCell2) {
         ASSERT_EQ(r.outcome, CaptOutcome::printed) << r.detail;
         ASSERT_EQ(b.printer.printed().size(), 1u);
         const int step = budget == s0 ? 0 : 1;
-        EXPECT_TRUE(b.printer.printed()[0].raster == PageHalftone::bits(placed, tone, Coarseness::ladder[static_cast<size_t>(step)]));
-        EXPECT_EQ(b.jobLines()[0], "job: page 1/1 A5 actual step " + std::to_string(step) + " " +
-                                       std::to_string(step == 0 ? step0.size() : step1.size()) + " B");
+        EXPECT_TRUE(b.printer.printed()[0].raster ==
+                    PageHalftone::bits(placed, tone, Coarseness::ladder[static_cast<size_t>(step)]));
+        EXPECT_EQ(b.jobLines()[0],
+                  "job: page 1/1 A5 actual step " + std::to_string(step) + " " +
+                      std::to_string(step == 0 ? step0.size() : step1.size()) + " B");
     }
 }
 
@@ -306,8 +321,8 @@ TEST(PageRenderer, APageStillTooLargeAtTheLastStepIsRefusedByTheSession) {
 }
 
 TEST(PageRenderer, ThreeCopiesOfTwoPagesPrintCollatedInOnePrinterJob) {
-    auto inner = std::make_shared<BoxDocument>(std::vector<BoxPage>{
-        {419.53, 595.28, {{40, 40, 100, 100}}}, {419.53, 595.28, {{200, 300, 380, 320}}}});
+    auto inner = std::make_shared<BoxDocument>(
+        std::vector<BoxPage>{{419.53, 595.28, {{40, 40, 100, 100}}}, {419.53, 595.28, {{200, 300, 380, 320}}}});
     CopiesDocument copies(inner, 3);
     JobBench b;
     const JobResult r = b.print(copies);

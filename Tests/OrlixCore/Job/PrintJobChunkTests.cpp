@@ -33,11 +33,8 @@ TEST(PrintJobChunks, LongDocumentsRunInPrinterJobsOfAtMost255Pages) {
         std::vector<int> sessions; // pages of each printer job
     };
     const Case cases[] = {
-        {600, 0, {255, 255, 90}},
-        {600, 300, {255, 45}},
-        {255, 0, {255}},
-        {256, 0, {255, 1}},
-        {3, -5, {3}},       // a negative start is the first page
+        {600, 0, {255, 255, 90}}, {600, 300, {255, 45}}, {255, 0, {255}},
+        {256, 0, {255, 1}},       {3, -5, {3}}, // a negative start is the first page
         {600, 599, {1}},
     };
     for (const Case& c : cases) {
@@ -49,8 +46,9 @@ TEST(PrintJobChunks, LongDocumentsRunInPrinterJobsOfAtMost255Pages) {
         const JobResult r = b.print(doc, c.startAt);
 
         const int64_t first = std::max<int64_t>(c.startAt, 0);
-        EXPECT_EQ(r, (JobResult{CaptOutcome::printed, CaptFailure::none, c.pages, c.pages, 0xFF, false,
-                                std::to_string(c.pages) + " page(s) printed", false}));
+        EXPECT_EQ(r,
+                  (JobResult{CaptOutcome::printed, CaptFailure::none, c.pages, c.pages, 0xFF, false,
+                             std::to_string(c.pages) + " page(s) printed", false}));
         EXPECT_EQ(b.sessions, static_cast<int>(c.sessions.size()));
         EXPECT_EQ(b.sessionPages, c.sessions);
         EXPECT_EQ(b.printer.jobsClosed(), static_cast<int>(c.sessions.size()));
@@ -81,8 +79,8 @@ TEST(PrintJobChunks, ReportsOfLaterPrinterJobsIncludeTheEarlierPages) {
     CountingDocument doc(600);
     ASSERT_EQ(b.print(doc, 300).outcome, CaptOutcome::printed);
     // The second printer job (pages 556 to 600) starts reporting at 555 pages done.
-    const auto second = std::find_if(b.reports.begin(), b.reports.end(),
-                                     [](const JobProgress& p) { return p.pagesSent > 555; });
+    const auto second =
+        std::find_if(b.reports.begin(), b.reports.end(), [](const JobProgress& p) { return p.pagesSent > 555; });
     ASSERT_NE(second, b.reports.end());
     EXPECT_EQ(second->pagesDone, 555);
     // And the session's own count (1 to 45) never shows through.
@@ -96,7 +94,8 @@ TEST(PrintJobChunks, StartAtOrBeyondTheEndPrintsNothingAndSucceeds) {
         b.job.render = numberedPages(asked);
         CountingDocument doc(3);
         const JobResult r = b.print(doc, start);
-        EXPECT_EQ(r, (JobResult{CaptOutcome::printed, CaptFailure::none, 3, 3, 0xFF, false, "3 page(s) printed", false}));
+        EXPECT_EQ(r,
+                  (JobResult{CaptOutcome::printed, CaptFailure::none, 3, 3, 0xFF, false, "3 page(s) printed", false}));
         EXPECT_EQ(b.sessions, 0);
         EXPECT_TRUE(b.printer.transcript().empty());
         EXPECT_TRUE(asked.empty());
@@ -109,7 +108,8 @@ TEST(PrintJobChunks, AnEmptyDocumentFailsWithoutTouchingTheLink) {
     b.job.render = numberedPages(asked);
     CountingDocument doc(0);
     const JobResult r = b.print(doc, 0);
-    EXPECT_EQ(r, (JobResult{CaptOutcome::failed, CaptFailure::none, 0, 0, 0xFF, false, "the document has no pages", true}));
+    EXPECT_EQ(
+        r, (JobResult{CaptOutcome::failed, CaptFailure::none, 0, 0, 0xFF, false, "the document has no pages", true}));
     EXPECT_EQ(b.sessions, 0);
     EXPECT_TRUE(b.printer.transcript().empty());
     EXPECT_TRUE(b.reports.empty());
@@ -133,8 +133,9 @@ TEST(PrintJobChunks, APageThatCannotBeRenderedEndsTheJob) {
         const JobResult r = b.print(doc, 0);
         EXPECT_EQ(r.outcome, CaptOutcome::failed);
         EXPECT_EQ(r.failure, CaptFailure::pageUnavailable);
-        EXPECT_EQ(r.detail, "page " + std::to_string(c.failing + 1) +
-                                " cannot be rendered: the page's content stream is damaged");
+        EXPECT_EQ(r.detail,
+                  "page " + std::to_string(c.failing + 1) +
+                      " cannot be rendered: the page's content stream is damaged");
         EXPECT_TRUE(r.renderFailed);
         EXPECT_EQ(r.pages, c.pages);
         EXPECT_EQ(r.serviceUnit, 0xFF);
@@ -210,9 +211,9 @@ TEST(PrintJobChunks, EveryPageIsLoggedInOneLine) {
     const char* papers[] = {"A4", "A5", "B5", "Letter", "Legal"};
     for (int64_t p = 0; p < 12; ++p) {
         const size_t size = b.printer.received()[static_cast<size_t>(p)].size();
-        EXPECT_EQ(lines[static_cast<size_t>(p)], "job: page " + std::to_string(p + 1) + "/12 " + papers[p % 5] + " " +
-                                                     (p % 2 ? "fit" : "actual") + " step " + std::to_string(p % 4) +
-                                                     " " + std::to_string(size) + " B");
+        EXPECT_EQ(lines[static_cast<size_t>(p)],
+                  "job: page " + std::to_string(p + 1) + "/12 " + papers[p % 5] + " " + (p % 2 ? "fit" : "actual") +
+                      " step " + std::to_string(p % 4) + " " + std::to_string(size) + " B");
     }
     EXPECT_EQ(lines[2].substr(0, 25), "job: page 3/12 B5 actual ");
 }

@@ -24,7 +24,7 @@ public:
     std::set<int64_t> canceledWhileDrawn;
     std::set<int64_t> tooComplex;
     std::function<void()> raiseCancel;
-    const CancelFlag* watched = nullptr;  // the flag the job handed in, while it does
+    const CancelFlag* watched = nullptr; // the flag the job handed in, while it does
 
     void watchCancel(const CancelFlag* cancel) override { watched = cancel; }
 
@@ -53,7 +53,7 @@ TEST(PrintJobStop, ACancelRaisedWhileAPageDrawsEndsTheJobCanceled) {
         const char* name;
         int64_t copies;
         int64_t startAt;
-        int64_t heavy;  // index in the inner document
+        int64_t heavy; // index in the inner document
     };
     const Case cases[] = {
         {"first page", 1, 0, 0},
@@ -86,7 +86,7 @@ TEST(PrintJobStop, APageBeyondTheLimitsFailsTheJobWithItsOwnText) {
         int64_t startAt;
         int64_t heavy;
         std::string detail;
-        int64_t pagesBefore;  // pages of the job before it
+        int64_t pagesBefore; // pages of the job before it
     };
     const Case cases[] = {
         {"first page", 1, 0, 0, "page 1 is too complex to print", 0},

@@ -15,14 +15,19 @@ namespace {
 
 TEST(BlueNoise, FirstFourRowsAreTheFixedOnes) {
     const std::array<std::array<int, 32>, 4> rows = {{
-        {143, 236, 64, 122, 246, 15, 211, 70, 48, 151, 199, 44, 69, 209, 127, 172, 154, 87, 28, 222, 110, 249, 92, 194, 52, 123, 191, 166, 2, 90, 207, 75},
-        {182, 39, 136, 205, 89, 42, 163, 95, 122, 221, 86, 134, 252, 110, 85, 225, 39, 247, 176, 63, 197, 36, 144, 219, 171, 15, 243, 39, 197, 129, 169, 27},
-        {215, 105, 161, 24, 186, 115, 232, 27, 172, 6, 185, 20, 166, 30, 184, 1, 132, 103, 142, 8, 82, 164, 19, 111, 77, 140, 95, 148, 70, 248, 47, 117},
-        {84, 14, 251, 78, 220, 61, 140, 195, 249, 61, 107, 231, 144, 56, 238, 75, 192, 54, 202, 228, 123, 239, 182, 42, 235, 201, 54, 222, 22, 100, 157, 234},
+        {143, 236, 64, 122, 246, 15,  211, 70,  48, 151, 199, 44,  69, 209, 127, 172,
+         154, 87,  28, 222, 110, 249, 92,  194, 52, 123, 191, 166, 2,  90,  207, 75},
+        {182, 39,  136, 205, 89,  42, 163, 95,  122, 221, 86,  134, 252, 110, 85,  225,
+         39,  247, 176, 63,  197, 36, 144, 219, 171, 15,  243, 39,  197, 129, 169, 27},
+        {215, 105, 161, 24, 186, 115, 232, 27,  172, 6,   185, 20,  166, 30,  184, 1,
+         132, 103, 142, 8,  82,  164, 19,  111, 77,  140, 95,  148, 70,  248, 47,  117},
+        {84,  14, 251, 78,  220, 61,  140, 195, 249, 61,  107, 231, 144, 56,  238, 75,
+         192, 54, 202, 228, 123, 239, 182, 42,  235, 201, 54,  222, 22,  100, 157, 234},
     }};
     EXPECT_EQ(BlueNoise::n, 32);
     for (size_t r = 0; r < rows.size(); ++r)
-        for (size_t c = 0; c < 32; ++c) EXPECT_EQ(BlueNoise::table[r * 32 + c], rows[r][c]) << "row " << r << " column " << c;
+        for (size_t c = 0; c < 32; ++c)
+            EXPECT_EQ(BlueNoise::table[r * 32 + c], rows[r][c]) << "row " << r << " column " << c;
 }
 
 TEST(BlueNoise, EveryValueOccursAsOftenAsItShould) {
@@ -39,7 +44,9 @@ TEST(BlueNoise, EveryValueOccursAsOftenAsItShould) {
 // average; a blue-noise one keeps neighbours far more different, also across
 // the seams where the matrix tiles.
 TEST(BlueNoise, GeneratedRowsKeepNeighboursApart) {
-    auto at = [](int r, int c) { return static_cast<int>(BlueNoise::table[static_cast<size_t>(((r + 32) % 32) * 32 + (c + 32) % 32)]); };
+    auto at = [](int r, int c) {
+        return static_cast<int>(BlueNoise::table[static_cast<size_t>(((r + 32) % 32) * 32 + (c + 32) % 32)]);
+    };
     double total = 0;
     int pairs = 0;
     int closest = 255;

@@ -50,9 +50,11 @@ TEST(PageHalftone, WhitePagesHaveNoDotsAndBlackPagesOnlyDots) {
             const auto b = PageHalftone::bits(black, tone, step);
             ASSERT_EQ(w.size(), static_cast<size_t>(paper.rasterBytes()));
             ASSERT_EQ(b.size(), static_cast<size_t>(paper.rasterBytes()));
-            EXPECT_TRUE(std::all_of(w.begin(), w.end(), [](uint8_t v) { return v == 0; })) << d << " cell " << step.cell;
+            EXPECT_TRUE(std::all_of(w.begin(), w.end(), [](uint8_t v) { return v == 0; }))
+                << d << " cell " << step.cell;
             if (d >= 0) {
-                EXPECT_TRUE(std::all_of(b.begin(), b.end(), [](uint8_t v) { return v == 0xFF; })) << d << " cell " << step.cell;
+                EXPECT_TRUE(std::all_of(b.begin(), b.end(), [](uint8_t v) { return v == 0xFF; }))
+                    << d << " cell " << step.cell;
                 continue;
             }
             // Thinning counts the absent neighbours beyond the page as paper, so
@@ -80,7 +82,8 @@ TEST(PageHalftone, MidGrayGives509DotsInEveryBlock) {
         for (int64_t bx = 0; bx < 4; ++bx) {
             int dots = 0;
             for (int64_t y = 0; y < 32; ++y)
-                for (int64_t x = 0; x < 4; ++x) dots += std::popcount(raster[static_cast<size_t>((by * 32 + y) * 16 + bx * 4 + x)]);
+                for (int64_t x = 0; x < 4; ++x)
+                    dots += std::popcount(raster[static_cast<size_t>((by * 32 + y) * 16 + bx * 4 + x)]);
             EXPECT_EQ(dots, 509) << by << "," << bx;
         }
 }
@@ -174,7 +177,8 @@ TEST(Halftoner, ReusedAcrossPagesAndStepsGivesTheSameRasters) {
         // the first call serve the others.
         for (size_t s : {2u, 0u, 3u, 1u}) {
             halftoner.bits(Coarseness::ladder[s], out);
-            ASSERT_EQ(out, reference::bits(*l.page, tone, Coarseness::ladder[s])) << "darkness " << l.darkness << " step " << s;
+            ASSERT_EQ(out, reference::bits(*l.page, tone, Coarseness::ladder[s]))
+                << "darkness " << l.darkness << " step " << s;
         }
     }
 }

@@ -16,7 +16,8 @@ namespace {
 GrayImage patterned(int64_t w, int64_t h, int64_t stride) {
     GrayImage img(w, h, stride, std::vector<uint8_t>(static_cast<size_t>(stride * h), 0));
     for (int64_t y = 0; y < h; ++y)
-        for (int64_t x = 0; x < w; ++x) img.pixels[static_cast<size_t>(y * stride + x)] = static_cast<uint8_t>((x * 7 + y * 13) % 251);
+        for (int64_t x = 0; x < w; ++x)
+            img.pixels[static_cast<size_t>(y * stride + x)] = static_cast<uint8_t>((x * 7 + y * 13) % 251);
     return img;
 }
 

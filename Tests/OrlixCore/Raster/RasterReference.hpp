@@ -20,9 +20,7 @@
 
 namespace orlix::reference {
 
-inline int64_t roundAway(double v) {
-    return static_cast<int64_t>(v < 0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5));
-}
+inline int64_t roundAway(double v) { return static_cast<int64_t>(v < 0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5)); }
 
 inline std::vector<uint8_t> place(const GrayImage& img, const CaptPage& page, PlaceMode mode, double marginMm) {
     const int64_t W = page.widthPx, L = page.lines, gw = img.width, gh = img.height;
@@ -69,7 +67,8 @@ inline std::vector<uint8_t> place(const GrayImage& img, const CaptPage& page, Pl
     return canvas;
 }
 
-inline std::vector<uint8_t> weighRow(const std::vector<uint8_t>& gray, int64_t W, int64_t L, const Tone& tone, int64_t y) {
+inline std::vector<uint8_t> weighRow(const std::vector<uint8_t>& gray, int64_t W, int64_t L, const Tone& tone,
+                                     int64_t y) {
     std::vector<uint8_t> out(gray.begin() + y * W, gray.begin() + (y + 1) * W);
     const int64_t d = tone.darkness;
     if (d == 0) return out;
@@ -101,14 +100,17 @@ inline std::vector<uint8_t> weighRow(const std::vector<uint8_t>& gray, int64_t W
 inline std::vector<uint8_t> bits(const PlacedPage& page, const Tone& tone, Coarseness step) {
     const int64_t W = page.width(), L = page.lines(), k = step.cell, lineSize = W / 8;
     std::vector<uint8_t> out(static_cast<size_t>(L * lineSize), 0);
-    auto set = [&](int64_t y, int64_t x) { out[static_cast<size_t>(y * lineSize + x / 8)] |= static_cast<uint8_t>(0x80 >> (x % 8)); };
+    auto set = [&](int64_t y, int64_t x) {
+        out[static_cast<size_t>(y * lineSize + x / 8)] |= static_cast<uint8_t>(0x80 >> (x % 8));
+    };
     for (int64_t r = 0; r * k < L; ++r) {
         const int64_t first = r * k, n = std::min(L, first + k) - first;
         std::vector<std::vector<uint8_t>> rows;
         for (int64_t i = 0; i < n; ++i) rows.push_back(weighRow(page.gray, W, L, tone, first + i));
         if (k == 1) {
             for (int64_t x = 0; x < W; ++x)
-                if (BlueNoise::table[static_cast<size_t>((first % 32) * 32 + x % 32)] >= tone.curve[rows[0][x]]) set(first, x);
+                if (BlueNoise::table[static_cast<size_t>((first % 32) * 32 + x % 32)] >= tone.curve[rows[0][x]])
+                    set(first, x);
             continue;
         }
         for (int64_t c = 0; c * k < W; ++c) {
@@ -152,7 +154,8 @@ inline PlacedPage randomPage(int64_t width, int64_t lines, uint32_t seed) {
         const int64_t w = pick(1, 6), h = pick(1, 6);
         const uint8_t ink = static_cast<uint8_t>(pick(0, 40));
         for (int64_t yy = y; yy < std::min(lines, y + h); ++yy)
-            for (int64_t xx = x; xx < std::min(width, x + w); ++xx) page.gray[static_cast<size_t>(yy * width + xx)] = ink;
+            for (int64_t xx = x; xx < std::min(width, x + w); ++xx)
+                page.gray[static_cast<size_t>(yy * width + xx)] = ink;
     }
     return page;
 }

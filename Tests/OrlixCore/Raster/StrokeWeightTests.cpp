@@ -42,33 +42,32 @@ TEST(StrokeWeight, ShapesAtFullStrength) {
         std::vector<std::string> in, out;
     };
     const std::vector<Case> cases = {
-        {"thickening grows every touching paper pixel", 5,
+        {"thickening grows every touching paper pixel",
+         5,
          {"......", "..#...", "......", "....#."},
          {"..#...", ".###..", "..#.#.", "...###"}},
-        {"an isolated pixel stays when thinning", -5,
-         {".....", "..#..", "....."},
-         {".....", "..#..", "....."}},
-        {"a line one pixel thick loses its two ends", -5,
+        {"an isolated pixel stays when thinning", -5, {".....", "..#..", "....."}, {".....", "..#..", "....."}},
+        {"a line one pixel thick loses its two ends",
+         -5,
          {"............", ".##########.", "............"},
          {"............", "..########..", "............"}},
-        {"a run of two loses its left pixel only", -5,
-         {"......", "..##..", "......"},
-         {"......", "...#..", "......"}},
-        {"a vertical run of two loses its top pixel only", -5,
+        {"a run of two loses its left pixel only", -5, {"......", "..##..", "......"}, {"......", "...#..", "......"}},
+        {"a vertical run of two loses its top pixel only",
+         -5,
          {"...", ".#.", ".#.", "..."},
          {"...", "...", ".#.", "..."}},
-        {"runs touching the page's edges keep what an absent neighbour cannot take", -5,
+        {"runs touching the page's edges keep what an absent neighbour cannot take",
+         -5,
          {"##..", "....", "...#", "...#"},
          {".#..", "....", "....", "...#"}},
-        {"darkness 0 changes nothing", 0,
-         {"#.#", ".#.", "#.#"},
-         {"#.#", ".#.", "#.#"}},
+        {"darkness 0 changes nothing", 0, {"#.#", ".#.", "#.#"}, {"#.#", ".#.", "#.#"}},
     };
     for (const auto& c : cases) EXPECT_EQ(weighed(drawn(c.in), c.darkness), c.out) << c.name;
 }
 
 TEST(StrokeWeight, RowsMatchTheReferenceForEveryDarkness) {
-    const std::pair<int64_t, int64_t> sizes[] = {{200, 40}, {256, 35}, {64, 6}, {65, 5}, {97, 4}, {8, 3}, {1, 7}, {33, 1}, {100, 2}};
+    const std::pair<int64_t, int64_t> sizes[] = {{200, 40}, {256, 35}, {64, 6}, {65, 5}, {97, 4},
+                                                 {8, 3},    {1, 7},    {33, 1}, {100, 2}};
     uint32_t seed = 100;
     for (auto [w, l] : sizes) {
         const PlacedPage page = reference::randomPage(w, l, seed++);

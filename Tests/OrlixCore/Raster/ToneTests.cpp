@@ -15,14 +15,15 @@ struct CurveCase {
 
 TEST(Tone, CurveValues) {
     const CurveCase cases[] = {
-        {0, 247, 0, 0},     {0, 247, 128, 132}, {0, 247, 246, 254}, {0, 247, 247, 255}, {0, 247, 255, 255},
-        {5, 247, 128, 81},  {-5, 247, 128, 175}, {5, 247, 0, 0},    {5, 247, 255, 255}, {-5, 247, 0, 0},
-        {-5, 247, 250, 255}, {0, 255, 254, 254}, {0, 255, 255, 255}, {0, 2, 1, 128},    {0, 2, 2, 255},
+        {0, 247, 0, 0},      {0, 247, 128, 132},  {0, 247, 246, 254}, {0, 247, 247, 255}, {0, 247, 255, 255},
+        {5, 247, 128, 81},   {-5, 247, 128, 175}, {5, 247, 0, 0},     {5, 247, 255, 255}, {-5, 247, 0, 0},
+        {-5, 247, 250, 255}, {0, 255, 254, 254},  {0, 255, 255, 255}, {0, 2, 1, 128},     {0, 2, 2, 255},
         {1, 247, 128, 122},  {-1, 247, 128, 141},
     };
     for (const auto& c : cases) {
         const Tone tone(c.darkness, c.whitePoint);
-        EXPECT_EQ(tone.curve[c.gray], c.toned) << "darkness " << c.darkness << " white point " << c.whitePoint << " gray " << c.gray;
+        EXPECT_EQ(tone.curve[c.gray], c.toned)
+            << "darkness " << c.darkness << " white point " << c.whitePoint << " gray " << c.gray;
         EXPECT_EQ(tone.darkness, c.darkness);
         EXPECT_EQ(tone.whitePoint, c.whitePoint);
     }

@@ -68,7 +68,7 @@ TEST(AppConfig, EachMemberIsReadOnItsOwnAndBounded) {
         {R"({"fullBleedMarginMm": 1e999})", AppConfig()},
         {R"({"fullBleedMarginMm": "7"})", AppConfig()},
         {R"({"keepDoneDays": 0})", with([](AppConfig& c) { c.keepDoneDays = 0; })},
-        {R"({"keepDoneDays": -4})", AppConfig()},  // would delete every printed document at start
+        {R"({"keepDoneDays": -4})", AppConfig()}, // would delete every printed document at start
         {R"({"keepDoneDays": -1, "language": "de"})", with([](AppConfig& c) { c.language = "de"; })},
         {R"({"keepDoneDays": 106751991167300})", with([](AppConfig& c) { c.keepDoneDays = 106751991167300; })},
         {R"({"keepDoneDays": 106751991167301})", AppConfig()},
@@ -78,8 +78,10 @@ TEST(AppConfig, EachMemberIsReadOnItsOwnAndBounded) {
         {R"({"fullBleedFit": 0, "showWindowOnPrint": false})", with([](AppConfig& c) { c.showWindowOnPrint = false; })},
         {R"({"showWindowOnError": "yes", "fullBleedFit": false})", with([](AppConfig& c) { c.fullBleedFit = false; })},
         {R"({"language": 5, "selectedSerial": "ab12"})", with([](AppConfig& c) { c.selectedSerial = "ab12"; })},
-        {R"({"language": "vi", "unknown": [1, 2], "showWindowOnError": true})",
-         with([](AppConfig& c) { c.language = "vi"; c.showWindowOnError = true; })},
+        {R"({"language": "vi", "unknown": [1, 2], "showWindowOnError": true})", with([](AppConfig& c) {
+             c.language = "vi";
+             c.showWindowOnError = true;
+         })},
         {"[1, 2]", AppConfig()},
         {"", AppConfig()},
         {"not json", AppConfig()},
@@ -94,7 +96,7 @@ TEST(AppConfig, EachMemberIsReadOnItsOwnAndBounded) {
 TEST(AppConfig, MissingOrUnreadableFileGivesDefaults) {
     StoreTestFolder tmp;
     EXPECT_EQ(AppConfig::load(tmp.file("none.json")), AppConfig());
-    EXPECT_EQ(AppConfig::load(tmp.path), AppConfig());  // a folder
+    EXPECT_EQ(AppConfig::load(tmp.path), AppConfig()); // a folder
 }
 
 TEST(AppConfig, SaveWritesSortedPrettyJsonAndReadsBackEqual) {
@@ -108,7 +110,7 @@ TEST(AppConfig, SaveWritesSortedPrettyJsonAndReadsBackEqual) {
     AppConfig c;
     c.darkness = -3;
     c.fullBleedFit = false;
-    c.fullBleedMarginMm = 0.1 + 0.2;  // a fraction that needs every digit
+    c.fullBleedMarginMm = 0.1 + 0.2; // a fraction that needs every digit
     c.language = "zh-Hant";
     c.showWindowOnPrint = false;
     c.showWindowOnError = true;
@@ -118,7 +120,7 @@ TEST(AppConfig, SaveWritesSortedPrettyJsonAndReadsBackEqual) {
     EXPECT_EQ(AppConfig::load(path), c);
 
     const std::string text = StoreTestFolder::read(path);
-    const char* keys[] = {"\"darkness\"", "\"fullBleedFit\"", "\"fullBleedMarginMm\"", "\"keepDoneDays\"",
+    const char* keys[] = {"\"darkness\"", "\"fullBleedFit\"",   "\"fullBleedMarginMm\"", "\"keepDoneDays\"",
                           "\"language\"", "\"selectedSerial\"", "\"showWindowOnError\"", "\"showWindowOnPrint\""};
     size_t last = 0;
     for (const char* key : keys) {
@@ -138,11 +140,11 @@ TEST(AppConfig, AFailedSaveLeavesTheOldFile) {
     c.language = "fr";
     c.save(tmp.file("config.json"));
     AppConfig bad = c;
-    bad.language = "\xff\xfe";  // not UTF-8: cannot be encoded
+    bad.language = "\xff\xfe"; // not UTF-8: cannot be encoded
     bad.save(tmp.file("config.json"));
     EXPECT_EQ(AppConfig::load(tmp.file("config.json")), c);
     ASSERT_TRUE(std::filesystem::create_directory(tmp.file("taken")));
-    c.save(tmp.file("taken"));  // a folder stands where the file should go
+    c.save(tmp.file("taken")); // a folder stands where the file should go
     EXPECT_TRUE(std::filesystem::is_directory(tmp.file("taken")));
     size_t files = 0;
     for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(tmp.path)) ++files;

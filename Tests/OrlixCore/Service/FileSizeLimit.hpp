@@ -24,9 +24,9 @@ public:
     bool ok() const { return ok_; }
 
 private:
-    rlimit saved_{};                     // the limit to restore
-    void (*oldHandler_)(int) = nullptr;  // the SIGXFSZ handler to restore
-    bool ok_ = false;                    // the limit is in force
+    rlimit saved_{};                    // the limit to restore
+    void (*oldHandler_)(int) = nullptr; // the SIGXFSZ handler to restore
+    bool ok_ = false;                   // the limit is in force
 };
 
 } // namespace orlix::test

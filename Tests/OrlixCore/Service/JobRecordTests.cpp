@@ -38,15 +38,15 @@ JobRecord fullRecord() {
 
 TEST(JobState, RawValuesRoundTripAndUnknownTextsDoNot) {
     const std::pair<JobState, const char*> cases[] = {
-        {JobState::queued, "queued"},   {JobState::rendering, "rendering"}, {JobState::sending, "sending"},
-        {JobState::printing, "printing"}, {JobState::held, "held"},        {JobState::printed, "printed"},
-        {JobState::failed, "failed"},   {JobState::canceled, "canceled"},
+        {JobState::queued, "queued"},     {JobState::rendering, "rendering"}, {JobState::sending, "sending"},
+        {JobState::printing, "printing"}, {JobState::held, "held"},           {JobState::printed, "printed"},
+        {JobState::failed, "failed"},     {JobState::canceled, "canceled"},
     };
     for (const auto& [state, raw] : cases) {
         EXPECT_EQ(rawValue(state), raw);
         EXPECT_EQ(jobStateFromRaw(raw), state);
-        EXPECT_EQ(isTerminal(state), state == JobState::printed || state == JobState::failed ||
-                                         state == JobState::canceled);
+        EXPECT_EQ(isTerminal(state),
+                  state == JobState::printed || state == JobState::failed || state == JobState::canceled);
     }
     for (const char* bad : {"Queued", "cancelled", "", "done"}) EXPECT_FALSE(jobStateFromRaw(bad)) << bad;
 }
@@ -58,9 +58,9 @@ TEST(JobLineCodec, EncodesCompactlyWithSortedKeysAndWithoutStateKey) {
     ASSERT_TRUE(line);
     EXPECT_EQ(line->find('\n'), std::string::npos);
     EXPECT_NE(line->find("Report \\\"Q1\\\"\\n"), std::string::npos) << "quotes and line breaks escaped: " << *line;
-    const char* keys[] = {"attempts", "copies",        "created", "file",     "finished", "id",
-                          "message",  "messageKey",    "name",    "otherSize", "pages",   "pagesPrinted",
-                          "pagesSent", "printer", "printerSerial", "startAt", "state"};
+    const char* keys[] = {"attempts",  "copies",     "created",       "file",      "finished", "id",
+                          "message",   "messageKey", "name",          "otherSize", "pages",    "pagesPrinted",
+                          "pagesSent", "printer",    "printerSerial", "startAt",   "state"};
     size_t last = 0;
     for (const char* key : keys) {
         const size_t at = line->find("\"" + std::string(key) + "\":");
@@ -100,7 +100,7 @@ TEST(JobLineCodec, DecodingDemandsEveryMemberWithItsType) {
     struct Case {
         const char* what;
         const char* key;
-        nlohmann::json value;  // null with remove = true drops the member
+        nlohmann::json value; // null with remove = true drops the member
         bool remove;
         bool decodes;
     };

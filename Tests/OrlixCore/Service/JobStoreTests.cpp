@@ -83,7 +83,7 @@ TEST_F(JobStoreTest, DamagedFilesLoadWhatIsWhole) {
     struct Case {
         const char* what;
         std::string text;
-        std::vector<JobRecord> want;  // newest first
+        std::vector<JobRecord> want; // newest first
     };
     const std::vector<Case> cases = {
         {"empty file", "", {}},
@@ -133,7 +133,7 @@ TEST_F(JobStoreTest, CompactionStartsAbove800LinesAndKeepsTheNewest200) {
     EXPECT_EQ(open()->all().size(), 800u);
     EXPECT_EQ(StoreTestFolder::read(path), text) << "800 lines are not compacted";
 
-    text += "garbage\n";  // a bad line counts towards the threshold
+    text += "garbage\n"; // a bad line counts towards the threshold
     StoreTestFolder::write(path, text);
     auto store = open();
     const auto held = store->all();
@@ -217,7 +217,7 @@ TEST_F(JobStoreTest, StateKeyAloneWritesNothingButIsStoredAndAnnounced) {
     const std::string once = StoreTestFolder::read(path);
     r.stateKey = "state.paper";
     store->update(r);
-    store->update(r);  // identical
+    store->update(r); // identical
     EXPECT_EQ(StoreTestFolder::read(path), once);
     EXPECT_EQ(store->get("a")->stateKey, "state.paper");
     ASSERT_EQ(announced.size(), 3u);
@@ -333,8 +333,8 @@ TEST_F(JobStoreTest, TheJobFileCannotPointOutOfTheSpoolOrCarryWildNumbers) {
 
     struct Case {
         const char* what;
-        std::function<void(nlohmann::json&)> change;  // to the good line
-        std::function<void(JobRecord&)> want;          // to the good record; none: the line is skipped
+        std::function<void(nlohmann::json&)> change; // to the good line
+        std::function<void(JobRecord&)> want;        // to the good record; none: the line is skipped
     };
     auto file = [](const std::string& path) { return [path](nlohmann::json& j) { j["file"] = path; }; };
     auto kept = [](JobRecord&) {};
@@ -401,9 +401,10 @@ TEST_F(JobStoreTest, TheJobFileCannotPointOutOfTheSpoolOrCarryWildNumbers) {
         c.want(expected);
         ASSERT_EQ(store->get("j"), expected);
         const bool isGone = expected.file.empty();
-        EXPECT_EQ(warnings, isGone ? std::vector<std::string>{"W jobs: 1 record(s) name a document outside the "
-                                                              "spool folder; it counts as gone"}
-                                   : std::vector<std::string>{});
+        EXPECT_EQ(warnings,
+                  isGone ? std::vector<std::string>{"W jobs: 1 record(s) name a document outside the "
+                                                    "spool folder; it counts as gone"}
+                         : std::vector<std::string>{});
         const bool there = !isGone && fs::exists(expected.file);
         EXPECT_EQ(store->get("j")->canPrintAgain(), there);
         EXPECT_EQ(store->get("j")->canContinue(), there && expected.pagesPrinted < expected.pages);
@@ -428,8 +429,9 @@ TEST_F(JobStoreTest, ALaterLineDecidesWhetherTheDocumentIsInTheSpool) {
     EXPECT_EQ(store->get("a"), second);
     fourth.file.clear();
     EXPECT_EQ(store->get("b"), fourth);
-    EXPECT_EQ(warnings, (std::vector<std::string>{"W jobs: 1 record(s) name a document outside the spool folder; "
-                                                  "it counts as gone"}));
+    EXPECT_EQ(warnings,
+              (std::vector<std::string>{"W jobs: 1 record(s) name a document outside the spool folder; "
+                                        "it counts as gone"}));
     fourth.messageKey = "job.dismissed";
     store->update(fourth);
     EXPECT_NE(StoreTestFolder::read(path).find("\"file\":\"\""), std::string::npos);

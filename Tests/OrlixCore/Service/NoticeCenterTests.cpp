@@ -66,7 +66,12 @@ TEST(NoticeCenter, TerminalWhenFirstSeenMakesNothing) {
 }
 
 TEST(NoticeCenter, FailedJobKeysAndPartial) {
-    struct Case { const char* messageKey; int64_t printed; const char* key; bool partial; };
+    struct Case {
+        const char* messageKey;
+        int64_t printed;
+        const char* key;
+        bool partial;
+    };
     for (const auto& c : std::vector<Case>{{"", 0, "job.failed", false}, {"job.linklost", 2, "job.linklost", true}}) {
         Fixture f;
         f.center.onJob(rec("a", JobState::sending));
@@ -142,7 +147,8 @@ TEST(NoticeCenter, NeedsHandResolution) {
     const std::vector<Case> cases = {
         {"printing with empty key", [](NoticeCenter& c) { c.onJob(rec("a", JobState::printing, "ser1")); }, true},
         {"printing, other printer", [](NoticeCenter& c) { c.onJob(rec("x", JobState::printing, "ser2")); }, false},
-        {"printing paused", [](NoticeCenter& c) { c.onJob(rec("a", JobState::printing, "ser1", "state.paused")); }, false},
+        {"printing paused", [](NoticeCenter& c) { c.onJob(rec("a", JobState::printing, "ser1", "state.paused")); },
+         false},
         {"printed job of that printer", [](NoticeCenter& c) { c.onJob(rec("z", JobState::printed, "Ser1")); }, true},
         {"look ready", [](NoticeCenter& c) { c.onLook("ser1", CaptCondition::ready); }, true},
         {"look printing", [](NoticeCenter& c) { c.onLook("SER1", CaptCondition::printing); }, true},
@@ -161,7 +167,8 @@ TEST(NoticeCenter, NeedsHandResolution) {
         const int before = f.changes;
         c.act(f.center);
         const auto all = f.center.all();
-        const auto hand = std::find_if(all.begin(), all.end(), [](const Notice& n) { return n.kind == NoticeKind::needsHand; });
+        const auto hand =
+            std::find_if(all.begin(), all.end(), [](const Notice& n) { return n.kind == NoticeKind::needsHand; });
         ASSERT_NE(hand, all.end()) << c.name;
         EXPECT_EQ(hand->state == NoticeState::resolved, c.resolves) << c.name;
         if (c.resolves) {
@@ -202,7 +209,7 @@ TEST(NoticeCenter, TrimmingKeepsOpenNoticesFirst) {
     f.center.onNewPrinter("NEW");
     auto all = f.center.all();
     ASSERT_EQ(all.size(), 50u);
-    EXPECT_EQ(all.back().serial, "OPEN0");  // the open one stays
+    EXPECT_EQ(all.back().serial, "OPEN0");      // the open one stays
     EXPECT_EQ(all[all.size() - 2].jobId, "j2"); // j1, the oldest not open, went
 
     Fixture g;
@@ -280,11 +287,20 @@ TEST(NoticeCenter, KeysThatAskAPerson) {
         EXPECT_FALSE(NoticeCenter::needsHand(k)) << k;
     }
     using C = CaptCondition;
-    const std::vector<std::pair<std::optional<C>, const char*>> keys = {
-        {C::waitingInit, "state.warmup"}, {C::warming, "state.warmup"}, {C::paperReloaded, "state.warmup"},
-        {C::paused, "state.paused"}, {C::paperOut, "state.paper"}, {C::jam, "state.jam"},
-        {C::coverOpen, "state.door"}, {C::noCartridge, "state.toner"}, {C::serviceError, "state.service"},
-        {C::ready, ""}, {C::printing, ""}, {C::finishing, ""}, {C::cleaning, ""}, {std::nullopt, ""}};
+    const std::vector<std::pair<std::optional<C>, const char*>> keys = {{C::waitingInit, "state.warmup"},
+                                                                        {C::warming, "state.warmup"},
+                                                                        {C::paperReloaded, "state.warmup"},
+                                                                        {C::paused, "state.paused"},
+                                                                        {C::paperOut, "state.paper"},
+                                                                        {C::jam, "state.jam"},
+                                                                        {C::coverOpen, "state.door"},
+                                                                        {C::noCartridge, "state.toner"},
+                                                                        {C::serviceError, "state.service"},
+                                                                        {C::ready, ""},
+                                                                        {C::printing, ""},
+                                                                        {C::finishing, ""},
+                                                                        {C::cleaning, ""},
+                                                                        {std::nullopt, ""}};
     for (const auto& [c, k] : keys) {
         EXPECT_EQ(NoticeCenter::keyOf(c), k);
     }

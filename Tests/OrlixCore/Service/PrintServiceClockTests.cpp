@@ -42,8 +42,8 @@ public:
 
 private:
     std::shared_ptr<ManualClock> dates_;
-    mutable std::mutex lock_;             // guards leapt_
-    mutable Steady::duration leapt_{};    // added to the machine's steady time
+    mutable std::mutex lock_;          // guards leapt_
+    mutable Steady::duration leapt_{}; // added to the machine's steady time
 };
 
 double secondsSince(std::chrono::steady_clock::time_point t0) {

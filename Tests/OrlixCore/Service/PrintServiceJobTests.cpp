@@ -61,7 +61,8 @@ TEST(PrintServiceJobs, SubmittedJobPrintsAndItsDocumentMovesToDone) {
                             std::to_string(HiScoa::encode(pageRaster(1), tinyPage.lines, tinyPage.hiScoa()).size()) +
                             " B"));
     EXPECT_TRUE(rig.log.has("I job " + id + ": job.printed - 3/3 out (3 page(s) printed)"));
-    EXPECT_TRUE(eventually([&] { return rig.ports->inspect("SER1", [](TestPorts::Unit& u) { return u.closes; }) == 1; }));
+    EXPECT_TRUE(
+        eventually([&] { return rig.ports->inspect("SER1", [](TestPorts::Unit& u) { return u.closes; }) == 1; }));
 
     // Every stored record reached jobChanged, the last one naming the done folder; the bell has the job.
     // (jobChanged follows each store write on the worker, so the last one may still be on its way.)
@@ -73,8 +74,10 @@ TEST(PrintServiceJobs, SubmittedJobPrintsAndItsDocumentMovesToDone) {
     ASSERT_FALSE(seen.empty());
     EXPECT_EQ(seen.front().state, JobState::queued);
     EXPECT_EQ(seen.back().file, j.file);
-    EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [](const JobRecord& r) { return r.state == JobState::rendering; }));
-    EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [](const JobRecord& r) { return r.state == JobState::printing; }));
+    EXPECT_TRUE(
+        std::any_of(seen.begin(), seen.end(), [](const JobRecord& r) { return r.state == JobState::rendering; }));
+    EXPECT_TRUE(
+        std::any_of(seen.begin(), seen.end(), [](const JobRecord& r) { return r.state == JobState::printing; }));
     const auto notices = rig.notices->all();
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_EQ(notices[0].kind, NoticeKind::printed);
@@ -84,7 +87,7 @@ TEST(PrintServiceJobs, SubmittedJobPrintsAndItsDocumentMovesToDone) {
 
 TEST(PrintServiceJobs, SubmitClampsCopiesAndNamesThemInTheLog) {
     ServiceRig rig;
-    rig.entry(1);  // unbound: the jobs wait and stay queued
+    rig.entry(1); // unbound: the jobs wait and stay queued
     rig.start();
     struct Case {
         int64_t asked;
@@ -126,11 +129,11 @@ TEST(PrintServiceJobs, PrinterNumberWithoutBookEntryEndsCanceled) {
 
 TEST(PrintServiceJobs, CancelWhileWaitingEndsAtOnceWithOneWaitingWrite) {
     ServiceRig rig;
-    rig.entry(1, "SER1");  // bound, not plugged in
+    rig.entry(1, "SER1"); // bound, not plugged in
     rig.start();
     const JobRecord r = rig.submit(rig.document("wait.pdf", 1), 1);
     ASSERT_TRUE(rig.keyed(r.id, "state.unplugged"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(60));  // several waiting passes
+    std::this_thread::sleep_for(std::chrono::milliseconds(60)); // several waiting passes
     rig.service->cancel(r.id);
     ASSERT_TRUE(rig.reaches(r.id, JobState::canceled));
     const JobRecord j = rig.job(r.id);
@@ -138,7 +141,8 @@ TEST(PrintServiceJobs, CancelWhileWaitingEndsAtOnceWithOneWaitingWrite) {
     EXPECT_EQ(j.message, "canceled before it started");
     EXPECT_EQ(j.printerSerial, "SER1");
     const auto seen = rig.changesOf(r.id);
-    EXPECT_EQ(std::count_if(seen.begin(), seen.end(), [](const JobRecord& x) { return x.stateKey == "state.unplugged"; }), 1)
+    EXPECT_EQ(
+        std::count_if(seen.begin(), seen.end(), [](const JobRecord& x) { return x.stateKey == "state.unplugged"; }), 1)
         << "a job waiting for the same reason is written once";
     // A cancel on a finished job changes nothing.
     rig.service->cancel(r.id);
@@ -185,7 +189,9 @@ TEST(PrintServiceJobs, CancelWhilePrintingStopsTheRun) {
 
 TEST(PrintServiceJobs, ContinueAfterPaperOutResumesAtTheFirstPageNotOut) {
     ServiceRig rig;
-    rig.service->sessionFactory = [](CaptLink& link, const PrintJob::LogFn& log) { return patientSession(link, log, 20.0); };
+    rig.service->sessionFactory = [](CaptLink& link, const PrintJob::LogFn& log) {
+        return patientSession(link, log, 20.0);
+    };
     const auto failedRun =
         failedBy(rig, FaultScript{.kind = PrinterFault::paperOut, .atPage = 3, .lasting = 40.0}, "five.pdf", 5);
     ASSERT_TRUE(failedRun);
@@ -261,7 +267,7 @@ TEST(PrintServiceJobs, ContinueAndPrintAgainRequeueTheRecord) {
         r.id = "20260101000000000-abcdef";
         r.file = rig.document("stopped.pdf", 6);
         r.state = JobState::failed;
-        r.printer = 9;  // no longer in the book
+        r.printer = 9; // no longer in the book
         r.pages = 6;
         r.pagesPrinted = 3;
         r.pagesSent = 2;
@@ -270,10 +276,8 @@ TEST(PrintServiceJobs, ContinueAndPrintAgainRequeueTheRecord) {
         r.message = "lost";
         r.finished = Date{5};
         rig.jobs->update(r);
-        if (fromStart)
-            rig.service->printAgain(r.id);
-        else
-            rig.service->continueJob(r.id);
+        if (fromStart) rig.service->printAgain(r.id);
+        else rig.service->continueJob(r.id);
         ASSERT_TRUE(rig.keyed(r.id, "state.unbound")) << fromStart;
         const JobRecord j = rig.job(r.id);
         EXPECT_EQ(j.state, JobState::queued);
@@ -383,7 +387,10 @@ TEST(PrintServiceJobs, ServiceErrorNamesTheFailingUnit) {
             failedBy(rig, FaultScript{.kind = PrinterFault::serviceError, .atPage = 1, .unit = unit}, "s.pdf", 2);
         ASSERT_TRUE(failed) << unit;
         EXPECT_EQ(failed->messageKey,
-                  unit == 0 ? "job.service.fuser" : unit == 1 ? "job.service.laser" : "job.service") << unit;
+                  unit == 0       ? "job.service.fuser"
+                      : unit == 1 ? "job.service.laser"
+                                  : "job.service")
+            << unit;
         EXPECT_FALSE(failed->message.empty());
     }
 }

@@ -25,8 +25,7 @@ double secondsSince(std::chrono::steady_clock::time_point t0) {
 // A PDF page source that counts the pages it has begun to draw, so a test knows when one is under way.
 class WatchedPdf : public PageDocument {
 public:
-    WatchedPdf(const std::string& path, const PageLimits& limits, std::atomic<int>& begun)
-        : pdf_(path), begun_(begun) {
+    WatchedPdf(const std::string& path, const PageLimits& limits, std::atomic<int>& begun) : pdf_(path), begun_(begun) {
         pdf_.setLimits(limits);
     }
     int64_t pageCount() const override { return pdf_.pageCount(); }
@@ -82,7 +81,7 @@ TEST(PrintServicePdfStop, CancelAndQuitEndAPageThatWouldDrawForMinutes) {
         PdfRig rig;
         const JobRecord heavy = rig.submit(rig.pdf("heavy.pdf", manyStrokesPdf()), 1);
         ASSERT_TRUE(eventually([&] { return rig.begun >= 1; }, 60.0)) << "the page never began";
-        std::this_thread::sleep_for(300ms);  // well into the page
+        std::this_thread::sleep_for(300ms); // well into the page
         ASSERT_EQ(rig.job(heavy.id).state, JobState::sending) << "the page is not that quick";
 
         const auto t0 = std::chrono::steady_clock::now();
@@ -111,7 +110,7 @@ TEST(PrintServicePdfStop, CancelAndQuitEndAPageThatWouldDrawForMinutes) {
 TEST(PrintServicePdfStop, APageBeyondTheLimitsFailsItsJobAndTheNextJobPrints) {
     struct Case {
         const char* name;
-        PageLimits limits;  // for the heavy document
+        PageLimits limits; // for the heavy document
     };
     const Case cases[] = {
         {"time", {2s, int64_t(1) << 30}},

@@ -21,7 +21,7 @@ TEST(PrintServiceStop, RemovedPrinterCancelsItsQueuedJobs) {
     rig.entry(1);
     rig.entry(2);
     rig.start();
-    rig.service->pauseIntake();  // both jobs stay in the worker's queue
+    rig.service->pauseIntake(); // both jobs stay in the worker's queue
     const JobRecord a = rig.submit(rig.document("a.pdf", 1), 2);
     const JobRecord b = rig.submit(rig.document("b.pdf", 1), 2);
     const JobRecord other = rig.submit(rig.document("o.pdf", 1), 1);
@@ -42,7 +42,7 @@ TEST(PrintServiceStop, RemovedPrinterCancelsItsQueuedJobs) {
 
 TEST(PrintServiceStop, StopAllCancelsWaitingJobsAndLeavesQueuedOnesForTheNextStart) {
     ServiceRig rig;
-    rig.entry(1, "SER1");  // never plugged in
+    rig.entry(1, "SER1"); // never plugged in
     rig.start();
     const JobRecord waiting = rig.submit(rig.document("w.pdf", 1), 1);
     const JobRecord behind = rig.submit(rig.document("q.pdf", 1), 1);

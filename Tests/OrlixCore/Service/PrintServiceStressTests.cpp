@@ -32,9 +32,10 @@ TEST(PrintServiceStress, ConcurrentUseEndsWithEveryJobSettled) {
         hands.emplace_back([&, t] {
             std::mt19937 rng(static_cast<uint32_t>(7 + t));
             for (int i = 0; i < 12; ++i) {
-                const int64_t printer = 1 + static_cast<int64_t>(rng() % 4);  // 4 has no book entry
+                const int64_t printer = 1 + static_cast<int64_t>(rng() % 4); // 4 has no book entry
                 const std::string name = "t" + std::to_string(t) + "-" + std::to_string(i) + ".pdf";
-                const JobRecord r = rig.service->submit(rig.document(name, 1 + rng() % 3), name, printer, 1 + rng() % 2);
+                const JobRecord r =
+                    rig.service->submit(rig.document(name, 1 + rng() % 3), name, printer, 1 + rng() % 2);
                 {
                     std::lock_guard<std::mutex> g(idsLock);
                     ids.push_back(r.id);
@@ -56,7 +57,7 @@ TEST(PrintServiceStress, ConcurrentUseEndsWithEveryJobSettled) {
     std::thread plugs([&] {
         std::mt19937 rng(99);
         while (churning) {
-            const std::string& s = serials[1 + rng() % 2];  // S1 stays put
+            const std::string& s = serials[1 + rng() % 2]; // S1 stays put
             switch (rng() % 4) {
             case 0: rig.ports->detach(s); break;
             case 1: rig.ports->attach(s); break;
@@ -88,17 +89,19 @@ TEST(PrintServiceStress, ConcurrentUseEndsWithEveryJobSettled) {
     // Each worker ends up in a run it cannot finish (the last job or one queued before it), or in a
     // status look still owed from the churn, which hangs the same way and keeps its job queued; so
     // this only waits, and the stop below proves that hung workers were waited for.
-    (void)(eventually([&] {
-        int stuckRuns = 0;
-        for (int n = 1; n <= 3; ++n) {
-            for (const auto& r : rig.jobs->unfinished())
-                if (r.printer == n && r.state != JobState::queued) {
-                    ++stuckRuns;
-                    break;
-                }
-        }
-        return stuckRuns == 3;
-    }, 20.0));
+    (void)(eventually(
+        [&] {
+            int stuckRuns = 0;
+            for (int n = 1; n <= 3; ++n) {
+                for (const auto& r : rig.jobs->unfinished())
+                    if (r.printer == n && r.state != JobState::queued) {
+                        ++stuckRuns;
+                        break;
+                    }
+            }
+            return stuckRuns == 3;
+        },
+        20.0));
 
     const auto t0 = std::chrono::steady_clock::now();
     rig.service->stopAll();

@@ -61,14 +61,15 @@ TEST(PrintServiceWaiting, UnexpectedOpenErrorWaitsAsBusyAndIsLoggedEachPass) {
     const std::string warning = "W job " + r.id + ": cannot open SER1: the interface went away";
     ASSERT_TRUE(eventually([&] { return rig.log.count(warning) >= 3; }));
     const auto seen = rig.changesOf(r.id);
-    EXPECT_EQ(std::count_if(seen.begin(), seen.end(), [](const JobRecord& x) { return x.stateKey == "state.busy"; }), 1);
+    EXPECT_EQ(std::count_if(seen.begin(), seen.end(), [](const JobRecord& x) { return x.stateKey == "state.busy"; }),
+              1);
     rig.ports->setOpenError("SER1", "");
     ASSERT_TRUE(rig.reaches(r.id, JobState::printed));
 }
 
 TEST(PrintServiceWaiting, PausedIntakeLeavesJobsQueuedAndResumingStartsThemAtOnce) {
     ServiceRig rig;
-    rig.service->wakeWait = std::chrono::seconds(60);  // only a wake-up can start the job within the bounds below
+    rig.service->wakeWait = std::chrono::seconds(60); // only a wake-up can start the job within the bounds below
     rig.printer(1, "SER1");
     rig.start();
     rig.service->pauseIntake();
@@ -113,7 +114,7 @@ TEST(PrintServiceLooks, LookOfAnIdlePrinterAndOfABusyOne) {
 TEST(PrintServiceLooks, FailedLookIsLoggedAndLooksNeedABoundPresentPrinter) {
     ServiceRig rig;
     rig.printer(1, "SER1");
-    rig.entry(2, "SER2");  // bound, never plugged in
+    rig.entry(2, "SER2"); // bound, never plugged in
     rig.entry(3);
     rig.start();
     rig.ports->setOpenError("SER1", "stuck");
@@ -142,9 +143,8 @@ TEST(PrintServiceLooks, LookAskedWhilePrintingIsTakenAfterTheJob) {
     ASSERT_TRUE(eventually([&] { return rig.service->look("SER1").has_value(); }));
     EXPECT_EQ(rig.service->look("SER1")->condition, CaptCondition::ready);
     // The look's port was opened after the job's port closed: two opens, never overlapping.
-    EXPECT_TRUE(eventually([&] {
-        return rig.ports->inspect("SER1", [](TestPorts::Unit& u) { return u.opens == 2 && u.closes == 2; });
-    }));
+    EXPECT_TRUE(eventually(
+        [&] { return rig.ports->inspect("SER1", [](TestPorts::Unit& u) { return u.opens == 2 && u.closes == 2; }); }));
 }
 
 } // namespace

@@ -21,7 +21,7 @@ using test::StoreTestFolder;
 
 std::string entryJson(int64_t number, const std::string& queue, const std::string& serial, double added = 1.5) {
     return "{\"added\": " + std::to_string(added) + ", \"number\": " + std::to_string(number) + ", \"queueName\": \"" +
-           queue + "\", \"serial\": \"" + serial + "\"}";
+        queue + "\", \"serial\": \"" + serial + "\"}";
 }
 
 std::vector<int64_t> numbers(const std::vector<PrinterEntry>& entries) {
@@ -35,7 +35,7 @@ struct LogCapture {
     LogCapture() {
         Log::setLineWritten([this](const std::string& line) {
             std::lock_guard<std::mutex> g(lock);
-            lines.push_back(line.substr(24));  // without the stamp
+            lines.push_back(line.substr(24)); // without the stamp
         });
     }
     ~LogCapture() { Log::setLineWritten(nullptr); }
@@ -82,7 +82,7 @@ TEST_F(PrinterBookTest, PutKeepsABindingAndTheOrder) {
     book->put(3, "Renamed", "");
     EXPECT_EQ(book->byNumber(3)->serial, "S3");
     EXPECT_EQ(book->byNumber(3)->queueName, "Renamed");
-    book->put(2, "Two", "S3");  // put never takes the serial from others
+    book->put(2, "Two", "S3"); // put never takes the serial from others
     EXPECT_EQ(numbers(book->all()), (std::vector<int64_t>{1, 2, 3}));
     EXPECT_EQ(book->byNumber(3)->serial, "S3");
     EXPECT_EQ(book->byNumber(1)->added, clock->now());
@@ -152,9 +152,10 @@ TEST_F(PrinterBookTest, AdviceForTheSerialsOnUsb) {
 }
 
 TEST_F(PrinterBookTest, DuplicateNumbersFromAHandEditedFile) {
-    StoreTestFolder::write(path, "[" + entryJson(2, "second", "b") + "," + entryJson(1, "one", "") + "," +
-                                     entryJson(2, "third", "c") + "," + entryJson(0, "zero", "") + "," +
-                                     entryJson(-4, "negative", "") + "]");
+    StoreTestFolder::write(path,
+                           "[" + entryJson(2, "second", "b") + "," + entryJson(1, "one", "") + "," +
+                               entryJson(2, "third", "c") + "," + entryJson(0, "zero", "") + "," +
+                               entryJson(-4, "negative", "") + "]");
     auto book = open();
     EXPECT_EQ(numbers(book->all()), (std::vector<int64_t>{1, 2, 2}));
     EXPECT_EQ(book->byNumber(2)->queueName, "second");
@@ -192,15 +193,18 @@ TEST_F(PrinterBookTest, ABadEntryIsSkippedAndLoggedAndTheOthersKept) {
         auto book = open();
         EXPECT_EQ(numbers(book->all()), (std::vector<int64_t>{1, 3}));
         EXPECT_EQ(book->byNumber(3)->serial, "S3");
-        EXPECT_EQ(log.lines, (std::vector<std::string>{"W printers: " + path + ": skipped entry 2 (" + c.why + ")",
-                                                      "W printers: " + path + " kept aside as " + path + ".damaged"}));
+        EXPECT_EQ(log.lines,
+                  (std::vector<std::string>{"W printers: " + path + ": skipped entry 2 (" + c.why + ")",
+                                            "W printers: " + path + " kept aside as " + path + ".damaged"}));
         EXPECT_EQ(StoreTestFolder::read(path), text) << "reading never rewrites the file";
         book->put(5, "five", "");
         EXPECT_EQ(numbers(reopened()), (std::vector<int64_t>{1, 3, 5}));
         EXPECT_EQ(StoreTestFolder::read(path + ".damaged"), text) << "the bad entry is not lost with the save";
     }
-    StoreTestFolder::write(path, "[" + one + ", {\"added\": 1e3, \"number\": 2, \"queueName\": \"q\", \"serial\": "
-                                              "\"\", \"extra\": [true]}]");
+    StoreTestFolder::write(path,
+                           "[" + one +
+                               ", {\"added\": 1e3, \"number\": 2, \"queueName\": \"q\", \"serial\": "
+                               "\"\", \"extra\": [true]}]");
     std::filesystem::remove(path + ".damaged");
     LogCapture log;
     EXPECT_EQ(numbers(reopened()), (std::vector<int64_t>{1, 2})) << "unknown members are ignored";
@@ -213,7 +217,7 @@ TEST_F(PrinterBookTest, AFileThatCannotBeReadIsKeptAsideBeforeTheNextSave) {
     struct Case {
         std::string text;
         std::string why;
-        bool unreadable = false;  // no permission to read it
+        bool unreadable = false; // no permission to read it
     };
     const Case cases[] = {
         {"", "not a JSON array"},
@@ -226,7 +230,7 @@ TEST_F(PrinterBookTest, AFileThatCannotBeReadIsKeptAsideBeforeTheNextSave) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why + ": " + c.text);
-        if (c.unreadable && ::geteuid() == 0) continue;  // root reads every file
+        if (c.unreadable && ::geteuid() == 0) continue; // root reads every file
         std::filesystem::remove(path + ".damaged");
         StoreTestFolder::write(path, c.text);
         if (c.unreadable) std::filesystem::permissions(path, std::filesystem::perms::none);
@@ -235,8 +239,9 @@ TEST_F(PrinterBookTest, AFileThatCannotBeReadIsKeptAsideBeforeTheNextSave) {
         PrinterBook book(path, clock);
         book.setChanged([&] { ++changes; });
         EXPECT_TRUE(book.all().empty());
-        EXPECT_EQ(log.lines, (std::vector<std::string>{"W printers: " + path + " cannot be read (" + c.why + ")",
-                                                      "W printers: " + path + " kept aside as " + path + ".damaged"}));
+        EXPECT_EQ(log.lines,
+                  (std::vector<std::string>{"W printers: " + path + " cannot be read (" + c.why + ")",
+                                            "W printers: " + path + " kept aside as " + path + ".damaged"}));
         book.put(5, "five", "");
         EXPECT_EQ(numbers(reopened()), (std::vector<int64_t>{5}));
         EXPECT_EQ(changes, 1);
@@ -252,7 +257,7 @@ TEST_F(PrinterBookTest, KeepingAsideNeverOverwritesAndKeepsTheSameFileOnce) {
     EXPECT_EQ(StoreTestFolder::read(path + ".damaged"), "an older damaged book");
     EXPECT_EQ(StoreTestFolder::read(path + ".damaged.2"), "[{");
     LogCapture log;
-    open();  // a second start before anything was saved: the file is already kept
+    open(); // a second start before anything was saved: the file is already kept
     EXPECT_EQ(log.lines.back(), "W printers: " + path + " kept aside as " + path + ".damaged.2");
     EXPECT_FALSE(StoreTestFolder::exists(path + ".damaged.3"));
     open()->put(1, "One", "");
@@ -263,7 +268,7 @@ TEST_F(PrinterBookTest, KeepingAsideNeverOverwritesAndKeepsTheSameFileOnce) {
 }
 
 TEST_F(PrinterBookTest, AFailedSaveWarnsKeepsTheChangeAndStillAnnounces) {
-    ASSERT_TRUE(std::filesystem::create_directory(path));  // a folder where the file should be
+    ASSERT_TRUE(std::filesystem::create_directory(path)); // a folder where the file should be
     PrinterBook book(path, clock);
     int changes = 0;
     book.setChanged([&] { ++changes; });

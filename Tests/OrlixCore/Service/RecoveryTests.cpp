@@ -46,7 +46,7 @@ TEST(Recovery, InterruptedJobsFailWaitingJobsAreQueuedAndStrayDocumentsBecomeJob
                 sendingId = "20260101000000003-000003";
     ServiceRig rig([&](ServiceRig& r) {
         r.entry(2, "SER2");
-        r.entry(3);  // unbound: its jobs wait where the test can see them
+        r.entry(3); // unbound: its jobs wait where the test can see them
         r.ports->attach("SER2");
         JobRecord printing = left(printingId, 100, JobState::printing, 2, r.document("a.pdf", 5));
         printing.pages = 5;
@@ -145,10 +145,11 @@ TEST(Recovery, DocumentsOutsideTheSpoolFolderAreNeverPrintedMovedOrDeleted) {
         failed.pages = 2;
         failed.pagesPrinted = 1;
         inside = r.document("sound.pdf", 1);
-        leave(r, {left(queuedIds[0], 100, JobState::queued, 1, outside),
-                  left(queuedIds[1], 200, JobState::queued, 1, r.incoming + "/../../thesis.pdf"),
-                  left(queuedIds[2], 300, JobState::queued, 1, link), printed, failed,
-                  left(soundId, 600, JobState::queued, 1, inside)});
+        leave(r,
+              {left(queuedIds[0], 100, JobState::queued, 1, outside),
+               left(queuedIds[1], 200, JobState::queued, 1, r.incoming + "/../../thesis.pdf"),
+               left(queuedIds[2], 300, JobState::queued, 1, link), printed, failed,
+               left(soundId, 600, JobState::queued, 1, inside)});
     });
     rig.start();
     ASSERT_TRUE(rig.reaches(soundId, JobState::printed));
@@ -185,7 +186,7 @@ TEST(CleanDone, OldDocumentsGoUnlessAnUnfinishedJobStillNamesThem) {
         ServiceRig rig([&](ServiceRig& r) {
             const double now = r.clock->now().secondsSince1970;
             r.config.keepDoneDays = keep;
-            r.entry(1);  // unbound: the queued job below waits
+            r.entry(1); // unbound: the queued job below waits
             auto put = [&](const std::string& name, double age) {
                 const std::string path = PrivateFiles::join(r.done, name);
                 StoreTestFolder::write(path, "pages 1\n");

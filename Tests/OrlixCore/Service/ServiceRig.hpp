@@ -100,8 +100,8 @@ struct LogLines {
     }
     int countPrefix(const std::string& prefix) const {
         std::lock_guard<std::mutex> g(lock);
-        return static_cast<int>(std::count_if(lines.begin(), lines.end(),
-                                              [&](const std::string& l) { return l.rfind(prefix, 0) == 0; }));
+        return static_cast<int>(
+            std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; }));
     }
     std::vector<std::string> all() const {
         std::lock_guard<std::mutex> g(lock);
@@ -126,7 +126,7 @@ struct ServiceRig {
     std::string incoming = tmp.file("spool/incoming");
     std::string done = tmp.file("spool/done");
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(1'780'000'000.0);
-    std::shared_ptr<WallClock> serviceClock;  // the service's own clock when `setUp` sets one; else `clock`
+    std::shared_ptr<WallClock> serviceClock; // the service's own clock when `setUp` sets one; else `clock`
     std::shared_ptr<PrinterBook> book = std::make_shared<PrinterBook>(tmp.file("printers.json"), clock);
     std::shared_ptr<JobStore> jobs;
     std::shared_ptr<NoticeCenter> notices =
@@ -138,7 +138,7 @@ struct ServiceRig {
     LogLines log;
 
     std::mutex seenLock;
-    std::vector<JobRecord> changes;  // every record jobChanged saw
+    std::vector<JobRecord> changes; // every record jobChanged saw
     int printersChanged = 0;
     std::vector<std::vector<std::string>> bindingAsks;
 

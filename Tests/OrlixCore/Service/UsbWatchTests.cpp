@@ -48,7 +48,7 @@ TEST(UsbWatch, UnpluggedPrinterGetsAnAbsentLook) {
 TEST(UsbWatch, SerialsAreUpperCased) {
     ServiceRig rig;
     rig.ports->attach("abc1");
-    rig.ports->attach("Abc1");  // the same printer twice in the listing
+    rig.ports->attach("Abc1"); // the same printer twice in the listing
     rig.start();
     EXPECT_EQ(rig.service->connected(), (std::vector<std::string>{"ABC1"}));
     EXPECT_TRUE(rig.service->isConnected("aBc1"));
@@ -61,7 +61,7 @@ TEST(UsbWatch, OneNewPrinterAndOneFreeEntryAreBound) {
     rig.entry(2);
     rig.ports->attach("SER1");
     rig.start();
-    rig.notices->onNewPrinter("NEW2");  // announced earlier, say
+    rig.notices->onNewPrinter("NEW2"); // announced earlier, say
     const int before = rig.printersChangedCount();
     rig.ports->attach("new2");
     rig.service->tickUsb();
@@ -119,7 +119,7 @@ TEST(UsbWatch, FailingListingWarnsAndChangesNothing) {
 
 TEST(UsbWatch, TimerRunsTheFirstPassAtOnceAndStopsWithStopAll) {
     ServiceRig rig;
-    rig.service->watchPeriod = std::chrono::seconds(30);  // only the first pass can come within the bounds below
+    rig.service->watchPeriod = std::chrono::seconds(30); // only the first pass can come within the bounds below
     rig.service->stopWait = std::chrono::seconds(60);    // a thread that kept the stop waiting would also pass them
     rig.printer(1, "SER1");
     rig.service->start(true);
@@ -128,7 +128,7 @@ TEST(UsbWatch, TimerRunsTheFirstPassAtOnceAndStopsWithStopAll) {
     rig.service->stopAll();
     // Well short of the period, and roomy enough for a slow, loaded machine.
     EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(10)) << "the timer's wait ends at once";
-    rig.service->stopAll();  // nothing left: returns at once
+    rig.service->stopAll(); // nothing left: returns at once
 }
 
 TEST(UsbWatch, TimerPassesComeRepeatedlyAndNeverOverlap) {
@@ -137,7 +137,7 @@ TEST(UsbWatch, TimerPassesComeRepeatedlyAndNeverOverlap) {
         RepeatingTimer timer("test timer", std::chrono::milliseconds(1), [&] {
             const int now = ++inside;
             most = std::max(most.load(), now);
-            std::this_thread::sleep_for(std::chrono::milliseconds(3));  // longer than the period
+            std::this_thread::sleep_for(std::chrono::milliseconds(3)); // longer than the period
             --inside;
             ++passes;
         });
@@ -171,14 +171,16 @@ TEST(ServiceThreads, WorkersAndTheWatchAreNamed) {
     ServiceRig rig;
     rig.service->watchPeriod = std::chrono::seconds(30);
     rig.entry(7);
-    rig.entry(12345678);  // "printer 12345678" is one byte too long: cut, not lost
+    rig.entry(12345678); // "printer 12345678" is one byte too long: cut, not lost
     rig.service->start(true);
     // Each thread names itself as it starts.
     auto has = [](const std::string& n) {
-        return eventually([&] {
-            const auto names = threadNames();
-            return std::find(names.begin(), names.end(), n) != names.end();
-        }, 5.0);
+        return eventually(
+            [&] {
+                const auto names = threadNames();
+                return std::find(names.begin(), names.end(), n) != names.end();
+            },
+            5.0);
     };
     EXPECT_TRUE(has("printer 7"));
     EXPECT_TRUE(has("printer 1234567"));

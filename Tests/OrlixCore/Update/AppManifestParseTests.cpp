@@ -13,12 +13,8 @@ using Json = nlohmann::json;
 const std::string digest = "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef";
 
 Json goodFields() {
-    return Json{{"product", "ORLIX-LINUX"},
-                {"version", "1.4.2"},
-                {"file", "zavren-orlix_1.4.2_amd64.deb"},
-                {"sha256", digest},
-                {"size", 123456},
-                {"notes", "Faster first page."}};
+    return Json{{"product", "ORLIX-LINUX"}, {"version", "1.4.2"}, {"file", "zavren-orlix_1.4.2_amd64.deb"},
+                {"sha256", digest},         {"size", 123456},     {"notes", "Faster first page."}};
 }
 
 std::string with(const char* key, const Json& value) {
@@ -102,11 +98,13 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"TopLevelArray", "[1,2]", notJson}, Refusal{"BareString", "\"ORLIX-LINUX\"", notJson},
         Refusal{"BrokenJson", "{\"product\": \"ORLIX-LINUX\",", notJson},
         Refusal{"TrailingGarbage", goodFields().dump() + "x", notJson},
-        Refusal{"ProductLowerCase", with("product", "orlix-linux"), "manifest is for product 'orlix-linux', not ORLIX-LINUX"},
+        Refusal{"ProductLowerCase", with("product", "orlix-linux"),
+                "manifest is for product 'orlix-linux', not ORLIX-LINUX"},
         Refusal{"ProductMissing", without("product"), "manifest is for product '', not ORLIX-LINUX"},
         Refusal{"ProductNotString", with("product", 5), "manifest is for product '', not ORLIX-LINUX"},
         // The product comes before everything else.
-        Refusal{"ProductBeforeVersion", Json{{"product", "X"}, {"version", "bad"}}.dump(), "manifest is for product 'X', not ORLIX-LINUX"},
+        Refusal{"ProductBeforeVersion", Json{{"product", "X"}, {"version", "bad"}}.dump(),
+                "manifest is for product 'X', not ORLIX-LINUX"},
         Refusal{"VersionTwoParts", with("version", "1.2"), "bad version '1.2'"},
         Refusal{"VersionFourParts", with("version", "1.2.3.4"), "bad version '1.2.3.4'"},
         Refusal{"VersionEmptyPart", with("version", "1..3"), "bad version '1..3'"},
@@ -123,15 +121,15 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"FileMacPackage", with("file", "orlix.pkg"), "manifest file name 'orlix.pkg'" + badFile},
         Refusal{"FileEmpty", with("file", ""), "manifest file name ''" + badFile},
         Refusal{"FileMissing", without("file"), "manifest file name ''" + badFile},
-        Refusal{"File129Bytes", with("file", std::string(125, 'a') + ".deb"), "manifest file name '" + std::string(125, 'a') + ".deb'" + badFile},
+        Refusal{"File129Bytes", with("file", std::string(125, 'a') + ".deb"),
+                "manifest file name '" + std::string(125, 'a') + ".deb'" + badFile},
         Refusal{"FileNonAscii", with("file", "orl\xC3\xAFx.deb"), "manifest file name 'orl\xC3\xAFx.deb'" + badFile},
         Refusal{"DigestShort", with("sha256", digest.substr(1)), "bad sha256"},
         Refusal{"DigestLong", with("sha256", digest + "0"), "bad sha256"},
         Refusal{"DigestLetterG", with("sha256", "g" + digest.substr(1)), "bad sha256"},
         Refusal{"DigestMissing", without("sha256"), "bad sha256"},
         Refusal{"SizeOneTooMany", with("size", 209715201), "bad size 209715201"},
-        Refusal{"SizeZero", with("size", 0), "bad size 0"},
-        Refusal{"SizeNegative", with("size", -5), "bad size -5"},
+        Refusal{"SizeZero", with("size", 0), "bad size 0"}, Refusal{"SizeNegative", with("size", -5), "bad size -5"},
         Refusal{"SizeMissing", without("size"), "bad size 0"},
         Refusal{"SizeString", with("size", "1000"), "bad size 0"},
         Refusal{"SizeBoolean", with("size", true), "bad size 0"},

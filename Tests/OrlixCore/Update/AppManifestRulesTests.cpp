@@ -67,10 +67,10 @@ TEST(AppManifestGate, Table) {
         Gate expected;
     };
     const std::vector<Case> cases{
-        {std::nullopt, 0, true, Gate::nothing},  {same, 0, true, Gate::nothing},  {same, 5, false, Gate::nothing},
-        {older, 0, true, Gate::nothing},         {newer, 0, true, Gate::install}, {newer, 1, true, Gate::install},
-        {newer, 0, false, Gate::wait},           {newer, 1, false, Gate::wait},   {newer, 2, true, Gate::gaveUp},
-        {newer, 2, false, Gate::gaveUp},         {newer, 7, true, Gate::gaveUp},
+        {std::nullopt, 0, true, Gate::nothing}, {same, 0, true, Gate::nothing},  {same, 5, false, Gate::nothing},
+        {older, 0, true, Gate::nothing},        {newer, 0, true, Gate::install}, {newer, 1, true, Gate::install},
+        {newer, 0, false, Gate::wait},          {newer, 1, false, Gate::wait},   {newer, 2, true, Gate::gaveUp},
+        {newer, 2, false, Gate::gaveUp},        {newer, 7, true, Gate::gaveUp},
     };
     for (size_t i = 0; i < cases.size(); ++i) {
         const Case& c = cases[i];
@@ -117,7 +117,9 @@ TEST(AppManifestHex, Table) {
     EXPECT_EQ(AppManifest::hex("zz01x2ff"), (Bytes{0x01, 0xFF}));
     EXPECT_EQ(AppManifest::hex("+f0a"), (Bytes{0x0A}));
     // A non-ASCII letter is one character of the walk, not two bytes.
-    EXPECT_EQ(AppManifest::hex("\xC3\xA9" "a12"), (Bytes{0x12}));
+    EXPECT_EQ(AppManifest::hex("\xC3\xA9"
+                               "a12"),
+              (Bytes{0x12}));
     std::string key;
     for (int i = 0; i < 32; ++i) key += "5e";
     const Bytes bytes = AppManifest::hex(key);

@@ -12,8 +12,7 @@ namespace {
 TEST(UpdateCrypto, Sha256OfKnownTexts) {
     EXPECT_EQ(UpdateCrypto::sha256Hex(""), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
     EXPECT_EQ(UpdateCrypto::sha256Hex("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
-    EXPECT_EQ(UpdateCrypto::sha256Hex(std::string("a\0b", 3)),
-              UpdateCrypto::sha256Hex(std::string("a\0b", 3)));
+    EXPECT_EQ(UpdateCrypto::sha256Hex(std::string("a\0b", 3)), UpdateCrypto::sha256Hex(std::string("a\0b", 3)));
     EXPECT_NE(UpdateCrypto::sha256Hex(std::string("a\0b", 3)), UpdateCrypto::sha256Hex("a"));
 }
 
@@ -38,7 +37,8 @@ TEST(UpdateCrypto, DetachedSignatures) {
     auto longer = signature;
     longer.push_back(0);
     EXPECT_FALSE(UpdateCrypto::verifies(longer, message, publicKey));
-    EXPECT_FALSE(UpdateCrypto::verifies(signature, message, std::vector<uint8_t>(publicKey.begin(), publicKey.end() - 1)));
+    EXPECT_FALSE(
+        UpdateCrypto::verifies(signature, message, std::vector<uint8_t>(publicKey.begin(), publicKey.end() - 1)));
 
     // The key travels as hex text.
     static constexpr char digits[] = "0123456789ABCDEF";

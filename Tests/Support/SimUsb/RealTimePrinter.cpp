@@ -25,9 +25,9 @@ void writePbm(const std::string& dir, size_t number, const PrintedPage& page) {
             return;
         }
     }
-    std::rename(part.c_str(), path.c_str());  // a watcher never sees half a page
+    std::rename(part.c_str(), path.c_str()); // a watcher never sees half a page
 }
-}  // namespace
+} // namespace
 
 RealTimePrinter::RealTimePrinter(TestPrinterConfig config, std::string pageDir)
     : core_(config), start_(std::chrono::steady_clock::now()), pageDir_(std::move(pageDir)) {}
@@ -79,12 +79,9 @@ OluTransfer RealTimePrinter::read(uint8_t* buf, uint32_t len, uint32_t ms, const
             std::copy_n(r.bytes.begin(), n, buf);
             return {OluStatus::ok, n};
         }
-        case PrinterRead::Kind::empty:
-            return {OluStatus::ok, 0};
-        case PrinterRead::Kind::error:
-            return {OluStatus::failed, 0};
-        case PrinterRead::Kind::nothing:
-            break;
+        case PrinterRead::Kind::empty: return {OluStatus::ok, 0};
+        case PrinterRead::Kind::error: return {OluStatus::failed, 0};
+        case PrinterRead::Kind::nothing: break;
         }
         const auto now = std::chrono::steady_clock::now();
         if (abort || now >= deadline) return {OluStatus::timedOut, 0};
@@ -113,4 +110,4 @@ std::vector<std::string> RealTimePrinter::names() {
     return core_.names();
 }
 
-}  // namespace orlix::SimUsb
+} // namespace orlix::SimUsb

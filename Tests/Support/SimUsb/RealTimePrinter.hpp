@@ -35,16 +35,16 @@ public:
     std::mutex& lock() { return lock_; }
 
 private:
-    void advance();  // moves the printer's clock to now; lock held
+    void advance(); // moves the printer's clock to now; lock held
     void emitNewPages();
 
     TestPrinter core_;
-    std::chrono::steady_clock::time_point start_;  // the printer's time 0
+    std::chrono::steady_clock::time_point start_; // the printer's time 0
     std::string pageDir_;
-    size_t pagesWritten_ = 0;     // printed pages already written as files
-    size_t violationsShown_ = 0;  // host-rule violations already reported on stderr
-    std::mutex lock_;             // guards everything above
+    size_t pagesWritten_ = 0;    // printed pages already written as files
+    size_t violationsShown_ = 0; // host-rule violations already reported on stderr
+    std::mutex lock_;            // guards everything above
     std::condition_variable changed_;
 };
 
-}  // namespace orlix::SimUsb
+} // namespace orlix::SimUsb

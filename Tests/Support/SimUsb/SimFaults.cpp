@@ -73,7 +73,7 @@ bool whole(const std::string& s, int& out) {
     return true;
 }
 
-}  // namespace
+} // namespace
 
 SimFaultList parseFaults(const std::string& text) {
     SimFaultList list;
@@ -104,8 +104,7 @@ SimFaultList parseFaults(const std::string& text) {
             else if (ok && !isPrinter && key == "op") {
                 l.opcode = value;
                 ok = value.size() == 4;
-            }
-            else if (ok && !isPrinter && key == "after") ok = whole(value, l.afterPagesOut) && l.afterPagesOut >= 0;
+            } else if (ok && !isPrinter && key == "after") ok = whole(value, l.afterPagesOut) && l.afterPagesOut >= 0;
             else if (ok && !isPrinter && key == "skip") ok = whole(value, l.skip) && l.skip >= 0;
             else if (ok && !isPrinter && key == "count") ok = whole(value, l.count) && l.count >= 1;
             else ok = false;
@@ -120,4 +119,4 @@ SimFaultList parseFaults(const std::string& text) {
     return list;
 }
 
-}  // namespace orlix::SimUsb
+} // namespace orlix::SimUsb

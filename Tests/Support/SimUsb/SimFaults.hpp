@@ -24,9 +24,9 @@ using SimFault = std::variant<FaultScript, LinkFault>;
 
 struct SimFaultList {
     std::vector<SimFault> faults;
-    std::string error;  // empty when the whole text was understood
+    std::string error; // empty when the whole text was understood
 };
 
 SimFaultList parseFaults(const std::string& text);
 
-}  // namespace orlix::SimUsb
+} // namespace orlix::SimUsb

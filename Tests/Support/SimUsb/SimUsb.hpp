@@ -19,4 +19,4 @@ std::shared_ptr<RealTimePrinter> printer();
 // (tests only; no port may be open).
 void restart(const TestPrinterConfig& config = {});
 
-}  // namespace orlix::SimUsb
+} // namespace orlix::SimUsb

@@ -25,8 +25,8 @@ std::string env(const char* name, const char* fallback) {
 // Everything the bus knows, under one lock.
 struct Bus {
     std::mutex lock;
-    std::shared_ptr<SimUsb::RealTimePrinter> printer;  // made on first use
-    bool portOpen = false;                             // a handle holds the printer
+    std::shared_ptr<SimUsb::RealTimePrinter> printer; // made on first use
+    bool portOpen = false;                            // a handle holds the printer
 };
 
 Bus& bus() {
@@ -71,10 +71,10 @@ public:
 
 private:
     std::shared_ptr<SimUsb::RealTimePrinter> p_;
-    bool aborted_ = false;  // read under the printer's lock
+    bool aborted_ = false; // read under the printer's lock
 };
 
-}  // namespace
+} // namespace
 
 std::shared_ptr<SimUsb::RealTimePrinter> SimUsb::printer() {
     std::lock_guard<std::mutex> g(bus().lock);
@@ -111,4 +111,4 @@ olu_dev_t* olu_open(uint64_t id, int* err) {
     return oluOpenOn(std::make_unique<SimTransport>(p), err);
 }
 
-}  // namespace orlix
+} // namespace orlix

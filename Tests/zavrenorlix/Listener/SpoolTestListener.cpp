@@ -60,15 +60,14 @@ void serve(int fd, const std::string& dir, bool refuse) {
     writeFile(base + ".header", *line + "\n");
     writeFile(base + ".doc", doc);
     const std::string fields = "printer=" + std::to_string(header->printer) + "\njob=" + header->cupsJob +
-                               "\nuser=" + header->user + "\ntitle=" + header->title +
-                               "\ncopies=" + std::to_string(header->copies) +
-                               "\nsize=" + std::to_string(header->size) + "\n";
+        "\nuser=" + header->user + "\ntitle=" + header->title + "\ncopies=" + std::to_string(header->copies) +
+        "\nsize=" + std::to_string(header->size) + "\n";
     writeFile(base + ".fields", fields);
     test::sendAllTo(fd, refuse ? "ERR refused\n" : "OK test-" + safeName(header->cupsJob) + "\n");
     std::fprintf(stderr, "listener: job %s %s\n", header->cupsJob.c_str(), refuse ? "refused" : "taken");
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     if (argc < 2 || argc > 3 || (argc == 3 && std::strcmp(argv[2], "--refuse") != 0)) {

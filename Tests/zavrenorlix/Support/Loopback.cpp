@@ -27,7 +27,7 @@ sockaddr_in loopback(std::uint16_t port) {
     return a;
 }
 
-}  // namespace
+} // namespace
 
 int socketOwnedBy(uid_t owner) {
     const uid_t before = static_cast<uid_t>(::setfsuid(owner));
@@ -155,4 +155,4 @@ void closeWithReset(int fd) {
     ::close(fd);
 }
 
-}  // namespace orlix::test
+} // namespace orlix::test

@@ -56,4 +56,4 @@ bool sendAllTo(int fd, std::string_view bytes);
 // Closes so that the peer sees a reset rather than an orderly end.
 void closeWithReset(int fd);
 
-}  // namespace orlix::test
+} // namespace orlix::test

@@ -37,7 +37,7 @@ void pipeOrThrow(int fds[2]) {
     if (::pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error(std::string("pipe: ") + std::strerror(errno));
 }
 
-}  // namespace
+} // namespace
 
 ProcessResult runProcess(const ProcessSpec& spec) {
     using Clock = std::chrono::steady_clock;
@@ -112,7 +112,7 @@ ProcessResult runProcess(const ProcessSpec& spec) {
             if (fds[i].fd == inFd) {
                 const ssize_t w = ::write(inFd, spec.input.data() + written, spec.input.size() - written);
                 if (w > 0) written += static_cast<std::size_t>(w);
-                if (w < 0 && errno != EAGAIN && errno != EINTR) written = spec.input.size();  // reader gone
+                if (w < 0 && errno != EAGAIN && errno != EINTR) written = spec.input.size(); // reader gone
                 if (written == spec.input.size()) {
                     ::close(inFd);
                     inFd = -1;
@@ -135,12 +135,11 @@ ProcessResult runProcess(const ProcessSpec& spec) {
     }
     int status = 0;
     rusage usage{};
-    while (::wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
-    }
+    while (::wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {}
     result.maxResidentKiB = usage.ru_maxrss;
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     result.elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started);
     return result;
 }
 
-}  // namespace orlix::test
+} // namespace orlix::test

@@ -19,8 +19,8 @@ bool absolute(const std::optional<std::string>& s) { return s && !s->empty() && 
 // The two settable base folders; values are fixed once first read.
 struct Bases {
     std::mutex lock;
-    std::optional<std::string> root;    // the support folder
-    std::optional<std::string> logDir;  // the log folder
+    std::optional<std::string> root;   // the support folder
+    std::optional<std::string> logDir; // the log folder
 };
 
 Bases& bases() {
@@ -62,9 +62,8 @@ Environment processEnvironment() {
 std::optional<std::string> privateTempFolder(const std::string& base) {
     const std::string mine = PrivateFiles::join(base, "orlix-" + std::to_string(getuid()));
     ::mkdir(mine.c_str(), 0700);
-    struct stat st{};
-    if (::lstat(mine.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == getuid() &&
-        (st.st_mode & 077) == 0)
+    struct stat st {};
+    if (::lstat(mine.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == getuid() && (st.st_mode & 077) == 0)
         return mine;
     // Someone else made it, or made it open to others: never use it.
     std::string pattern = PrivateFiles::join(base, "orlix-XXXXXX");

@@ -30,7 +30,7 @@ void LogWriter::closeDayFileLocked() {
 // A write that fails half-way is cut back, so no torn line is left for the next one to run into.
 void LogWriter::appendLocked(const std::string& name, const std::string& bytes) {
     const std::string path = PrivateFiles::join(*dir_, name);
-    struct stat st{};
+    struct stat st {};
     if (dayFile_ >= 0 && (path != dayPath_ || ::fstat(dayFile_, &st) != 0 || st.st_nlink == 0)) closeDayFileLocked();
     if (dayFile_ < 0) {
         dayFile_ = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
@@ -89,7 +89,7 @@ void LogWriter::initialize(const std::string& dir) {
         const std::string name = entry->d_name;
         if (name.size() < 4 || name.compare(name.size() - 4, 4, ".log") != 0) continue;
         const std::string path = PrivateFiles::join(dir, name);
-        struct stat st{};
+        struct stat st {};
         if (::lstat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) continue;
         const double modified = static_cast<double>(st.st_mtim.tv_sec) + static_cast<double>(st.st_mtim.tv_nsec) / 1e9;
         if (modified < cutoff) ::unlink(path.c_str());

@@ -25,8 +25,8 @@ class LogWriter {
 public:
     using Observer = std::function<void(const std::string&)>;
 
-    static constexpr size_t recentLimit = 600;   // lines held at most
-    static constexpr size_t recentKept = 500;    // lines left after a cut
+    static constexpr size_t recentLimit = 600; // lines held at most
+    static constexpr size_t recentKept = 500;  // lines left after a cut
 
     explicit LogWriter(std::shared_ptr<WallClock> clock = WallClock::system());
     ~LogWriter();
@@ -55,14 +55,14 @@ private:
     void closeDayFileLocked();
 
     std::shared_ptr<WallClock> clock_;
-    std::atomic<int64_t> keepDays_{14};      // files older than this are pruned by initialize
-    mutable std::mutex observerLock_;        // guards lineWritten_ only, never held while calling it
-    Observer lineWritten_;                   // the observer, or empty
-    mutable std::mutex lock_;                // guards recent_, dir_ and the file writes
-    std::deque<std::string> recent_;         // the last lines, oldest first, without line ends
-    std::optional<std::string> dir_;         // the log folder once initialize ran
-    int dayFile_ = -1;                       // the open file of dayPath_, or -1
-    std::string dayPath_;                    // the path of the file open in dayFile_
+    std::atomic<int64_t> keepDays_{14}; // files older than this are pruned by initialize
+    mutable std::mutex observerLock_;   // guards lineWritten_ only, never held while calling it
+    Observer lineWritten_;              // the observer, or empty
+    mutable std::mutex lock_;           // guards recent_, dir_ and the file writes
+    std::deque<std::string> recent_;    // the last lines, oldest first, without line ends
+    std::optional<std::string> dir_;    // the log folder once initialize ran
+    int dayFile_ = -1;                  // the open file of dayPath_, or -1
+    std::string dayPath_;               // the path of the file open in dayFile_
 };
 
 namespace Log {

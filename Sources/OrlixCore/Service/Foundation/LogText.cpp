@@ -13,7 +13,7 @@ void appendHex(std::string& out, const char* format, unsigned value) {
     out += text;
 }
 
-}  // namespace
+} // namespace
 
 std::string escaped(std::string_view message) {
     std::string out;
@@ -46,4 +46,4 @@ std::string escaped(std::string_view message) {
     return out;
 }
 
-}  // namespace orlix::LogText
+} // namespace orlix::LogText

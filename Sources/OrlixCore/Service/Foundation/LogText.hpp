@@ -15,4 +15,4 @@ namespace orlix::LogText {
 // U+2029 as "\uHHHH". Everything else, bytes of broken UTF-8 included, stays.
 std::string escaped(std::string_view message);
 
-}  // namespace orlix::LogText
+} // namespace orlix::LogText

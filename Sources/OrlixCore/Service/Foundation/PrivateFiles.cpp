@@ -27,7 +27,7 @@ bool writeAll(int fd, std::string_view bytes) {
 }
 
 bool isFolder(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
@@ -88,7 +88,7 @@ std::optional<std::string> read(const std::string& path) {
 bool append(const std::string& path, std::string_view bytes) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) return false;
-    struct stat st{};
+    struct stat st {};
     const bool sized = ::fstat(fd, &st) == 0;
     bool ok = writeAll(fd, bytes);
     if (!ok && sized) {

@@ -10,17 +10,15 @@
 namespace orlix {
 
 struct RepeatingTimer::State {
-    std::string name;               // the thread's name
-    std::chrono::steady_clock::duration period{};  // between the starts of two passes
-    std::function<void()> pass;     // one pass
-    std::mutex lock;                // guards stopping
-    std::condition_variable wake;   // signalled by stop
-    bool stopping = false;          // no further pass is to start
+    std::string name;                             // the thread's name
+    std::chrono::steady_clock::duration period{}; // between the starts of two passes
+    std::function<void()> pass;                   // one pass
+    std::mutex lock;                              // guards stopping
+    std::condition_variable wake;                 // signalled by stop
+    bool stopping = false;                        // no further pass is to start
 };
 
-
-RepeatingTimer::RepeatingTimer(std::string name, std::chrono::steady_clock::duration period,
-                               std::function<void()> pass)
+RepeatingTimer::RepeatingTimer(std::string name, std::chrono::steady_clock::duration period, std::function<void()> pass)
     : state_(std::make_shared<State>()) {
     state_->name = std::move(name);
     state_->period = period;
@@ -52,10 +50,8 @@ void RepeatingTimer::stop() {
     }
     state_->wake.notify_all();
     if (!thread_.joinable()) return;
-    if (thread_.get_id() == std::this_thread::get_id())
-        thread_.detach();
-    else
-        thread_.join();
+    if (thread_.get_id() == std::this_thread::get_id()) thread_.detach();
+    else thread_.join();
 }
 
 } // namespace orlix

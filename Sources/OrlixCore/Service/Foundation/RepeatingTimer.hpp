@@ -26,8 +26,8 @@ public:
 
 private:
     struct State;
-    std::shared_ptr<State> state_;  // shared with the thread, which may outlive this object after a stop from a pass
-    std::thread thread_;            // runs the passes; joined by stop
+    std::shared_ptr<State> state_; // shared with the thread, which may outlive this object after a stop from a pass
+    std::thread thread_;           // runs the passes; joined by stop
 };
 
 } // namespace orlix

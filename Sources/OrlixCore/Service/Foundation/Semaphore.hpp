@@ -36,9 +36,9 @@ public:
     }
 
 private:
-    std::mutex lock_;                 // guards count_
-    std::condition_variable ready_;   // signalled with count_ raised
-    int64_t count_ = 0;               // signals not yet taken
+    std::mutex lock_;               // guards count_
+    std::condition_variable ready_; // signalled with count_ raised
+    int64_t count_ = 0;             // signals not yet taken
 };
 
 } // namespace orlix

@@ -99,8 +99,8 @@ std::string dayText(const CivilTime& t) {
 
 std::string stampText(const CivilTime& t) {
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%04lld-%02d-%02d %02d:%02d:%02d.%03d", static_cast<long long>(t.year),
-                  t.month, t.day, t.hour, t.minute, t.second, t.millisecond);
+    std::snprintf(buf, sizeof buf, "%04lld-%02d-%02d %02d:%02d:%02d.%03d", static_cast<long long>(t.year), t.month,
+                  t.day, t.hour, t.minute, t.second, t.millisecond);
     return buf;
 }
 

@@ -26,8 +26,8 @@ struct Date {
 // A broken-down time, to the millisecond.
 struct CivilTime {
     int64_t year = 1970;
-    int month = 1;   // 1..12
-    int day = 1;     // 1..31
+    int month = 1; // 1..12
+    int day = 1;   // 1..31
     int hour = 0;
     int minute = 0;
     int second = 0;
@@ -54,8 +54,8 @@ public:
     virtual SteadyTime steadyNow() const { return Steady::now(); }
     // Waits on `changed`, whose mutex `held` holds, until `ready` is true or `deadline` has come on
     // this clock's steady time. Returns `ready()`.
-    virtual bool waitUntil(std::condition_variable& changed, std::unique_lock<std::mutex>& held,
-                           SteadyTime deadline, const std::function<bool()>& ready) const {
+    virtual bool waitUntil(std::condition_variable& changed, std::unique_lock<std::mutex>& held, SteadyTime deadline,
+                           const std::function<bool()>& ready) const {
         return changed.wait_until(held, deadline, ready);
     }
     // Sleeps `span` of steady time.

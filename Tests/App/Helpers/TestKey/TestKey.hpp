@@ -12,4 +12,4 @@ inline constexpr const char* publicKeyHex = "30f173eb04ca5aa0049ceafe15c38b97c67
 inline constexpr const char* installedVersion = "1.1.0";
 inline constexpr const char* packageName = "zavren-orlix";
 
-}  // namespace orlix::testkey
+} // namespace orlix::testkey

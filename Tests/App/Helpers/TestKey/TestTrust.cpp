@@ -4,8 +4,6 @@
 
 namespace orlix::UpdateHelper {
 
-Trust builtInTrust() {
-    return {testkey::publicKeyHex, testkey::installedVersion, testkey::packageName};
-}
+Trust builtInTrust() { return {testkey::publicKeyHex, testkey::installedVersion, testkey::packageName}; }
 
-}  // namespace orlix::UpdateHelper
+} // namespace orlix::UpdateHelper

@@ -56,8 +56,9 @@ TEST(L10nObject, SharedLookupsFollowTheSharedLanguage) {
     EXPECT_EQ(L10n::t("tray.open"), QString::fromUtf8("打开"));
     EXPECT_EQ(L10n::t("no.such.key"), "no.such.key");
     EXPECT_EQ(L10n::tryT("no.such.key"), std::nullopt);
-    EXPECT_EQ(L10n::tryT("hint.job.linklost"), QString::fromUtf8(Strings::zh().at("hint.job.linklost").data(),
-                                                                 Strings::zh().at("hint.job.linklost").size()));
+    EXPECT_EQ(
+        L10n::tryT("hint.job.linklost"),
+        QString::fromUtf8(Strings::zh().at("hint.job.linklost").data(), Strings::zh().at("hint.job.linklost").size()));
     shared.setLanguage("my");
     EXPECT_EQ(L10n::time(std::chrono::system_clock::time_point{}).size(), 5);
     EXPECT_STREQ(L10n::locale().getLanguage(), "my");

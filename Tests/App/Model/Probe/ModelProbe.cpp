@@ -33,7 +33,7 @@ bool await(const std::function<void(Model::Completion)>& action, const std::stri
     return result->isDone();
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);

@@ -60,5 +60,5 @@ TEST(ModelRules, QuotedLiteralKeepsTheLogLineOneLine) {
     for (const auto& c : cases) EXPECT_EQ(ModelRules::quotedLiteral(c.text), c.literal);
 }
 
-}  // namespace
-}  // namespace orlix
+} // namespace
+} // namespace orlix

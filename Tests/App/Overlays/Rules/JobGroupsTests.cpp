@@ -48,7 +48,7 @@ std::vector<std::string> ids(const std::vector<JobRecord>& jobs) {
 
 JobGroups::StateOf ready = [](const PrinterEntry&) { return stateOfKind(HeroKind::ready); };
 
-}  // namespace
+} // namespace
 
 TEST(JobGroups, WhichJobsOfOnePrinterShow) {
     struct Case {
@@ -93,19 +93,19 @@ TEST(JobGroups, GroupsInBookOrderJobsOldestFirstUnknownPrintersLeftOut) {
     const std::vector<JobRecord> jobs = {
         job("p3-new", JobState::queued, now - 10, std::nullopt, 3),
         job("p1-new", JobState::failed, now - 20, now - 15, 1),
-        job("p7", JobState::queued, now - 25, std::nullopt, 7),  // no entry 7
+        job("p7", JobState::queued, now - 25, std::nullopt, 7), // no entry 7
         job("p1-mid", JobState::printing, now - 30, std::nullopt, 1),
         job("p2-done", JobState::printed, now - 40, now - 35, 2),
         job("p1-old-a", JobState::queued, now - 50, std::nullopt, 1),
-        job("p1-old-b", JobState::queued, now - 50, std::nullopt, 1),  // same time: the store's order stays
+        job("p1-old-b", JobState::queued, now - 50, std::nullopt, 1), // same time: the store's order stays
         job("p3-old", JobState::held, now - 60, std::nullopt, 3),
     };
     std::vector<std::int64_t> asked;
-    const auto groups = JobGroups::build(jobs, {entry(1, "A1"), entry(2, "B2"), entry(3)}, Date{now}, 3,
-                                         [&](const PrinterEntry& e) {
-                                             asked.push_back(e.number);
-                                             return stateOfKind(e.number == 3 ? HeroKind::offline : HeroKind::printing);
-                                         });
+    const auto groups =
+        JobGroups::build(jobs, {entry(1, "A1"), entry(2, "B2"), entry(3)}, Date{now}, 3, [&](const PrinterEntry& e) {
+            asked.push_back(e.number);
+            return stateOfKind(e.number == 3 ? HeroKind::offline : HeroKind::printing);
+        });
     ASSERT_EQ(groups.size(), 2u) << "printer 2 has only a printed job, printer 7 has no entry";
     EXPECT_EQ(groups[0].printer.number, 1);
     EXPECT_EQ(ids(groups[0].jobs), (std::vector<std::string>{"p1-old-a", "p1-old-b", "p1-mid", "p1-new"}));
@@ -142,8 +142,9 @@ TEST(JobGroups, NeedsHandTable) {
         {"a failed job on a ready printer", HeroKind::ready, JobState::failed, true},
     };
     for (const auto& c : cases) {
-        const auto groups = JobGroups::build({job("a", c.state, now, c.state == JobState::failed ? std::optional(now) : std::nullopt)},
-                                             {entry(1)}, Date{now}, 3, [&](const PrinterEntry&) { return stateOfKind(c.kind); });
+        const auto groups =
+            JobGroups::build({job("a", c.state, now, c.state == JobState::failed ? std::optional(now) : std::nullopt)},
+                             {entry(1)}, Date{now}, 3, [&](const PrinterEntry&) { return stateOfKind(c.kind); });
         ASSERT_EQ(groups.size(), 1u) << c.what;
         EXPECT_EQ(JobGroups::needsHand(groups), c.hand) << c.what;
     }

@@ -92,5 +92,5 @@ TEST(RenameRules, SameIgnoringCaseComparesComposedForms) {
     EXPECT_FALSE(RenameRules::sameIgnoringCase("Desk 1", "Desk 2"));
 }
 
-}  // namespace
-}  // namespace orlix
+} // namespace
+} // namespace orlix

@@ -16,10 +16,24 @@ struct Typed {
 
 TEST(MarginText, ReadsOnlyAWholeNumberFromZeroToTwenty) {
     const Typed table[] = {
-        {"2,5", 2.5},  {"2.5", 2.5},        {"20", 20.0},         {"0", 0.0},          {"1e1", 10.0},
-        {"0,25", 0.25}, {"20.5", std::nullopt}, {"-1", std::nullopt}, {"abc", std::nullopt}, {"", std::nullopt},
-        {" 5", std::nullopt}, {"5 ", std::nullopt}, {"nan", std::nullopt}, {"inf", std::nullopt},
-        {"2,5,1", std::nullopt}, {"5mm", std::nullopt}, {"\t5", std::nullopt}, {"-0", 0.0},
+        {"2,5", 2.5},
+        {"2.5", 2.5},
+        {"20", 20.0},
+        {"0", 0.0},
+        {"1e1", 10.0},
+        {"0,25", 0.25},
+        {"20.5", std::nullopt},
+        {"-1", std::nullopt},
+        {"abc", std::nullopt},
+        {"", std::nullopt},
+        {" 5", std::nullopt},
+        {"5 ", std::nullopt},
+        {"nan", std::nullopt},
+        {"inf", std::nullopt},
+        {"2,5,1", std::nullopt},
+        {"5mm", std::nullopt},
+        {"\t5", std::nullopt},
+        {"-0", 0.0},
     };
     for (const Typed& row : table) {
         SCOPED_TRACE(std::string("typed \"") + row.text + "\"");
@@ -38,8 +52,13 @@ TEST(MarginText, WritesTheFieldLikePercentGAndTheLogInTheShortestForm) {
         const char* logged;
     };
     const Row table[] = {
-        {5.0, "5", "5.0"},         {2.5, "2.5", "2.5"},     {20.0, "20", "20.0"}, {0.0, "0", "0.0"},
-        {0.1 + 0.2, "0.3", "0.30000000000000004"}, {12.345678, "12.3457", "12.345678"}, {0.00001, "1e-05", "1e-05"},
+        {5.0, "5", "5.0"},
+        {2.5, "2.5", "2.5"},
+        {20.0, "20", "20.0"},
+        {0.0, "0", "0.0"},
+        {0.1 + 0.2, "0.3", "0.30000000000000004"},
+        {12.345678, "12.3457", "12.345678"},
+        {0.00001, "1e-05", "1e-05"},
     };
     for (const Row& row : table) {
         SCOPED_TRACE(row.logged);

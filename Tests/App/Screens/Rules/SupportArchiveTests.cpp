@@ -92,13 +92,15 @@ TEST_F(SupportArchiveTest, OnlyRegularLogFilesOfTheLastSevenDaysGoInWithInfo) {
              log("orlix-20300306.log", 3 * day);
              log("orlix-20300227.log", 10 * day);
          },
-         true, {"orlix-20300306.log", "info.txt"}},
+         true,
+         {"orlix-20300306.log", "info.txt"}},
         {"exactly at the cut-off, and one second before it",
          [this] {
              log("at-cutoff.log", SupportArchive::recentSeconds);
              log("past-cutoff.log", SupportArchive::recentSeconds + 1);
          },
-         true, {"at-cutoff.log", "info.txt"}},
+         true,
+         {"at-cutoff.log", "info.txt"}},
         {"any name counts; links and folders do not",
          [this] {
              log("notes.txt", day);
@@ -106,7 +108,8 @@ TEST_F(SupportArchiveTest, OnlyRegularLogFilesOfTheLastSevenDaysGoInWithInfo) {
              fs::create_symlink(root_ / "secret", root_ / "logs" / "link.log");
              fs::create_directories(root_ / "logs" / "folder.log");
          },
-         true, {"notes.txt", "info.txt"}},
+         true,
+         {"notes.txt", "info.txt"}},
         {"no log folder on disk", [this] { fs::remove_all(root_ / "logs"); }, true, {"info.txt"}},
         {"log never set up", [this] { log("orlix-20300309.log", 60); }, false, {"info.txt"}},
     };

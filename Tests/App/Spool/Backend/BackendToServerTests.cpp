@@ -54,8 +54,8 @@ struct Taken {
 
 struct Intake {
     std::mutex mutex;
-    std::vector<Taken> taken;  // guarded by mutex
-    bool refuse = false;       // set before the server starts
+    std::vector<Taken> taken; // guarded by mutex
+    bool refuse = false;      // set before the server starts
     test::MainLoop loop;
 
     // A copy of what take saw so far (take runs on the loop thread).
@@ -118,8 +118,8 @@ TEST(BackendToServer, CopiesOutOfRangeAreClampedByTheServer) {
     Intake intake;
     SpoolServer server((dir.path() / "incoming").string(), intake.take(), intake.loop.executor());
     ASSERT_TRUE(server.start());
-    for (const auto& [copies, expected] : std::vector<std::pair<std::string, std::int64_t>>{
-             {"0", 1}, {"250", 99}, {"many", 1}, {"7", 7}}) {
+    for (const auto& [copies, expected] :
+         std::vector<std::pair<std::string, std::int64_t>>{{"0", 1}, {"250", 99}, {"many", 1}, {"7", 7}}) {
         const auto r = test::runProcess(backendJob("9", "t", copies, 1, document(100, 3)));
         EXPECT_EQ(r.exitCode, 0) << copies;
         const auto taken = intake.seen();
@@ -133,9 +133,10 @@ TEST(BackendToServer, LoadOf200JobsFrom8ConcurrentBackendsLosesNothing) {
     constexpr int concurrent = 8;
     const int descriptorsBefore = test::openDescriptors();
     test::ScratchDir dir("load");
-    std::map<std::string, std::string> documents;  // CUPS job id -> bytes sent
+    std::map<std::string, std::string> documents; // CUPS job id -> bytes sent
     for (int i = 0; i < jobs; ++i) {
-        documents[std::to_string(1000 + i)] = document(1000 + static_cast<std::size_t>(i) * 1531, static_cast<unsigned>(i));
+        documents[std::to_string(1000 + i)] =
+            document(1000 + static_cast<std::size_t>(i) * 1531, static_cast<unsigned>(i));
     }
     std::vector<test::ProcessResult> results(jobs);
     {
@@ -182,5 +183,5 @@ TEST(BackendToServer, LoadOf200JobsFrom8ConcurrentBackendsLosesNothing) {
     EXPECT_EQ(test::openDescriptors(), descriptorsBefore) << "a descriptor leaked";
 }
 
-}  // namespace
-}  // namespace orlix
+} // namespace
+} // namespace orlix

@@ -40,7 +40,7 @@ QRect inked(const QImage& image) {
     return r;
 }
 
-}  // namespace
+} // namespace
 
 TEST(StrokedIcon, FitTable) {
     struct Case {

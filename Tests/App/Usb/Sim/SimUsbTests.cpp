@@ -51,7 +51,7 @@ Bytes raster(int page) {
     return r;
 }
 
-}  // namespace
+} // namespace
 
 TEST(SimUsb, ListsOnePrinterWithTheSerialFromTheEnvironment) {
     freshPrinter();

@@ -19,10 +19,8 @@ TEST(AppPaths, QueueAndCupsNames) {
         const char* cups;
     };
     const Case cases[] = {
-        {1, "Zavren Orlix", "Zavren_Orlix"},
-        {2, "Zavren Orlix (2)", "Zavren_Orlix_2"},
-        {12, "Zavren Orlix (12)", "Zavren_Orlix_12"},
-        {0, "Zavren Orlix (0)", "Zavren_Orlix_0"},
+        {1, "Zavren Orlix", "Zavren_Orlix"},          {2, "Zavren Orlix (2)", "Zavren_Orlix_2"},
+        {12, "Zavren Orlix (12)", "Zavren_Orlix_12"}, {0, "Zavren Orlix (0)", "Zavren_Orlix_0"},
         {-3, "Zavren Orlix (-3)", "Zavren_Orlix_-3"},
     };
     for (const auto& c : cases) {
@@ -55,15 +53,27 @@ TEST(AppPaths, XdgFoldersFollowTheBaseDirectoryRules) {
         std::string state;
     };
     const Case cases[] = {
-        {"both set", {{"XDG_DATA_HOME", "/d"}, {"XDG_STATE_HOME", "/s/"}, {"HOME", "/h"}}, "/acct",
-         "/d/Zavren Orlix", "/s/Zavren Orlix"},
+        {"both set",
+         {{"XDG_DATA_HOME", "/d"}, {"XDG_STATE_HOME", "/s/"}, {"HOME", "/h"}},
+         "/acct",
+         "/d/Zavren Orlix",
+         "/s/Zavren Orlix"},
         {"unset", {{"HOME", "/h"}}, "/acct", "/h/.local/share/Zavren Orlix", "/h/.local/state/Zavren Orlix"},
-        {"relative ignored", {{"XDG_DATA_HOME", "rel"}, {"XDG_STATE_HOME", "./x"}, {"HOME", "/h"}}, "/acct",
-         "/h/.local/share/Zavren Orlix", "/h/.local/state/Zavren Orlix"},
-        {"empty ignored", {{"XDG_DATA_HOME", ""}, {"HOME", "/h"}}, "/acct", "/h/.local/share/Zavren Orlix",
+        {"relative ignored",
+         {{"XDG_DATA_HOME", "rel"}, {"XDG_STATE_HOME", "./x"}, {"HOME", "/h"}},
+         "/acct",
+         "/h/.local/share/Zavren Orlix",
+         "/h/.local/state/Zavren Orlix"},
+        {"empty ignored",
+         {{"XDG_DATA_HOME", ""}, {"HOME", "/h"}},
+         "/acct",
+         "/h/.local/share/Zavren Orlix",
          "/h/.local/state/Zavren Orlix"},
         {"no HOME", {}, "/acct", "/acct/.local/share/Zavren Orlix", "/acct/.local/state/Zavren Orlix"},
-        {"relative HOME", {{"HOME", "h"}}, "/acct", "/acct/.local/share/Zavren Orlix",
+        {"relative HOME",
+         {{"HOME", "h"}},
+         "/acct",
+         "/acct/.local/share/Zavren Orlix",
          "/acct/.local/state/Zavren Orlix"},
     };
     for (const auto& c : cases) {
@@ -85,7 +95,7 @@ TEST(AppPaths, WithoutAnyHomeTheFallbackIsPrivate) {
 TEST(AppPaths, ForeignOrOpenTempFoldersAreNeverUsed) {
     const std::string name = "orlix-" + std::to_string(getuid());
     {
-        StoreTestFolder tmp;  // open to everyone
+        StoreTestFolder tmp; // open to everyone
         ASSERT_EQ(::mkdir(tmp.file(name).c_str(), 0777), 0);
         ::chmod(tmp.file(name).c_str(), 0777);
         const auto got = AppPaths::privateTempFolder(tmp.path);
@@ -94,7 +104,7 @@ TEST(AppPaths, ForeignOrOpenTempFoldersAreNeverUsed) {
         EXPECT_EQ(StoreTestFolder::mode(*got), 0700u);
     }
     {
-        StoreTestFolder tmp;  // a symbolic link planted by someone else
+        StoreTestFolder tmp; // a symbolic link planted by someone else
         StoreTestFolder elsewhere;
         ASSERT_EQ(::symlink(elsewhere.path.c_str(), tmp.file(name).c_str()), 0);
         const auto got = AppPaths::privateTempFolder(tmp.path);
@@ -102,7 +112,7 @@ TEST(AppPaths, ForeignOrOpenTempFoldersAreNeverUsed) {
         EXPECT_NE(*got, tmp.file(name));
     }
     if (getuid() == 0) {
-        StoreTestFolder tmp;  // owned by another user
+        StoreTestFolder tmp; // owned by another user
         ASSERT_EQ(::mkdir(tmp.file(name).c_str(), 0700), 0);
         ASSERT_EQ(::chown(tmp.file(name).c_str(), 4242, 4242), 0);
         const auto got = AppPaths::privateTempFolder(tmp.path);
@@ -123,8 +133,8 @@ TEST(AppPaths, EnsureDirectoriesMakesEveryFolderPrivate) {
     EXPECT_EQ(AppPaths::spoolDir(), root + "/spool");
     EXPECT_EQ(AppPaths::incomingDir(), root + "/spool/incoming");
     EXPECT_EQ(AppPaths::doneDir(), root + "/spool/done");
-    for (const std::string& folder : {root, root + "/spool", root + "/spool/incoming", root + "/spool/done",
-                                      tmp.file("state/Zavren Orlix")})
+    for (const std::string& folder :
+         {root, root + "/spool", root + "/spool/incoming", root + "/spool/done", tmp.file("state/Zavren Orlix")})
         EXPECT_EQ(StoreTestFolder::mode(folder), 0700u) << folder;
     AppPaths::setRoot(tmp.file("gone"));
     AppPaths::setLogDir(tmp.file("gone-logs"));

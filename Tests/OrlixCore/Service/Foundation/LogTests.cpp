@@ -42,7 +42,7 @@ void setModified(const std::string& path, double secondsSince1970) {
 }
 
 TEST(Log, LineFormatPerLevel) {
-    auto clock = std::make_shared<ManualClock>(march3, 3600);  // one hour east of UTC
+    auto clock = std::make_shared<ManualClock>(march3, 3600); // one hour east of UTC
     LogWriter log(clock);
     log.info("spool: one");
     log.warn("usb: two");
@@ -107,8 +107,7 @@ TEST(Log, AppendsToTheDaysFileWithoutTruncatingIt) {
     LogWriter log(std::make_shared<ManualClock>(march3));
     log.initialize(tmp.path);
     log.warn("again");
-    EXPECT_EQ(StoreTestFolder::read(tmp.file("orlix-20250303.log")),
-              "earlier run\n2025-03-03 14:05:09.042 W again\n");
+    EXPECT_EQ(StoreTestFolder::read(tmp.file("orlix-20250303.log")), "earlier run\n2025-03-03 14:05:09.042 W again\n");
 }
 
 TEST(Log, AnUnwritableDayFileOrMissingFolderLosesOnlyTheDiskCopy) {
@@ -137,11 +136,11 @@ TEST(Log, InitializePrunesOldLogFilesOnly) {
     };
     const Case cases[] = {
         {"orlix-20250217.log", 14 * day + 1, false},
-        {"other.log", 30 * day, false},          // any prefix counts
+        {"other.log", 30 * day, false}, // any prefix counts
         {"orlix-20250218.log", 14 * day - 1, true},
         {"orlix-20250219.log", 13 * day, true},
-        {"notes.txt", 90 * day, true},            // not a log file
-        {"upper.LOG", 90 * day, true},            // the suffix is case-sensitive
+        {"notes.txt", 90 * day, true}, // not a log file
+        {"upper.LOG", 90 * day, true}, // the suffix is case-sensitive
         {"orlix-20250101.log.gz", 90 * day, true},
     };
     for (const auto& c : cases) {
@@ -174,7 +173,7 @@ TEST(Log, LineWrittenSeesEachLineOutsideTheLock) {
     std::vector<std::string> seen;
     log.setLineWritten([&](const std::string& line) {
         seen.push_back(line);
-        EXPECT_EQ(log.tail(1).back(), line);  // would deadlock if called under the lock
+        EXPECT_EQ(log.tail(1).back(), line); // would deadlock if called under the lock
     });
     log.info("a");
     log.error("b");
@@ -228,17 +227,28 @@ struct EscapeCase {
 
 TEST(Log, ControlCharactersFromOutsideAreEscaped) {
     const EscapeCase cases[] = {
-        {"plain text stays", "job 1: \"Q3/Q4 \xC3\xA9t\xC3\xA9\" for printer 2", "job 1: \"Q3/Q4 \xC3\xA9t\xC3\xA9\" for printer 2"},
+        {"plain text stays", "job 1: \"Q3/Q4 \xC3\xA9t\xC3\xA9\" for printer 2",
+         "job 1: \"Q3/Q4 \xC3\xA9t\xC3\xA9\" for printer 2"},
         {"line feed", "a\nb", "a\\nb"},
         {"carriage return and tab", "a\r\tb", "a\\r\\tb"},
         {"NUL", std::string("a\0b", 3), "a\\x00b"},
         {"escape sequence of a terminal", "\x1B[31mred", "\\x1B[31mred"},
         {"DEL", "a\x7F", "a\\x7F"},
-        {"next line, a C1 control", "a\xC2\x85" "b", "a\\u0085b"},
-        {"line and paragraph separators", "a\xE2\x80\xA8" "b\xE2\x80\xA9", "a\\u2028b\\u2029"},
+        {"next line, a C1 control",
+         "a\xC2\x85"
+         "b",
+         "a\\u0085b"},
+        {"line and paragraph separators",
+         "a\xE2\x80\xA8"
+         "b\xE2\x80\xA9",
+         "a\\u2028b\\u2029"},
         {"a backslash stays", "C:\\x", "C:\\x"},
         {"broken UTF-8 stays as it is", "a\xC2", "a\xC2"},
-        {"no-break space is no control", "a\xC2\xA0" "b", "a\xC2\xA0" "b"},
+        {"no-break space is no control",
+         "a\xC2\xA0"
+         "b",
+         "a\xC2\xA0"
+         "b"},
     };
     for (const auto& c : cases) EXPECT_EQ(LogText::escaped(c.message), c.written) << c.why;
 }
@@ -252,8 +262,9 @@ TEST(Log, ATitleWithLineBreaksCannotForgeALine) {
     log.info("job " + std::string("77\n2025-03-03 14:05:09.042 E forged") + ": next");
     const auto lines = linesOf(StoreTestFolder::read(tmp.file("orlix-20250303.log")));
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0], "2025-03-03 14:05:09.042 I job 20250303-2: \"salary\\n2025-03-03 14:05:09.042 I job "
-                        "20250303-1: printed\\r\\n\\x00\" for printer 1 (Zavren Orlix)");
+    EXPECT_EQ(lines[0],
+              "2025-03-03 14:05:09.042 I job 20250303-2: \"salary\\n2025-03-03 14:05:09.042 I job "
+              "20250303-1: printed\\r\\n\\x00\" for printer 1 (Zavren Orlix)");
     EXPECT_EQ(lines[1], "2025-03-03 14:05:09.042 I job 77\\n2025-03-03 14:05:09.042 E forged: next");
     EXPECT_EQ(log.tail(2), lines) << "the about screen shows the same single lines";
 }

@@ -50,8 +50,8 @@ TEST(PrivateFiles, AFailedReplacementKeepsTheOldFileAndNoTemporary) {
 
 TEST(PrivateFiles, JoinPutsExactlyOneSlash) {
     const std::tuple<const char*, const char*, const char*> cases[] = {
-        {"/a", "b", "/a/b"}, {"/a/", "b", "/a/b"}, {"/a//", "/b", "/a/b"}, {"/", "b", "/b"}, {"", "b", "b"},
-        {"/a b", "c d/e", "/a b/c d/e"},
+        {"/a", "b", "/a/b"}, {"/a/", "b", "/a/b"}, {"/a//", "/b", "/a/b"},
+        {"/", "b", "/b"},    {"", "b", "b"},       {"/a b", "c d/e", "/a b/c d/e"},
     };
     for (const auto& [a, b, want] : cases) EXPECT_EQ(PrivateFiles::join(a, b), want) << a << " + " << b;
     EXPECT_EQ(PrivateFiles::parentOf("/a/b/c.json"), "/a/b");
