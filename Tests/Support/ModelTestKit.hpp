@@ -33,7 +33,7 @@ inline void PrintTo(const SetupResult& r, std::ostream* os) {
 }
 } // namespace orlix
 
-namespace orlix::testing {
+namespace orlix::test {
 
 namespace fs = std::filesystem;
 
@@ -250,4 +250,4 @@ protected:
     std::vector<std::string> log_;
 };
 
-} // namespace orlix::testing
+} // namespace orlix::test

@@ -4,7 +4,7 @@
 
 #include <thread>
 
-namespace orlix::testing {
+namespace orlix::test {
 namespace {
 
 bool onMainThread() { return QThread::currentThread() == QCoreApplication::instance()->thread(); }
@@ -196,4 +196,4 @@ TEST_F(ModelTest, WatchedSerialsMakeNoticesAlreadySeen) {
 }
 
 } // namespace
-} // namespace orlix::testing
+} // namespace orlix::test

@@ -2,7 +2,7 @@
 // printer state and live job, jobs, printing, unknown serials and queues missing in CUPS.
 #include "Tests/Support/ModelTestKit.hpp"
 
-namespace orlix::testing {
+namespace orlix::test {
 namespace {
 
 JobRecord job(const std::string& id, std::int64_t printer, JobState state, double created) {
@@ -175,4 +175,4 @@ TEST_F(ModelTest, MissingInSystemListsEntriesWithoutAQueue) {
 }
 
 } // namespace
-} // namespace orlix::testing
+} // namespace orlix::test

@@ -2,7 +2,7 @@
 // list, unknown kept apart from empty, and decided by printer number rather than by name.
 #include "Tests/Support/ModelTestKit.hpp"
 
-namespace orlix::testing {
+namespace orlix::test {
 namespace {
 
 class ModelQueues : public ModelTest {
@@ -148,4 +148,4 @@ TEST_F(ModelQueues, ASetupEndingDuringAListingListsAgainAtTheNextQuestion) {
 }
 
 } // namespace
-} // namespace orlix::testing
+} // namespace orlix::test

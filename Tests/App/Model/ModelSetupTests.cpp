@@ -6,7 +6,7 @@
 
 #include <atomic>
 
-namespace orlix::testing {
+namespace orlix::test {
 namespace {
 
 struct Answer {
@@ -323,4 +323,4 @@ TEST_F(ModelTest, ReplaceBindsAndTrimsTheBindingRequest) {
 }
 
 } // namespace
-} // namespace orlix::testing
+} // namespace orlix::test

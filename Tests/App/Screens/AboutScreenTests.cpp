@@ -1,7 +1,6 @@
 // The about tab: saving the log for support in a private home whose XDG user folders name the
 // Desktop (the archive opened and compared), the log viewer, the note's colours, and the install-now
 // button of a real self-updater brought to "needs an administrator" by the local update server.
-// First: its `testing::Test` must name GoogleTest's before the model kit's namespace orlix::testing exists.
 #include "UpdateFixture.hpp"
 
 #include "ScreensKit.hpp"

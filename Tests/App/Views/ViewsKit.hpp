@@ -22,15 +22,15 @@
 
 namespace orlix::views {
 
-class ViewsTest : public testing::ModelTest {
+class ViewsTest : public test::ModelTest {
 protected:
     static void SetUpTestSuite() {
         app();
-        testing::ModelTest::SetUpTestSuite();
+        test::ModelTest::SetUpTestSuite();
     }
 
     void SetUp() override {
-        testing::ModelTest::SetUp();
+        test::ModelTest::SetUp();
         FrameClock::pin(600'000'000.0);
         WindowActivity::setOverride(ControlActive::key);
         L10n::shared().setLanguage("en");
@@ -44,7 +44,7 @@ protected:
         L10n::shared().setLanguage("en");
         WindowActivity::setOverride(std::nullopt);
         FrameClock::pin(std::nullopt);
-        testing::ModelTest::TearDown();
+        test::ModelTest::TearDown();
     }
 
     // The model on test printers, with the PDF page source and the manual clock; not yet started.

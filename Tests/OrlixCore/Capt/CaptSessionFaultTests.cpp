@@ -20,7 +20,7 @@ struct CaptSessionProbe {
 } // namespace orlix
 
 using namespace orlix;
-using namespace orlix::testing;
+using namespace orlix::test;
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "Tests/OrlixCore/Capt/SessionBench.hpp"
 
 using namespace orlix;
-using namespace orlix::testing;
+using namespace orlix::test;
 
 namespace {
 

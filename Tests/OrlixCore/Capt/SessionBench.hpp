@@ -14,7 +14,7 @@
 #include "Tests/Support/TestPrinter.hpp"
 #include "Tests/Support/TestPrinterLink.hpp"
 
-namespace orlix::testing {
+namespace orlix::test {
 
 // A small geometry so that long jobs stay fast; the printer takes any geometry it is told about.
 inline constexpr CaptPage smallPage{PaperKind::A5, 256, 48, 300, 60, 36.0, 7.2};
@@ -104,4 +104,4 @@ struct SessionBench {
     }
 };
 
-} // namespace orlix::testing
+} // namespace orlix::test

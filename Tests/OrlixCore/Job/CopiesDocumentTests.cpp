@@ -5,7 +5,7 @@
 #include "Tests/OrlixCore/Job/JobBench.hpp"
 
 using namespace orlix;
-using namespace orlix::testing;
+using namespace orlix::test;
 
 TEST(CopiesDocument, RepeatsTheInnerDocumentCollated) {
     auto inner = std::make_shared<BoxDocument>(std::vector<BoxPage>{{100, 200, {}}, {300, 400, {}}, {500, 600, {}}});

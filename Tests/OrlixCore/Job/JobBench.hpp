@@ -19,7 +19,7 @@
 #include "Tests/Support/TestPrinter.hpp"
 #include "Tests/Support/TestPrinterLink.hpp"
 
-namespace orlix::testing {
+namespace orlix::test {
 
 // A filled rectangle on a page, in points from the page's top-left corner.
 struct Box {
@@ -189,4 +189,4 @@ struct JobBench {
     }
 };
 
-} // namespace orlix::testing
+} // namespace orlix::test

@@ -10,7 +10,7 @@
 #include "Tests/OrlixCore/Job/JobBench.hpp"
 
 using namespace orlix;
-using namespace orlix::testing;
+using namespace orlix::test;
 
 namespace {
 
