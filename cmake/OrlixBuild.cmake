@@ -1,5 +1,13 @@
 # Shared build rules: warnings, assertions kept on, and folder-per-library helpers.
 
+# LLVM's linker where the machine has it (scripts/install-deps installs it): it links the test programs
+# several times faster than the default one.
+include(CheckLinkerFlag)
+check_linker_flag(CXX "-fuse-ld=lld" ORLIX_HAVE_LLD)
+if(ORLIX_HAVE_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
+
 # Preconditions are part of the contract: assertions stay on in every build type.
 foreach(cfg RELEASE RELWITHDEBINFO MINSIZEREL)
   string(REPLACE "-DNDEBUG" "" CMAKE_CXX_FLAGS_${cfg} "${CMAKE_CXX_FLAGS_${cfg}}")
@@ -12,6 +20,11 @@ function(orlix_warnings target)
     return()
   endif()
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+  # In a unity build a test file's fixture in an anonymous namespace sits in an included file, where
+  # GCC warns that the tests deriving from it use it; in the file itself that is how fixtures are kept.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
+  endif()
 endfunction()
 
 # orlix_library(NAME DIR [DEPS ...] [PRIVATE_DEPS ...])

@@ -3,6 +3,7 @@
 // document draws its next page as if nothing had happened.
 #include "App/Pdf/PdfDocument.hpp"
 #include "HeavyPdf.hpp"
+#include "Tests/Support/Elapsed.hpp"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-double secondsSince(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
+using test::secondsSince;
 
 // A square in the top-left corner: the ordinary page drawn after a heavy one.
 const std::string plainPage = "0 g 20 770 50 50 re f";

@@ -42,7 +42,7 @@ PrinterState state(HeroKind kind, std::string title, std::optional<JobRecord> li
     return s;
 }
 
-JobRecord job(JobState st, std::string stateKey, std::string name) {
+JobRecord namedJob(JobState st, std::string stateKey, std::string name) {
     JobRecord j;
     j.id = "20260101000000000-abcdef";
     j.state = st;
@@ -72,10 +72,10 @@ TEST(Tooltip, Rules) {
          QStringLiteral("Zavren Orlix - Not plugged in")},
         {"the title up to its dash", office(), state(HeroKind::ready, "state.ready"), QStringLiteral("Office - Ready")},
         {"a live job's state key, shortened, and its name", office(),
-         state(HeroKind::attention, "state.ready", job(JobState::queued, "state.paper", "Report.pdf")),
+         state(HeroKind::attention, "state.ready", namedJob(JobState::queued, "state.paper", "Report.pdf")),
          QStringLiteral("Office - Out of paper: Report.pdf")},
         {"a live job without a state key: its state's text", office(),
-         state(HeroKind::printing, "state.ready", job(JobState::printing, "", "Report.pdf")),
+         state(HeroKind::printing, "state.ready", namedJob(JobState::printing, "", "Report.pdf")),
          QStringLiteral("Office - Printing: Report.pdf")},
         {"a key missing from the tables shows as the key", office(), state(HeroKind::error, "state.unknownthing"),
          QStringLiteral("Office - state.unknownthing")},
@@ -94,7 +94,7 @@ TEST(Tooltip, CutTo127UserPerceivedCharacters) {
     QString name;
     for (int i = 0; i < 100; ++i) name += QStringLiteral("e\u0301\U0001F44D\U0001F3FD");
     const QString cut = TrayLook::tooltip(
-        office(), state(HeroKind::printing, "s", job(JobState::printing, "", name.toStdString())), translate);
+        office(), state(HeroKind::printing, "s", namedJob(JobState::printing, "", name.toStdString())), translate);
     EXPECT_EQ(graphemes(cut), 127);
     EXPECT_TRUE(QStringLiteral("Office - Printing: ").size() < cut.size());
     const QString tail = cut.mid(QStringLiteral("Office - Printing: ").size());

@@ -3,6 +3,7 @@
 #include "OrlixCore/Raster/PlacedPage.hpp"
 
 #include "RasterReference.hpp"
+#include "TestImages.hpp"
 
 #include <gtest/gtest.h>
 
@@ -21,12 +22,7 @@ GrayImage patterned(int64_t w, int64_t h, int64_t stride) {
     return img;
 }
 
-GrayImage noisy(int64_t w, int64_t h, int64_t stride, uint32_t seed) {
-    std::mt19937 rng(seed);
-    GrayImage img(w, h, stride, std::vector<uint8_t>(static_cast<size_t>(stride * h), 0));
-    for (auto& p : img.pixels) p = static_cast<uint8_t>(rng());
-    return img;
-}
+using test::noisy;
 
 uint8_t at(const PlacedPage& p, int64_t y, int64_t x) { return p.gray[static_cast<size_t>(y * p.width() + x)]; }
 

@@ -5,6 +5,7 @@
 #include "OrlixCore/Raster/PlacedPage.hpp"
 
 #include "RasterReference.hpp"
+#include "TestImages.hpp"
 
 #include <gtest/gtest.h>
 
@@ -13,12 +14,7 @@
 namespace orlix {
 namespace {
 
-GrayImage noisy(int64_t w, int64_t h, int64_t stride, uint32_t seed) {
-    std::mt19937 rng(seed);
-    GrayImage img(w, h, stride, std::vector<uint8_t>(static_cast<size_t>(stride * h), 0));
-    for (auto& p : img.pixels) p = static_cast<uint8_t>(rng());
-    return img;
-}
+using test::noisy;
 
 // A text-like image: paper with a few dark runs, so the halftone's paper rows are exercised.
 GrayImage sparse(int64_t w, int64_t h, uint32_t seed) {

@@ -46,10 +46,6 @@ private:
     mutable Steady::duration leapt_{}; // added to the machine's steady time
 };
 
-double secondsSince(std::chrono::steady_clock::time_point t0) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
-
 struct LeapingRig {
     std::shared_ptr<LeapingClock> clock;
     ServiceRig rig{[this](ServiceRig& r) {

@@ -18,10 +18,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-double secondsSince(std::chrono::steady_clock::time_point t0) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
-
 // A PDF page source that counts the pages it has begun to draw, so a test knows when one is under way.
 class WatchedPdf : public PageDocument {
 public:

@@ -7,10 +7,6 @@
 namespace orlix::test {
 namespace {
 
-double secondsSince(std::chrono::steady_clock::time_point t0) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
-
 // Waits until the printer's worker is inside a run that cannot get an answer.
 bool stuck(ServiceRig& rig, const std::string& id) {
     return eventually([&] { return rig.job(id).state == JobState::rendering; }, 5.0);

@@ -22,6 +22,7 @@
 #include "OrlixCore/Service/Foundation/Log.hpp"
 #include "OrlixCore/Service/Foundation/PrivateFiles.hpp"
 #include "OrlixCore/Service/PrintService.hpp"
+#include "Tests/Support/Elapsed.hpp"
 #include "Tests/Support/ManualClock.hpp"
 #include "Tests/Support/StoreTestFolder.hpp"
 #include "Tests/Support/TestPorts.hpp"
