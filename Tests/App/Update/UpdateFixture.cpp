@@ -86,13 +86,12 @@ void UpdateFixture::SetUp() {
               0755);
     now_ = std::chrono::system_clock::from_time_t(1'700'000'000); // 22:13 UTC
 
-    // A process that has ended, for the scripts to wait on: they then go ahead at once.
-    QProcess done;
-    done.start("/bin/true", {});
-    ASSERT_TRUE(done.waitForStarted());
-    deadPid_ = done.processId();
-    done.waitForFinished();
-    ASSERT_GT(deadPid_, 0);
+    // A process number that no process has, for the scripts to wait on: they then go ahead at once.
+    // Not the number of a process that has ended: the system gives numbers out again (every few
+    // minutes on a busy machine with the default limit of 32768), so a script could find another
+    // process under it and wait for that one instead.
+    deadPid_ = neverAProcess;
+    ASSERT_NE(::kill(static_cast<pid_t>(deadPid_), 0), 0);
 }
 
 void UpdateFixture::TearDown() {
@@ -100,8 +99,8 @@ void UpdateFixture::TearDown() {
     Log::setLineWritten(nullptr);
     // Let the scripts the test started finish before the folder goes.
     waitFor([] { return false; }, 50);
-    // A script still waiting now waits on a process number that the system gave to another process
-    // meanwhile; it would poll until that one ends. End it with the test.
+    // A script still waiting now waits on a process the test kept running; it would poll until that
+    // one ends. End it with the test.
     endScriptsIn(dir_->path().toStdString());
 }
 

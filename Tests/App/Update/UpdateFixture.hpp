@@ -117,7 +117,9 @@ protected:
     std::function<void(SelfUpdaterConfig&)> adjust_;
     std::unique_ptr<SelfUpdater> updater_;
     size_t logStart_ = 0;
-    int64_t deadPid_ = 0;
+    // Linux gives out process numbers below its pid_max, which can be 4,194,304 (2^22) at most.
+    static constexpr int64_t neverAProcess = 4'194'304;
+    int64_t deadPid_ = neverAProcess;
 };
 
 } // namespace orlix::test
