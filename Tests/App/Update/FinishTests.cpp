@@ -98,7 +98,7 @@ TEST_F(UpdateFinish, SwapThatCannotPlaceTheNewCopyPutsTheOldOneBack) {
     const std::string a = path("bin/zavren-orlix");
     const std::string before = installedText();
     QProcess sh;
-    sh.start("/bin/sh", {"-c", QString::fromStdString(UpdatePackage::swapScript(deadPid_, a, true))});
+    sh.start("/bin/sh", {"-c", QString::fromStdString(UpdatePackage::swapScript(noProcess, a, true))});
     ASSERT_TRUE(sh.waitForFinished(5000));
     ASSERT_TRUE(waitFor([&] { return hasLaunched(); }));
     EXPECT_EQ(installedText(), before);

@@ -86,12 +86,7 @@ void UpdateFixture::SetUp() {
               0755);
     now_ = std::chrono::system_clock::from_time_t(1'700'000'000); // 22:13 UTC
 
-    // A process number that no process has, for the scripts to wait on: they then go ahead at once.
-    // Not the number of a process that has ended: the system gives numbers out again (every few
-    // minutes on a busy machine with the default limit of 32768), so a script could find another
-    // process under it and wait for that one instead.
-    deadPid_ = neverAProcess;
-    ASSERT_NE(::kill(static_cast<pid_t>(deadPid_), 0), 0);
+    ASSERT_NE(::kill(static_cast<pid_t>(noProcess), 0), 0);
 }
 
 void UpdateFixture::TearDown() {
@@ -138,7 +133,7 @@ SelfUpdaterConfig UpdateFixture::config() {
     c.currentVersion = "1.0.0";
     c.defaultBase = "http://127.0.0.1:1/unused/";
     c.publicKeyHex = publicKeyHex();
-    c.pid = deadPid_;
+    c.pid = noProcess;
     c.timing.firstCheck = std::chrono::milliseconds(5);
     c.timing.repeatCheck = std::chrono::milliseconds(60'000);
     c.timing.requestTimeout = std::chrono::milliseconds(3000);

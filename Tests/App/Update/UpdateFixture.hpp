@@ -117,9 +117,11 @@ protected:
     std::function<void(SelfUpdaterConfig&)> adjust_;
     std::unique_ptr<SelfUpdater> updater_;
     size_t logStart_ = 0;
-    // Linux gives out process numbers below its pid_max, which can be 4,194,304 (2^22) at most.
-    static constexpr int64_t neverAProcess = 4'194'304;
-    int64_t deadPid_ = neverAProcess;
+    // A process number that no process has, for the scripts to wait on: they then go ahead at once.
+    // Not the number of a process that has ended: the system gives numbers out again (every few minutes
+    // on a busy machine with the default limit of 32768), so a script could find another process under
+    // it and wait for that one instead. Linux gives out numbers below its pid_max, at most 2^22.
+    static constexpr int64_t noProcess = 4'194'304;
 };
 
 } // namespace orlix::test

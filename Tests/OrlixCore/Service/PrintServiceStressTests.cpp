@@ -105,7 +105,7 @@ TEST(PrintServiceStress, ConcurrentUseEndsWithEveryJobSettled) {
 
     const auto t0 = std::chrono::steady_clock::now();
     rig.service->stopAll();
-    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const double took = secondsSince(t0);
     EXPECT_LT(took, 6.0) << "one 5 s deadline for every worker";
     EXPECT_GE(took, 4.5) << "the hung workers were waited for";
 
