@@ -47,6 +47,8 @@ constexpr double maxSide = 20000;
 // An RGB band stays under about 1 MB at 600 dpi.
 constexpr int rgbBandRows = 64;
 constexpr int minBandRows = 128;
+// A page handed over band by band: bands small enough that each is still in cache when taken.
+constexpr int streamedBandRows = 256;
 // A band drawn on its own thread: its largest pixmap (an RGB group with alpha) stays near 20 MB.
 constexpr int serialBandRows = 1024;
 // A text page may have a few rules and boxes; this many glyphs for each path still counts as text.
@@ -171,35 +173,43 @@ std::vector<int> bandStarts(orlix_pdf_page* page, const PdfPageGeometry& g, int 
     return starts;
 }
 
+// Draws rows [y0, y1) of the page into `gray` (`stride` bytes a row), through RGB rows when `rgb`.
+// A thread keeps the RGB rows of an ordinary band for its next one; a band stretched over an image
+// keeps them too when `keepLarge` (bands drawn one at a time), else frees them when drawn.
+int drawBand(orlix_pdf* doc, orlix_pdf_page* page, const PdfPageGeometry& g, int width, int y0, int y1, bool rgb,
+             bool keepLarge, uint8_t* gray, ptrdiff_t stride) {
+    thread_local std::vector<uint8_t> scratch; // RGB rows of an ordinary band, kept per thread
+    std::vector<uint8_t> large;
+    uint8_t* rgbRows = nullptr;
+    if (rgb) {
+        const size_t smallRgb = size_t(3) * size_t(width) * size_t(rgbBandRows);
+        const size_t bytes = size_t(3) * size_t(width) * size_t(y1 - y0);
+        // Bands drawn one at a time keep even a large band's rows for the next page: there is
+        // one such buffer a drawing thread, and a fresh one costs its size in page faults.
+        const bool keep = keepLarge || bytes <= std::max(smallRgb, scratch.size());
+        std::vector<uint8_t>& buffer = keep ? scratch : large;
+        if (buffer.size() < bytes) {
+            buffer = std::vector<uint8_t>(); // grown without copying rows that are drawn over
+            buffer.resize(bytes);
+        }
+        rgbRows = buffer.data();
+    }
+    return orlix_pdf_draw_band(doc, page, g.toPixels.data(), width, y0, y1, gray, stride, rgbRows);
+}
+
 // Draws the bands that start at `starts` into `out`, on all cores unless the banding says one at a
 // time. Returns the first failing band's status, or ORLIX_PDF_OK.
 int drawBands(orlix_pdf* doc, orlix_pdf_page* page, const PdfPageGeometry& g, const std::vector<int>& starts, bool rgb,
               bool parallel, GrayImage& out) {
     const int width = int(out.width);
     const int bands = int(starts.size()) - 1;
-    const size_t smallRgb = size_t(3) * size_t(width) * size_t(rgbBandRows);
     std::atomic<bool> failed{false};
     std::atomic<int> failure{ORLIX_PDF_OK}; // the first band's failure
 
-    const auto drawBand = [&](int b) {
-        thread_local std::vector<uint8_t> scratch; // RGB rows of an ordinary band, kept per thread
+    const auto drawOne = [&](int b) {
         const int y0 = starts[size_t(b)];
-        const int y1 = starts[size_t(b) + 1];
-        std::vector<uint8_t> large; // a band stretched over an image: freed when drawn
-        uint8_t* rgbRows = nullptr;
-        if (rgb) {
-            const size_t bytes = size_t(3) * size_t(width) * size_t(y1 - y0);
-            // Bands drawn one at a time keep even a large band's rows for the next page: there is
-            // one such buffer a drawing thread, and a fresh one costs its size in page faults.
-            const bool keep = !parallel || bytes <= std::max(smallRgb, scratch.size());
-            std::vector<uint8_t>& buffer = keep ? scratch : large;
-            if (buffer.size() < bytes) {
-                buffer.resize(bytes);
-            }
-            rgbRows = buffer.data();
-        }
         const int drawn =
-            orlix_pdf_draw_band(doc, page, g.toPixels.data(), width, y0, y1, out.row(y0), out.stride, rgbRows);
+            drawBand(doc, page, g, width, y0, starts[size_t(b) + 1], rgb, !parallel, out.row(y0), out.stride);
         if (drawn != ORLIX_PDF_OK) {
             int none = ORLIX_PDF_OK;
             failure.compare_exchange_strong(none, drawn);
@@ -209,12 +219,12 @@ int drawBands(orlix_pdf* doc, orlix_pdf_page* page, const PdfPageGeometry& g, co
     if (parallel && bands > 1) {
         tbb::parallel_for(tbb::blocked_range<int>(0, bands, 1), [&](const tbb::blocked_range<int>& r) {
             for (int b = r.begin(); b < r.end() && !failed.load(std::memory_order_relaxed); ++b) {
-                drawBand(b);
+                drawOne(b);
             }
         });
     } else {
         for (int b = 0; b < bands && !failed; ++b) {
-            drawBand(b);
+            drawOne(b);
         }
     }
     return failure;
@@ -270,6 +280,53 @@ GrayImage PdfDocument::renderGray(int64_t index, double dpi) {
     GrayImage image;
     renderGrayInto(index, dpi, image);
     return image;
+}
+
+bool PdfDocument::renderGrayBands(int64_t index, double dpi, GrayBandSink& sink) {
+    // Bands drawn side by side would reach the sink out of order.
+    if (banding_.parallel) {
+        return false;
+    }
+    const PdfPageGeometry g = geometryOf(doc_, pages_, index, dpi);
+    const int width = int(g.bitmapWidth);
+    const int height = int(g.bitmapHeight);
+    if (!sink.begin(width, height, g.landscape)) {
+        return false;
+    }
+    const PdfPageWatch watch(doc_, cancel_, limits_.time);
+    bool needsRgb = false;
+    const PageHandle page = loadPage(doc_, index, watch, needsRgb);
+    const bool rgb = needsRgb || banding_.alwaysRgb;
+    const int rows = banding_.rows > 0 ? banding_.rows : rgb ? rgbBandRows : streamedBandRows;
+    const std::vector<int> starts = bandStarts(page.page, g, height, std::min(rows, height));
+    for (size_t b = 0; b + 1 < starts.size(); ++b) {
+        const int y0 = starts[b];
+        const int y1 = starts[b + 1];
+        int drawn = ORLIX_PDF_OK;
+        try {
+            const size_t bytes = size_t(width) * size_t(y1 - y0);
+            if (band_.pixels.size() < bytes) {
+                // Grown without copying: the old rows are drawn over anyway, and would double the peak.
+                band_.pixels = std::vector<uint8_t>();
+                band_.pixels.resize(bytes);
+            }
+            band_.width = width;
+            band_.height = y1 - y0;
+            band_.stride = width;
+            band_.rotated = g.landscape;
+            drawn = drawBand(doc_, page.page, g, width, y0, y1, rgb, true, band_.row(0), band_.stride);
+        } catch (const std::bad_alloc&) {
+            throw PdfError(cannotDraw(index, g));
+        }
+        if (drawn != ORLIX_PDF_OK) {
+            watch.check(index, drawn);
+            throw PdfError(pageText(index) + ": no bitmap");
+        }
+        if (!sink.band(band_, y0)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 void PdfDocument::renderGrayInto(int64_t index, double dpi, GrayImage& out) {

@@ -37,6 +37,8 @@ public:
     PageSizePt pageSizePt(int64_t index) const override;
     GrayImage renderGray(int64_t index, double dpi) override;
     void renderGrayInto(int64_t index, double dpi, GrayImage& out) override;
+    // Only a document drawing one band at a time (as copies do) hands pages over band by band.
+    bool renderGrayBands(int64_t index, double dpi, GrayBandSink& sink) override;
     void watchCancel(const CancelFlag* cancel) override { cancel_ = cancel; }
     // The same file opened again, with a MuPDF context of its own, the same limits, and one band a
     // page (drawn on the calling thread, as pages are drawn side by side); messages go to the same log.
@@ -58,6 +60,7 @@ private:
     Banding banding_;
     PageLimits limits_;
     const CancelFlag* cancel_ = nullptr; // the job's cancel while it prints the document
+    GrayImage band_;                     // the band handed over last, its storage kept for the next
 };
 
 } // namespace orlix

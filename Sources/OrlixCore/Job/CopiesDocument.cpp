@@ -26,6 +26,10 @@ void CopiesDocument::renderGrayInto(int64_t index, double dpi, GrayImage& out) {
     inner->renderGrayInto(innerIndex(index), dpi, out);
 }
 
+bool CopiesDocument::renderGrayBands(int64_t index, double dpi, GrayBandSink& sink) {
+    return inner->renderGrayBands(innerIndex(index), dpi, sink);
+}
+
 void CopiesDocument::watchCancel(const CancelFlag* cancel) { inner->watchCancel(cancel); }
 
 std::unique_ptr<PageDocument> CopiesDocument::openCopy() const {

@@ -18,6 +18,7 @@ public:
     PageSizePt pageSizePt(int64_t index) const override;
     GrayImage renderGray(int64_t index, double dpi) override;
     void renderGrayInto(int64_t index, double dpi, GrayImage& out) override;
+    bool renderGrayBands(int64_t index, double dpi, GrayBandSink& sink) override;
     void watchCancel(const CancelFlag* cancel) override;
     std::unique_ptr<PageDocument> openCopy() const override;
 

@@ -14,6 +14,18 @@ struct PageSizePt {
     double height = 0;
 };
 
+// Takes a page as it is drawn, band after band from the top, so that it is never held whole.
+class GrayBandSink {
+public:
+    virtual ~GrayBandSink() = default;
+    // The page's size in pixels (and whether it is turned), before any band; false: not band by
+    // band after all (nothing is drawn).
+    virtual bool begin(int64_t width, int64_t height, bool rotated) = 0;
+    // Rows [top, top + band.height) of the page, `band.width` wide. The band's pixels are the
+    // document's and change after the call. False stops the drawing there.
+    virtual bool band(const GrayImage& band, int64_t top) = 0;
+};
+
 class PageDocument {
 public:
     virtual ~PageDocument() = default;
@@ -25,6 +37,14 @@ public:
     // The same drawing into `out`, reusing its pixel storage when it is large enough, so a
     // job touches fresh page-sized memory once rather than for every page.
     virtual void renderGrayInto(int64_t index, double dpi, GrayImage& out) { out = renderGray(index, dpi); }
+    // The same drawing handed to `sink` band by band, each band's pixels the same as the same rows of
+    // renderGray's page. True when every band went to the sink; false when the sink declined or
+    // stopped, or this document does not draw that way (the default: nothing is drawn). Throws as
+    // renderGray does.
+    virtual bool renderGrayBands(int64_t index, double dpi, GrayBandSink& sink) {
+        (void)index, (void)dpi, (void)sink;
+        return false;
+    }
     // From now on a raised `cancel` stops the page being drawn, which then throws PageCanceled
     // (PageLimits.hpp); nullptr lets pages run to their end again. The flag must outlive its use here.
     // A document drawn too quickly to need stopping keeps the default, which ignores the flag.

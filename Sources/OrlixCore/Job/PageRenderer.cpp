@@ -1,6 +1,7 @@
 #include "OrlixCore/Job/PageRenderer.hpp"
 
 #include "OrlixCore/Capt/HiScoa.hpp"
+#include "OrlixCore/Job/BandedPage.hpp"
 #include "OrlixCore/Capt/HiScoaParams.hpp"
 #include "OrlixCore/Raster/Coarseness.hpp"
 #include "OrlixCore/Raster/PageAnalysis.hpp"
@@ -31,6 +32,21 @@ RenderedPage PageRenderer::render(PageDocument& document, int64_t index) {
     const CaptPage page = matched.value_or(CaptPage::A4);
     const bool otherSize = !matched.has_value();
 
+    // Most pages are halftoned band by band as they are drawn; the rest, and a page over the budget
+    // at the first step, are drawn again whole.
+    int firstStep = 0;
+    {
+        BandedPage banded(page, otherSize, options, fullBleedEdgeMm, b);
+        if (document.renderGrayBands(index, static_cast<double>(CaptPage::dpi), banded)) {
+            const std::span<const uint8_t> raster = banded.finish();
+            HiScoa::encode(raster, page.lines, HiScoaParams::standard(page.widthPx / 8), b.bands, b.stream);
+            if (static_cast<int64_t>(b.stream.size()) <= options.pageBudget)
+                return RenderedPage(CaptPageData(page, Bytes(b.stream.begin(), b.stream.end())), 0, PlaceMode::actual,
+                                    otherSize);
+            firstStep = 1;
+        }
+    }
+
     document.renderGrayInto(index, static_cast<double>(CaptPage::dpi), b.gray);
 
     PlaceMode mode = PlaceMode::actual;
@@ -50,7 +66,7 @@ RenderedPage PageRenderer::render(PageDocument& document, int64_t index) {
         b.placer.place(b.gray, page, mode, options.fullBleedMarginMm, b.placed);
         b.halftoner.load(b.placed, tone);
     }
-    Compressed c = compressLoaded(page, options.pageBudget, b);
+    Compressed c = compressLoaded(page, options.pageBudget, b, firstStep);
     return RenderedPage(std::move(c.data), c.step, mode, otherSize);
 }
 
@@ -62,10 +78,11 @@ PageRenderer::Compressed PageRenderer::compress(const PlacedPage& page, const To
 PageRenderer::Compressed PageRenderer::compress(const PlacedPage& page, const Tone& tone, int64_t budget,
                                                 PageBuffers& b) {
     b.halftoner.load(page, tone);
-    return compressLoaded(page.page, budget, b);
+    return compressLoaded(page.page, budget, b, 0);
 }
 
-PageRenderer::Compressed PageRenderer::compressLoaded(const CaptPage& page, int64_t budget, PageBuffers& b) {
+PageRenderer::Compressed PageRenderer::compressLoaded(const CaptPage& page, int64_t budget, PageBuffers& b,
+                                                      int firstStep) {
     const int64_t lineSize = page.widthPx / 8;
     const size_t rasterBytes = static_cast<size_t>(lineSize * page.lines);
     if (b.raster.size() < rasterBytes) b.raster.resize(rasterBytes);
@@ -73,7 +90,7 @@ PageRenderer::Compressed PageRenderer::compressLoaded(const CaptPage& page, int6
     const HiScoaParams params = HiScoaParams::standard(lineSize);
 
     const int last = static_cast<int>(Coarseness::ladder.size()) - 1;
-    for (int step = 0;; ++step) {
+    for (int step = firstStep;; ++step) {
         b.halftoner.bits(Coarseness::ladder[static_cast<size_t>(step)], raster);
         HiScoa::encode(raster, page.lines, params, b.bands, b.stream);
         if (static_cast<int64_t>(b.stream.size()) <= budget || step == last) {

@@ -46,8 +46,9 @@ public:
     static Compressed compress(const PlacedPage& page, const Tone& tone, int64_t budget, PageBuffers& buffers);
 
 private:
-    // The ladder run over the page already loaded into `buffers.halftoner`.
-    static Compressed compressLoaded(const CaptPage& page, int64_t budget, PageBuffers& buffers);
+    // The ladder run over the page already loaded into `buffers.halftoner`, from `firstStep` (the
+    // steps before it are known to be over the budget).
+    static Compressed compressLoaded(const CaptPage& page, int64_t budget, PageBuffers& buffers, int firstStep);
 
     std::unique_ptr<PageBuffers> buffers_; // made at the first page, kept for the renderer's life
 };

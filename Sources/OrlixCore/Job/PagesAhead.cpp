@@ -12,8 +12,10 @@
 namespace orlix {
 
 int PagesAhead::defaultWorkers() {
-    // Two pages at once gave the shortest jobs on six cores, pinned to two or not; a third worker's
-    // page-sized buffers (about 45 MB) and its cold caches cost more than its page brought.
+    // Most pages go through a worker in bands of a few megabytes, but a page that cannot be cut
+    // (an image or a figure across it) still takes page-sized buffers in the worker and in the
+    // document: on six cores a third worker made text and plot jobs a third faster, but jobs of
+    // photographs and figures 20-40 % larger in memory. Two it stays.
     const unsigned cores = std::thread::hardware_concurrency();
     return std::clamp(int(cores), 1, 2);
 }

@@ -21,6 +21,12 @@ bool isFullBleed(const GrayImage& image, double edgeMm);
 // some pixel darker than inkThreshold falls outside the printable area of the paper.
 bool cutsInk(const GrayImage& image, const CaptPage& page);
 
+// The same two tests asked of one band of a page drawn band by band: `band` holds rows
+// [top, top + band.height) of a page of `shape`'s size (shape's pixels are not read). A page
+// answers true when one of its bands does.
+bool isFullBleedInRows(const GrayImage& band, int64_t top, const GrayImage& shape, double edgeMm);
+bool cutsInkInRows(const GrayImage& band, int64_t top, const GrayImage& shape, const CaptPage& page);
+
 } // namespace PageAnalysis
 
 } // namespace orlix

@@ -267,6 +267,20 @@ void Halftoner::bits(Coarseness step, std::span<uint8_t> out) {
     weighed_ = true;
 }
 
+void Halftoner::fineLines(int64_t from, std::span<const uint8_t* const> rows, std::span<uint8_t> out) {
+    const int64_t to = from + static_cast<int64_t>(rows.size());
+    // Rows loaded as rows are never weighed (darkness 0), so no line depends on its neighbours.
+    assert(weighed_ && gray_ == nullptr && from >= 0 && to <= lines_ && width_ % 8 == 0);
+    assert(static_cast<int64_t>(out.size()) == lines_ * (width_ / 8));
+    for (size_t i = 0; i < rows.size(); ++i)
+        rowSource_[static_cast<size_t>(from) + i] = rows[i] ? rows[i] : paper_.data();
+    // On the calling thread: pieces come from page workers, which keep the cores busy between them.
+    Scratch& scratch = scratch_->each.local();
+    if (static_cast<int64_t>(scratch.toned.size()) < width_) scratch.toned.resize(static_cast<size_t>(width_));
+    const int64_t lineSize = width_ / 8;
+    for (int64_t y = from; y < to; ++y) fineRow(y, scratch, out.data() + y * lineSize);
+}
+
 namespace PageHalftone {
 
 std::vector<uint8_t> bits(const PlacedPage& page, const Tone& tone, Coarseness step) {

@@ -47,6 +47,11 @@ public:
     // Writes the loaded page's raster at this step into out, which holds
     // exactly lines x width / 8 bytes. Same preconditions as PageHalftone::bits.
     void bits(Coarseness step, std::span<uint8_t> out);
+    // For a page loaded as rows and handed over in pieces, each piece halftoned as it comes: lines
+    // from .. from + rows.size() - 1 take these rows (a null row being paper; they must stay alive
+    // until the next load or call) and are written at their place in `out`, sized as for bits, as
+    // bits writes them at the finest step (cell 1). No other line is read or written.
+    void fineLines(int64_t from, std::span<const uint8_t* const> rows, std::span<uint8_t> out);
 
 private:
     // A worker's buffers for one cell row of a coarse step.

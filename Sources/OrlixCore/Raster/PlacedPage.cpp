@@ -194,17 +194,24 @@ PlacedPage::Window PlacedPage::actualWindow(const GrayImage& image, const CaptPa
                   std::min(image.height, page.lines - oy)};
 }
 
-bool Placer::window(const GrayImage& image, const CaptPage& page, PlaceMode mode, double fitMarginMm,
-                    std::vector<const uint8_t*>& rows) {
-    const Geometry g = geometryOf(image, page, mode, fitMarginMm);
-    if (g.empty || g.s != 1.0) return false;
+std::optional<Placer::Offsets> Placer::windowOffsets(const GrayImage& shape, const CaptPage& page, PlaceMode mode,
+                                                     double fitMarginMm) {
+    const Geometry g = geometryOf(shape, page, mode, fitMarginMm);
+    if (g.empty || g.s != 1.0) return std::nullopt;
     const int64_t ox = roundHalfAway(g.offX), oy = roundHalfAway(g.offY);
     // The copy of placeCopy with no white columns: from source column -ox, the whole width.
-    if (ox > 0 || image.width + ox < page.widthPx) return false;
+    if (ox > 0 || shape.width + ox < page.widthPx) return std::nullopt;
+    return Offsets{ox, oy};
+}
+
+bool Placer::window(const GrayImage& image, const CaptPage& page, PlaceMode mode, double fitMarginMm,
+                    std::vector<const uint8_t*>& rows) {
+    const std::optional<Offsets> o = windowOffsets(image, page, mode, fitMarginMm);
+    if (!o) return false;
     rows.resize(static_cast<size_t>(page.lines));
     for (int64_t y = 0; y < page.lines; ++y) {
-        const int64_t sy = y - oy;
-        rows[static_cast<size_t>(y)] = sy < 0 || sy >= image.height ? nullptr : image.row(sy) - ox;
+        const int64_t sy = y - o->y;
+        rows[static_cast<size_t>(y)] = sy < 0 || sy >= image.height ? nullptr : image.row(sy) - o->x;
     }
     return true;
 }

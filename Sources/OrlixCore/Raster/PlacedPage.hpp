@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace orlix {
@@ -49,6 +50,14 @@ public:
     // `rows` (null for a row of paper) and returns true. Otherwise returns false.
     static bool window(const GrayImage& image, const CaptPage& page, PlaceMode mode, double fitMarginMm,
                        std::vector<const uint8_t*>& rows);
+
+    // The same decision from the image's size alone (its pixels are not read): when the placement is
+    // such a plain copy, canvas row y is image row y - offsets.y from image column -offsets.x.
+    struct Offsets {
+        int64_t x = 0, y = 0;
+    };
+    static std::optional<Offsets> windowOffsets(const GrayImage& shape, const CaptPage& page, PlaceMode mode,
+                                                double fitMarginMm);
 
 private:
     // Per output column of the current fitted page: its left source column

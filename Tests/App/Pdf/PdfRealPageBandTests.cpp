@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <tbb/task_arena.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <unistd.h>
 
@@ -70,6 +72,53 @@ TEST_F(RealVectorPage, TheDrawingDoesNotDependOnTheNumberOfCores) {
         arena.execute([&] { image = doc_->renderGray(0, 600); });
         EXPECT_EQ(differences(image, whole_), "none") << cores << " cores";
     }
+}
+
+// Gathers the bands a page is handed over in into one image.
+struct GatheredBands : GrayBandSink {
+    GrayImage page;
+    int64_t next = 0; // the row the next band must start at
+    int bands = 0;
+    bool begin(int64_t width, int64_t height, bool rotated) override {
+        page = GrayImage::blank(width, height);
+        page.rotated = rotated;
+        return true;
+    }
+    bool band(const GrayImage& band, int64_t top) override {
+        EXPECT_EQ(top, next);
+        EXPECT_EQ(band.width, page.width);
+        for (int64_t y = 0; y < band.height && top + y < page.height; ++y) {
+            std::copy_n(band.row(y), band.width, page.row(top + y));
+        }
+        next = top + band.height;
+        ++bands;
+        return true;
+    }
+};
+
+TEST_F(RealVectorPage, BandsHandedOverOneByOneMakeTheOnePieceDrawing) {
+    // Only a document drawing one band at a time hands bands over, as copies do.
+    doc_->setBanding({});
+    GatheredBands refused;
+    EXPECT_FALSE(doc_->renderGrayBands(0, 600, refused));
+    EXPECT_EQ(refused.bands, 0);
+
+    const std::unique_ptr<PageDocument> copy = doc_->openCopy();
+    ASSERT_TRUE(copy);
+    for (int pass = 0; pass < 2; ++pass) { // the second page reuses the first one's band
+        GatheredBands gathered;
+        ASSERT_TRUE(copy->renderGrayBands(0, 600, gathered));
+        EXPECT_GT(gathered.bands, 4);
+        EXPECT_EQ(gathered.next, whole_.height);
+        EXPECT_EQ(differences(gathered.page, whole_), "none") << "pass " << pass;
+    }
+
+    // A sink that stops takes no more bands.
+    struct Stopping : GatheredBands {
+        bool band(const GrayImage& b, int64_t top) override { return GatheredBands::band(b, top) && bands < 2; }
+    } stopping;
+    EXPECT_FALSE(copy->renderGrayBands(0, 600, stopping));
+    EXPECT_EQ(stopping.bands, 2);
 }
 
 } // namespace

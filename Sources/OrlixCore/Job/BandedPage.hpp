@@ -1,0 +1,44 @@
+// A page halftoned as it is drawn, band by band, so that its gray is never held whole: the page
+// of nearly every job, placed at actual size on its paper by plain copy, at darkness 0, whose ink
+// stays clear of the edges and of the unprintable margins. Any other page is refused, at its size
+// or at the band that shows it (the renderer then draws it again whole); what is made is bit for
+// bit what the whole-page path makes at the ladder's first step.
+#pragma once
+
+#include "OrlixCore/Capt/CaptPage.hpp"
+#include "OrlixCore/Job/PageBuffers.hpp"
+#include "OrlixCore/Job/PageDocument.hpp"
+#include "OrlixCore/Job/RenderOptions.hpp"
+#include "OrlixCore/Raster/PlacedPage.hpp"
+#include "OrlixCore/Raster/Tone.hpp"
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace orlix {
+
+class BandedPage final : public GrayBandSink {
+public:
+    // `otherSize`: the document's page matched no paper and is printed on `page` (A4). `edgeMm`: ink
+    // this close to an edge makes the page one to fit. Writes into `buffers`' halftoner and raster.
+    BandedPage(const CaptPage& page, bool otherSize, const RenderOptions& options, double edgeMm, PageBuffers& buffers);
+
+    bool begin(int64_t width, int64_t height, bool rotated) override;
+    bool band(const GrayImage& band, int64_t top) override;
+
+    // Once every band has been taken: the page's raster at the first step, in the buffers.
+    std::span<uint8_t> finish();
+
+private:
+    const CaptPage page_;
+    const bool otherSize_;
+    const RenderOptions options_;
+    const double edgeMm_;
+    PageBuffers& buffers_;
+    GrayImage shape_;                  // the drawn page's size; no pixels
+    Placer::Offsets offsets_;          // canvas row y is drawn row y - offsets_.y, from column -offsets_.x
+    std::vector<const uint8_t*> rows_; // the lines of the band being taken, or of paper
+};
+
+} // namespace orlix
