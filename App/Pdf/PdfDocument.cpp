@@ -5,6 +5,7 @@
 #include "App/Pdf/PdfGlue.h"
 #include "App/Pdf/PdfPageGeometry.hpp"
 #include "App/Pdf/PdfPageWatch.hpp"
+#include "OrlixCore/Raster/PageMemory.hpp"
 
 #include <tbb/blocked_range.h>
 #include <tbb/global_control.h>
@@ -146,7 +147,7 @@ void sizeFor(GrayImage& out, const PdfPageGeometry& g, int64_t index) {
     const int64_t width = int64_t(g.bitmapWidth);
     const int64_t height = int64_t(g.bitmapHeight);
     try {
-        out.pixels.resize(size_t(width) * size_t(height));
+        PageMemory::resizeFresh(out.pixels, size_t(width) * size_t(height));
     } catch (const std::bad_alloc&) {
         throw PdfError(cannotDraw(index, g));
     }
@@ -189,8 +190,7 @@ int drawBand(orlix_pdf* doc, orlix_pdf_page* page, const PdfPageGeometry& g, int
         const bool keep = keepLarge || bytes <= std::max(smallRgb, scratch.size());
         std::vector<uint8_t>& buffer = keep ? scratch : large;
         if (buffer.size() < bytes) {
-            buffer = std::vector<uint8_t>(); // grown without copying rows that are drawn over
-            buffer.resize(bytes);
+            PageMemory::resizeFresh(buffer, bytes);
         }
         rgbRows = buffer.data();
     }
@@ -306,9 +306,7 @@ bool PdfDocument::renderGrayBands(int64_t index, double dpi, GrayBandSink& sink)
         try {
             const size_t bytes = size_t(width) * size_t(y1 - y0);
             if (band_.pixels.size() < bytes) {
-                // Grown without copying: the old rows are drawn over anyway, and would double the peak.
-                band_.pixels = std::vector<uint8_t>();
-                band_.pixels.resize(bytes);
+                PageMemory::resizeFresh(band_.pixels, bytes);
             }
             band_.width = width;
             band_.height = y1 - y0;

@@ -1,6 +1,7 @@
 #include "OrlixCore/Job/BandedPage.hpp"
 
 #include "OrlixCore/Raster/PageAnalysis.hpp"
+#include "OrlixCore/Raster/PageMemory.hpp"
 
 #include <algorithm>
 #include <optional>
@@ -25,7 +26,7 @@ bool BandedPage::begin(int64_t width, int64_t height, bool rotated) {
     offsets_ = *offsets;
     const int64_t lines = page_.lines;
     const size_t rasterBytes = static_cast<size_t>(page_.widthPx / 8 * lines);
-    if (buffers_.raster.size() < rasterBytes) buffers_.raster.resize(rasterBytes);
+    if (buffers_.raster.size() < rasterBytes) PageMemory::resizeFresh(buffers_.raster, rasterBytes);
     rows_.assign(static_cast<size_t>(lines), nullptr);
     buffers_.halftoner.load(rows_, page_.widthPx, Tone(0, Tone::defaultWhitePoint));
     return true;

@@ -5,6 +5,7 @@
 #include "OrlixCore/Capt/HiScoaParams.hpp"
 #include "OrlixCore/Raster/Coarseness.hpp"
 #include "OrlixCore/Raster/PageAnalysis.hpp"
+#include "OrlixCore/Raster/PageMemory.hpp"
 
 #include <optional>
 #include <span>
@@ -85,7 +86,7 @@ PageRenderer::Compressed PageRenderer::compressLoaded(const CaptPage& page, int6
                                                       int firstStep) {
     const int64_t lineSize = page.widthPx / 8;
     const size_t rasterBytes = static_cast<size_t>(lineSize * page.lines);
-    if (b.raster.size() < rasterBytes) b.raster.resize(rasterBytes);
+    if (b.raster.size() < rasterBytes) PageMemory::resizeFresh(b.raster, rasterBytes);
     const std::span<uint8_t> raster(b.raster.data(), rasterBytes);
     const HiScoaParams params = HiScoaParams::standard(lineSize);
 

@@ -1,0 +1,20 @@
+// Page-sized buffers. Fresh memory is paid for in page faults on its first write, one for every
+// 4 KB: a 35 MB page takes thousands. Where the system can back it with huge pages, the same page
+// takes a few dozen.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace orlix::PageMemory {
+
+// Sizes `buffer` to `bytes` as resize does, except that storage it must grow is fresh, without
+// the old bytes (the caller writes over them), and asked for in huge pages.
+void resizeFresh(std::vector<uint8_t>& buffer, size_t bytes);
+
+// Asks for [data, data + bytes) in huge pages where the system has them: a hint, best before the
+// memory is first written. Does nothing for memory smaller than one huge page.
+void adviseHuge(void* data, size_t bytes);
+
+} // namespace orlix::PageMemory
