@@ -16,7 +16,9 @@
 #include <atomic>
 #include <climits>
 #include <cstdio>
+#include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace orlix {
@@ -40,6 +42,62 @@ struct PdfDocument::LogSink {
             // A message that cannot be logged is dropped; drawing goes on.
         }
     }
+};
+
+// The page-sized memory of a band stretched over what cannot be cut (an image, a figure), shared by a
+// document and its copies and lent to one band at a time: copies drawing pages side by side each
+// hold band-sized memory, and page-sized memory only while they draw such a band. MuPDF's own
+// memory for the band (clip masks, groups) grows with its height too, so the turn covers the drawing.
+struct PdfDocument::TallBands {
+    std::mutex lock;
+    std::condition_variable freed;
+    bool taken = false;
+    GrayImage gray;           // the band's gray rows
+    std::vector<uint8_t> rgb; // its RGB rows, for a page drawn through RGB
+
+    // Holds the buffers for the life of the object.
+    class Turn {
+    public:
+        explicit Turn(TallBands& tall) : tall_(tall) {
+            std::unique_lock guard(tall_.lock);
+            tall_.freed.wait(guard, [this] { return !tall_.taken; });
+            tall_.taken = true;
+        }
+        ~Turn() {
+            {
+                std::lock_guard guard(tall_.lock);
+                tall_.taken = false;
+            }
+            tall_.freed.notify_one();
+        }
+        Turn(const Turn&) = delete;
+        Turn& operator=(const Turn&) = delete;
+
+    private:
+        TallBands& tall_;
+    };
+};
+
+// A page whose drawing makes MuPDF's memory grow by more than this is heavy: a few megabytes of
+// fonts and glyphs are light, a photograph's decoded image or a page-sized mask is not.
+constexpr size_t heavyGrowthBytes = size_t(16) << 20;
+
+class PdfDocument::Weighing {
+public:
+    explicit Weighing(PdfDocument& doc) : doc_(doc) {
+        orlix_pdf_reset_peak(doc_.doc_);
+        start_ = orlix_pdf_memory(doc_.doc_);
+        doc_.heavy_ = true; // until the page is drawn
+    }
+    // The page was drawn; `tall`: one of its bands was too tall to cut.
+    void drawn(bool tall) {
+        const size_t peak = orlix_pdf_reset_peak(doc_.doc_);
+        doc_.heavy_ = tall || peak > start_ + heavyGrowthBytes;
+    }
+
+private:
+    PdfDocument& doc_;
+    size_t start_ = 0;
 };
 
 namespace {
@@ -174,72 +232,73 @@ std::vector<int> bandStarts(orlix_pdf_page* page, const PdfPageGeometry& g, int 
     return starts;
 }
 
-// Draws rows [y0, y1) of the page into `gray` (`stride` bytes a row), through RGB rows when `rgb`.
-// A thread keeps the RGB rows of an ordinary band for its next one; a band stretched over an image
-// keeps them too when `keepLarge` (bands drawn one at a time), else frees them when drawn.
-int drawBand(orlix_pdf* doc, orlix_pdf_page* page, const PdfPageGeometry& g, int width, int y0, int y1, bool rgb,
-             bool keepLarge, uint8_t* gray, ptrdiff_t stride) {
-    thread_local std::vector<uint8_t> scratch; // RGB rows of an ordinary band, kept per thread
-    std::vector<uint8_t> large;
-    uint8_t* rgbRows = nullptr;
-    if (rgb) {
-        const size_t smallRgb = size_t(3) * size_t(width) * size_t(rgbBandRows);
-        const size_t bytes = size_t(3) * size_t(width) * size_t(y1 - y0);
-        // Bands drawn one at a time keep even a large band's rows for the next page: there is
-        // one such buffer a drawing thread, and a fresh one costs its size in page faults.
-        const bool keep = keepLarge || bytes <= std::max(smallRgb, scratch.size());
-        std::vector<uint8_t>& buffer = keep ? scratch : large;
-        if (buffer.size() < bytes) {
-            PageMemory::resizeFresh(buffer, bytes);
-        }
-        rgbRows = buffer.data();
-    }
-    return orlix_pdf_draw_band(doc, page, g.toPixels.data(), width, y0, y1, gray, stride, rgbRows);
+// A band stretched over what cannot be cut until its rows (gray, and RGB when drawn through RGB)
+// take more memory than this is drawn in its turn, into the shared buffers.
+constexpr size_t tallBandBytes = size_t(8) << 20;
+
+bool isTall(int width, int bandRows, int rows, bool rgb) {
+    return bandRows > rows && size_t(rgb ? 4 : 1) * size_t(width) * size_t(bandRows) > tallBandBytes;
 }
 
-// Draws the bands that start at `starts` into `out`, on all cores unless the banding says one at a
-// time. Returns the first failing band's status, or ORLIX_PDF_OK.
-int drawBands(orlix_pdf* doc, orlix_pdf_page* page, const PdfPageGeometry& g, const std::vector<int>& starts, bool rgb,
-              bool parallel, GrayImage& out) {
+// `buffer` sized for the RGB rows of a band `rows` high, returned.
+uint8_t* rgbRowsIn(std::vector<uint8_t>& buffer, int width, int rows) {
+    const size_t bytes = size_t(3) * size_t(width) * size_t(rows);
+    if (buffer.size() < bytes) {
+        PageMemory::resizeFresh(buffer, bytes);
+    }
+    return buffer.data();
+}
+
+// Draws the bands that start at `starts` into `out`, on all cores. Returns the first failing band's
+// status, or ORLIX_PDF_OK.
+int drawBandsSideBySide(orlix_pdf* doc, orlix_pdf_page* page, const PdfPageGeometry& g, const std::vector<int>& starts,
+                        bool rgb, GrayImage& out) {
     const int width = int(out.width);
     const int bands = int(starts.size()) - 1;
+    const size_t smallRgb = size_t(3) * size_t(width) * size_t(rgbBandRows);
     std::atomic<bool> failed{false};
     std::atomic<int> failure{ORLIX_PDF_OK}; // the first band's failure
 
     const auto drawOne = [&](int b) {
+        thread_local std::vector<uint8_t> scratch; // RGB rows of an ordinary band, kept per thread
         const int y0 = starts[size_t(b)];
+        const int y1 = starts[size_t(b) + 1];
+        std::vector<uint8_t> large; // a band stretched over an image: freed when drawn
+        uint8_t* rgbRows = nullptr;
+        if (rgb) {
+            const size_t bytes = size_t(3) * size_t(width) * size_t(y1 - y0);
+            rgbRows = rgbRowsIn(bytes <= std::max(smallRgb, scratch.size()) ? scratch : large, width, y1 - y0);
+        }
         const int drawn =
-            drawBand(doc, page, g, width, y0, starts[size_t(b) + 1], rgb, !parallel, out.row(y0), out.stride);
+            orlix_pdf_draw_band(doc, page, g.toPixels.data(), width, y0, y1, out.row(y0), out.stride, rgbRows);
         if (drawn != ORLIX_PDF_OK) {
             int none = ORLIX_PDF_OK;
             failure.compare_exchange_strong(none, drawn);
             failed = true;
         }
     };
-    if (parallel && bands > 1) {
-        tbb::parallel_for(tbb::blocked_range<int>(0, bands, 1), [&](const tbb::blocked_range<int>& r) {
-            for (int b = r.begin(); b < r.end() && !failed.load(std::memory_order_relaxed); ++b) {
-                drawOne(b);
-            }
-        });
-    } else {
-        for (int b = 0; b < bands && !failed; ++b) {
+    tbb::parallel_for(tbb::blocked_range<int>(0, bands, 1), [&](const tbb::blocked_range<int>& r) {
+        for (int b = r.begin(); b < r.end() && !failed.load(std::memory_order_relaxed); ++b) {
             drawOne(b);
         }
-    }
+    });
     return failure;
 }
 
 } // namespace
 
 PdfDocument::PdfDocument(const std::string& path, LogFn log)
-    : PdfDocument(path, [&log] {
-          auto sink = std::make_shared<LogSink>();
-          sink->log = std::move(log);
-          return sink;
-      }()) {}
+    : PdfDocument(
+          path,
+          [&log] {
+              auto sink = std::make_shared<LogSink>();
+              sink->log = std::move(log);
+              return sink;
+          }(),
+          std::make_shared<TallBands>()) {}
 
-PdfDocument::PdfDocument(const std::string& path, std::shared_ptr<LogSink> sink) : path_(path), sink_(std::move(sink)) {
+PdfDocument::PdfDocument(const std::string& path, std::shared_ptr<LogSink> sink, std::shared_ptr<TallBands> tall)
+    : path_(path), sink_(std::move(sink)), tall_(std::move(tall)) {
     switch (orlix_pdf_open(path.c_str(), &LogSink::receive, sink_.get(), &doc_)) {
     case ORLIX_PDF_OK: break;
     case ORLIX_PDF_LOCKED: throw PdfError("the document is locked");
@@ -255,7 +314,7 @@ void PdfDocument::setLimits(const PageLimits& limits) {
 }
 
 std::unique_ptr<PageDocument> PdfDocument::openCopy() const {
-    std::unique_ptr<PdfDocument> copy(new PdfDocument(path_, sink_));
+    std::unique_ptr<PdfDocument> copy(new PdfDocument(path_, sink_, tall_));
     copy->setLimits(limits_);
     Banding banding = banding_;
     banding.parallel = false;
@@ -294,25 +353,34 @@ bool PdfDocument::renderGrayBands(int64_t index, double dpi, GrayBandSink& sink)
         return false;
     }
     const PdfPageWatch watch(doc_, cancel_, limits_.time);
+    Weighing weighing(*this);
     bool needsRgb = false;
     const PageHandle page = loadPage(doc_, index, watch, needsRgb);
     const bool rgb = needsRgb || banding_.alwaysRgb;
-    const int rows = banding_.rows > 0 ? banding_.rows : rgb ? rgbBandRows : streamedBandRows;
-    const std::vector<int> starts = bandStarts(page.page, g, height, std::min(rows, height));
+    const int rows = std::min(banding_.rows > 0 ? banding_.rows : rgb ? rgbBandRows : streamedBandRows, height);
+    bool anyTall = false;
+    const std::vector<int> starts = bandStarts(page.page, g, height, rows);
     for (size_t b = 0; b + 1 < starts.size(); ++b) {
         const int y0 = starts[b];
         const int y1 = starts[b + 1];
+        const bool tall = isTall(width, y1 - y0, rows, rgb);
+        anyTall = anyTall || tall;
+        std::optional<TallBands::Turn> turn;
+        if (tall) {
+            turn.emplace(*tall_);
+        }
+        GrayImage& band = tall ? tall_->gray : band_;
         int drawn = ORLIX_PDF_OK;
         try {
             const size_t bytes = size_t(width) * size_t(y1 - y0);
-            if (band_.pixels.size() < bytes) {
-                PageMemory::resizeFresh(band_.pixels, bytes);
+            if (band.pixels.size() < bytes) {
+                PageMemory::resizeFresh(band.pixels, bytes);
             }
-            band_.width = width;
-            band_.height = y1 - y0;
-            band_.stride = width;
-            band_.rotated = g.landscape;
-            drawn = drawBand(doc_, page.page, g, width, y0, y1, rgb, true, band_.row(0), band_.stride);
+            band.width = width;
+            band.height = y1 - y0;
+            band.stride = width;
+            band.rotated = g.landscape;
+            drawn = drawBandHere(page.page, g, y0, y1, rgb, tall, band.row(0), band.stride);
         } catch (const std::bad_alloc&) {
             throw PdfError(cannotDraw(index, g));
         }
@@ -320,29 +388,63 @@ bool PdfDocument::renderGrayBands(int64_t index, double dpi, GrayBandSink& sink)
             watch.check(index, drawn);
             throw PdfError(pageText(index) + ": no bitmap");
         }
-        if (!sink.band(band_, y0)) {
+        if (!sink.band(band, y0)) {
             return false;
         }
     }
+    weighing.drawn(anyTall);
+    // A band stretched over what cannot be cut, but not tall enough to be drawn in its turn, grew the
+    // band buffers: given back, so that workers side by side keep ordinary bands between pages.
+    if (band_.pixels.size() > size_t(width) * size_t(rows)) {
+        std::vector<uint8_t>().swap(band_.pixels);
+    }
+    if (rgb_.size() > size_t(3) * size_t(width) * size_t(rgbBandRows)) {
+        std::vector<uint8_t>().swap(rgb_);
+    }
     return true;
+}
+
+int PdfDocument::drawBandHere(orlix_pdf_page* page, const PdfPageGeometry& g, int y0, int y1, bool rgb, bool tall,
+                              uint8_t* gray, ptrdiff_t stride) {
+    const int width = int(g.bitmapWidth);
+    uint8_t* rgbRows = rgb ? rgbRowsIn(tall ? tall_->rgb : rgb_, width, y1 - y0) : nullptr;
+    return orlix_pdf_draw_band(doc_, page, g.toPixels.data(), width, y0, y1, gray, stride, rgbRows);
 }
 
 void PdfDocument::renderGrayInto(int64_t index, double dpi, GrayImage& out) {
     const PdfPageGeometry g = geometryOf(doc_, pages_, index, dpi);
     // From here the page can be stopped: by the cancel, the time limit or the memory limit.
     const PdfPageWatch watch(doc_, cancel_, limits_.time);
+    heavy_ = true; // a page drawn whole is page-sized memory
     bool needsRgb = false;
     const PageHandle page = loadPage(doc_, index, watch, needsRgb);
     const bool rgb = needsRgb || banding_.alwaysRgb;
     sizeFor(out, g, index);
     const int height = int(out.height);
-    const int rows = banding_.rows > 0 ? banding_.rows : defaultBandRows(page.page, height, rgb, banding_.parallel);
-    const std::vector<int> starts = bandStarts(page.page, g, height, std::min(rows, height));
+    const int rows = std::min(
+        banding_.rows > 0 ? banding_.rows : defaultBandRows(page.page, height, rgb, banding_.parallel), height);
+    const std::vector<int> starts = bandStarts(page.page, g, height, rows);
     int failure = ORLIX_PDF_OK;
     try {
-        failure = drawBands(doc_, page.page, g, starts, rgb, banding_.parallel, out);
+        if (banding_.parallel && starts.size() > 2) {
+            failure = drawBandsSideBySide(doc_, page.page, g, starts, rgb, out);
+        } else {
+            for (size_t b = 0; b + 1 < starts.size() && failure == ORLIX_PDF_OK; ++b) {
+                const int y0 = starts[b];
+                const int y1 = starts[b + 1];
+                const bool tall = isTall(int(out.width), y1 - y0, rows, rgb);
+                std::optional<TallBands::Turn> turn;
+                if (tall && rgb) {
+                    turn.emplace(*tall_); // the RGB rows are lent; the gray ones are the caller's
+                }
+                failure = drawBandHere(page.page, g, y0, y1, rgb, tall, out.row(y0), out.stride);
+            }
+        }
     } catch (const std::bad_alloc&) {
         throw PdfError(cannotDraw(index, g));
+    }
+    if (rgb_.size() > size_t(3) * size_t(out.width) * size_t(rgbBandRows)) {
+        std::vector<uint8_t>().swap(rgb_); // as after a page handed over in bands
     }
     if (failure != ORLIX_PDF_OK) {
         watch.check(index, failure);

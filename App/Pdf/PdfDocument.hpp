@@ -8,12 +8,18 @@
 #include "OrlixCore/Job/PageLimits.hpp"
 
 #include <functional>
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 struct orlix_pdf;
+struct orlix_pdf_page;
 
 namespace orlix {
+
+struct PdfPageGeometry;
 
 class PdfDocument final : public PageDocument {
 public:
@@ -43,6 +49,8 @@ public:
     // The same file opened again, with a MuPDF context of its own, the same limits, and one band a
     // page (drawn on the calling thread, as pages are drawn side by side); messages go to the same log.
     std::unique_ptr<PageDocument> openCopy() const override;
+    // Heavy: a band too tall to cut was drawn, or MuPDF's memory grew by more than a few megabytes.
+    bool lastPageHeavy() const override { return heavy_; }
 
     void setBanding(const Banding& banding) { banding_ = banding; }
     // The memory limit counts everything MuPDF holds for the document while a page is drawn.
@@ -50,8 +58,14 @@ public:
 
 private:
     struct LogSink;
+    struct TallBands;
 
-    PdfDocument(const std::string& path, std::shared_ptr<LogSink> sink);
+    PdfDocument(const std::string& path, std::shared_ptr<LogSink> sink, std::shared_ptr<TallBands> tall);
+
+    // Draws rows [y0, y1) of a loaded page on the calling thread into `gray`. The RGB rows of a
+    // tall band are the shared ones: the caller holds their turn.
+    int drawBandHere(orlix_pdf_page* page, const PdfPageGeometry& g, int y0, int y1, bool rgb, bool tall, uint8_t* gray,
+                     ptrdiff_t stride);
 
     std::string path_;              // the file, for copies
     std::shared_ptr<LogSink> sink_; // outlives `doc_`, which reports into it; shared with copies
@@ -61,6 +75,12 @@ private:
     PageLimits limits_;
     const CancelFlag* cancel_ = nullptr; // the job's cancel while it prints the document
     GrayImage band_;                     // the band handed over last, its storage kept for the next
+    std::vector<uint8_t> rgb_;           // the RGB rows of an ordinary band drawn on the calling thread
+    std::shared_ptr<TallBands> tall_;    // shared with copies: the memory of bands that cannot be cut
+    bool heavy_ = false;                 // what lastPageHeavy says
+
+    // Watches one page's memory from construction to `heavy`.
+    class Weighing;
 };
 
 } // namespace orlix

@@ -17,8 +17,9 @@
 
 /* Decoded images and fonts that MuPDF keeps between pages; bounded so a long job stays small.
    Each copy of a document drawing pages side by side has a store of its own, and a job's pages
-   seldom share an image: at 64 MB a long job of photographs grew by that much for each copy. */
-#define ORLIX_PDF_STORE_BYTES (16u << 20)
+   seldom share an image: at 64 MB a long job of photographs grew by that much for each copy, and
+   at 16 MB a 100-page job of photographs peaked 30 MB higher than at 8, no faster. */
+#define ORLIX_PDF_STORE_BYTES (8u << 20)
 
 /* A page is stopped through the cookies of the MuPDF calls that run it: each call has a cookie
    of its own (MuPDF writes its progress there), listed in the document while the call runs so
@@ -37,6 +38,7 @@ struct orlix_pdf {
     void* log_user;
     fz_alloc_context alloc;     /* MuPDF's allocations, counted in `used` */
     atomic_size_t used;         /* bytes MuPDF holds now */
+    atomic_size_t peak;         /* the most `used` has been since orlix_pdf_reset_peak */
     atomic_size_t limit;        /* the most it may hold; 0 for no limit */
     atomic_int refused;         /* an allocation was refused for the limit since the last resume */
     pthread_mutex_t stop_mutex; /* guards `cookies` and `stopped`; nothing else is taken under it */
@@ -65,6 +67,7 @@ static void glue_stop_cookies(orlix_pdf* pdf) {
 static int glue_take(orlix_pdf* pdf, size_t more) {
     size_t limit = atomic_load(&pdf->limit);
     size_t now = atomic_fetch_add(&pdf->used, more) + more;
+    size_t peak;
     if (limit && (now > limit || now < more)) {
         atomic_fetch_sub(&pdf->used, more);
         /* MuPDF may swallow the failure and draw on with a piece missing: the refusal itself
@@ -73,6 +76,8 @@ static int glue_take(orlix_pdf* pdf, size_t more) {
         glue_stop_cookies(pdf);
         return 0;
     }
+    peak = atomic_load(&pdf->peak);
+    while (now > peak && !atomic_compare_exchange_weak(&pdf->peak, &peak, now)) {}
     return 1;
 }
 
@@ -170,6 +175,13 @@ void orlix_pdf_set_memory_limit(orlix_pdf* pdf, size_t bytes) { atomic_store(&pd
 
 void orlix_pdf_stop(orlix_pdf* pdf) { glue_stop_cookies(pdf); }
 
+size_t orlix_pdf_memory(orlix_pdf* pdf) { return atomic_load(&pdf->used); }
+
+size_t orlix_pdf_reset_peak(orlix_pdf* pdf) {
+    size_t now = atomic_load(&pdf->used);
+    return atomic_exchange(&pdf->peak, now);
+}
+
 void orlix_pdf_resume(orlix_pdf* pdf) {
     pthread_mutex_lock(&pdf->stop_mutex);
     pdf->stopped = 0;
@@ -226,6 +238,7 @@ int orlix_pdf_open(const char* path, orlix_pdf_log_fn log, void* log_user, orlix
     for (i = 0; i < FZ_LOCK_MAX; i++) pthread_mutex_init(&pdf->mutex[i], NULL);
     pthread_mutex_init(&pdf->stop_mutex, NULL);
     atomic_init(&pdf->used, 0);
+    atomic_init(&pdf->peak, 0);
     atomic_init(&pdf->limit, 0);
     atomic_init(&pdf->refused, 0);
     pdf->alloc.user = pdf;

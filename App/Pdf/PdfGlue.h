@@ -62,6 +62,13 @@ int orlix_pdf_draw_band(orlix_pdf* pdf, orlix_pdf_page* page, const double ctm[6
    the page being loaded or drawn ends with ORLIX_PDF_TOO_BIG. */
 void orlix_pdf_set_memory_limit(orlix_pdf* pdf, size_t bytes);
 
+/* The memory MuPDF holds for the document now, in bytes. */
+size_t orlix_pdf_memory(orlix_pdf* pdf);
+
+/* The most memory MuPDF has held for the document at once since the last call (or since it was
+   opened), in bytes; from now on the count starts again from what it holds now. */
+size_t orlix_pdf_reset_peak(orlix_pdf* pdf);
+
 /* Asks the page being loaded or drawn to stop soon: its calls end with ORLIX_PDF_STOPPED, as do
    any begun before orlix_pdf_resume. Safe from any thread at any time, also from a callback
    that must not wait long: it takes one short lock of its own. */

@@ -21,6 +21,7 @@ public:
     bool renderGrayBands(int64_t index, double dpi, GrayBandSink& sink) override;
     void watchCancel(const CancelFlag* cancel) override;
     std::unique_ptr<PageDocument> openCopy() const override;
+    bool lastPageHeavy() const override { return inner->lastPageHeavy(); }
 
     const std::shared_ptr<PageDocument> inner; // held for the object's life
     const int64_t copies;

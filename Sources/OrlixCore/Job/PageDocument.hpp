@@ -53,6 +53,10 @@ public:
     // draw pages of it at the same time as this one; each page comes out as this handle draws it.
     // None (the default) when the document cannot be shared that way. May be called from any thread.
     virtual std::unique_ptr<PageDocument> openCopy() const { return nullptr; }
+    // True when the page drawn last took page-sized memory (pictures, or figures that cannot be cut
+    // into bands), so that pages drawn side by side should be few; false when it did not, or when
+    // the document cannot tell.
+    virtual bool lastPageHeavy() const { return false; }
 };
 
 } // namespace orlix

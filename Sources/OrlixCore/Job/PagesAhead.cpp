@@ -4,6 +4,7 @@
 #include "OrlixCore/Job/PageRenderer.hpp"
 
 #include <pthread.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <stdexcept>
@@ -12,12 +13,15 @@
 namespace orlix {
 
 int PagesAhead::defaultWorkers() {
-    // Most pages go through a worker in bands of a few megabytes, but a page that cannot be cut
-    // (an image or a figure across it) still takes page-sized buffers in the worker and in the
-    // document: on six cores a third worker made text and plot jobs a third faster, but jobs of
-    // photographs and figures 20-40 % larger in memory. Two it stays.
-    const unsigned cores = std::thread::hardware_concurrency();
-    return std::clamp(int(cores), 1, 2);
+    // The cores this process may run on, not all the machine's: a job pinned to two has two.
+    int cores = int(std::thread::hardware_concurrency());
+#if defined(__linux__)
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0) cores = CPU_COUNT(&set);
+#endif
+    // Beyond four, the pages of text and plots were no faster on six cores: the session's own
+    // thread and the compression's share of every core fill the rest.
+    return std::clamp(cores, 1, 4);
 }
 
 PagesAhead::PagesAhead(PageDocument& document, RenderOptions options, int workers, int lookAhead,
@@ -43,7 +47,8 @@ PagesAhead::PagesAhead(PageDocument& document, RenderOptions options, int worker
     const int count = std::clamp(workers, 1, lookAhead_);
     workers_.reserve(size_t(count));
     for (int w = 0; w < count; ++w) {
-        workers_.emplace_back([this, c = w == 0 ? std::move(copy) : nullptr]() mutable { work(std::move(c)); });
+        workers_.emplace_back(
+            [this, w, c = w == 0 ? std::move(copy) : nullptr]() mutable { work(std::move(c), w < steadyWorkers); });
     }
 }
 
@@ -66,19 +71,20 @@ int64_t PagesAhead::nextToDraw() const {
     return -1;
 }
 
-void PagesAhead::work(std::unique_ptr<PageDocument> copy) {
+void PagesAhead::work(std::unique_ptr<PageDocument> copy, bool steady) {
     pthread_setname_np(pthread_self(), "orlix-page");
     PageRenderer renderer(options_);
     if (copy) copy->watchCancel(&stop_);
     std::unique_lock lock(lock_);
     for (;;) {
-        changed_.wait(lock, [this] { return ending_ || (!stopped_ && nextToDraw() >= 0); });
+        changed_.wait(lock, [&] { return ending_ || (!stopped_ && nextToDraw() >= 0 && (steady || !lastHeavy_)); });
         if (ending_) return;
         const int64_t p = nextToDraw();
         slots_[p];
         lock.unlock();
         std::optional<RenderedPage> page;
         std::exception_ptr error;
+        bool heavy = true;
         try {
             if (!copy) {
                 copy = document_.openCopy();
@@ -86,6 +92,7 @@ void PagesAhead::work(std::unique_ptr<PageDocument> copy) {
                 copy->watchCancel(&stop_);
             }
             page.emplace(renderer.render(*copy, p));
+            heavy = copy->lastPageHeavy();
         } catch (...) {
             error = std::current_exception();
         }
@@ -94,6 +101,7 @@ void PagesAhead::work(std::unique_ptr<PageDocument> copy) {
         slot.done = true;
         slot.page = std::move(page);
         slot.error = error;
+        lastHeavy_ = heavy;
         if (p < first_ || p >= first_ + lookAhead_) slots_.erase(p);
         changed_.notify_all();
     }

@@ -25,9 +25,13 @@ namespace orlix {
 
 class PagesAhead {
 public:
-    // Workers a job uses by default on this computer: page-sized buffers of their own make each one
-    // cost memory, so not one for every core. Halftoning and compressing still use every core.
+    // Workers a job uses by default on this computer: up to one a core, at most four. Halftoning and
+    // compressing use every core as well.
     static int defaultWorkers();
+    // Workers that draw whatever the pages are. The others draw only while the page finished last
+    // was light (PageDocument::lastPageHeavy), so that a job of photographs or page-wide figures
+    // holds page-sized memory in this many workers at most; before the first page they wait.
+    static constexpr int steadyWorkers = 2;
 
     // `document` must outlive the object; its copies are drawn from, never it. A raised `cancel`
     // stops every page being drawn (they end with PageCanceled). At most `workers` pages are drawn at
@@ -55,7 +59,7 @@ private:
         std::exception_ptr error;         // or why it failed
     };
 
-    void work(std::unique_ptr<PageDocument> copy);
+    void work(std::unique_ptr<PageDocument> copy, bool steady);
     // The lowest page of the window that no worker has taken yet; -1 when there is none. Under lock_.
     int64_t nextToDraw() const;
 
@@ -70,6 +74,7 @@ private:
     int64_t first_ = 0;               // the window: pages first_ .. first_ + lookAhead_ - 1
     std::map<int64_t, Slot> slots_;   // pages of the window claimed by a worker, drawn or not
     bool stopped_ = false;            // the job's cancel was raised: nothing more is drawn
+    bool lastHeavy_ = true;           // the page finished last was heavy, or none is finished yet
     bool ending_ = false;             // the object is going: workers leave
     std::vector<std::thread> workers_;
 };

@@ -179,6 +179,39 @@ TEST(PdfPrint, APageAfterALargerPagePrintsAsThatPageAlone) {
     }
 }
 
+TEST(PdfPrint, PagesWithPicturesTooLargeToCutPrintAlikeHoweverManyAreDrawnAtOnce) {
+    // Pictures taller than a band cannot be cut: such bands are drawn one at a time among the page
+    // workers, in buffers they share, and pages like these keep the extra workers waiting. Light
+    // pages between them let the extra workers in again. None of it may change a page.
+    const std::string a4 = "0 0 595.28 841.89";
+    test::TinyImage gray{48, 48, "/DeviceGray", {}};
+    for (int i = 0; i < 48 * 48; ++i) gray.samples += char((i * 37) % 256);
+    std::vector<TinyPage> pages;
+    for (int i = 0; i < 9; ++i) {
+        const std::string text =
+            "BT /F1 18 Tf 90 " + std::to_string(120 + 20 * i) + " Td (Page " + std::to_string(i) + ") Tj ET ";
+        if (i % 3 == 0) pages.push_back({a4, {}, {}, "q 400 0 0 500 100 250 cm /Im0 Do Q " + text, {cmykImage(64)}});
+        else if (i % 3 == 1) pages.push_back({a4, {}, {}, "q 450 0 0 450 70 300 cm /Im0 Do Q " + text, {gray}});
+        else pages.push_back({a4, {}, {}, square(100, 100, 200, 841.89) + text, {}});
+    }
+    const std::string path = test::writeTempFile("print-tall-pictures.pdf", test::tinyPdf(pages));
+    PdfDocument one(path);
+    JobOnTestPrinter expected(0);
+    ASSERT_EQ(expected.print(one).outcome, CaptOutcome::printed);
+    ASSERT_EQ(expected.printer.printed().size(), pages.size());
+    for (const int workers : {1, 2, 4, 8}) {
+        SCOPED_TRACE("workers " + std::to_string(workers));
+        PdfDocument pdf(path);
+        JobOnTestPrinter run(workers);
+        const JobResult r = run.print(pdf);
+        ASSERT_EQ(r.outcome, CaptOutcome::printed) << r.detail;
+        ASSERT_EQ(run.printer.printed().size(), pages.size());
+        for (size_t i = 0; i < pages.size(); ++i) {
+            EXPECT_TRUE(run.printer.printed()[i].raster == expected.printer.printed()[i].raster) << "page " << i + 1;
+        }
+    }
+}
+
 TEST(PdfPrint, PagesDrawnAheadKeepTheJobsPageBudget) {
     // A budget no page fits: every page ends at the last, coarsest step, however it was drawn.
     const std::string path =
