@@ -463,10 +463,65 @@ void orlix_pdf_page_mix(const orlix_pdf_page* page, int* glyphs, int* paths, int
 }
 
 /* MuPDF's own fast RGB to gray weighting, so colour drawn either way comes out alike. */
-static void glue_rgb_to_gray(const unsigned char* rgb, unsigned char* gray, int width) {
+static void glue_rgb_to_gray_plain(const unsigned char* rgb, unsigned char* gray, int width) {
     int x;
     for (x = 0; x < width; x++, rgb += 3)
         gray[x] = (unsigned char)(((rgb[0] + 1) * 77 + (rgb[1] + 1) * 150 + (rgb[2] + 1) * 28) >> 8);
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <tmmintrin.h>
+
+/* The same weighting, 16 pixels at a time: each colour gathered from the three input blocks with
+   byte shuffles, weighed in 16-bit lanes (the sum is at most 256 x 255, so it never overflows). */
+__attribute__((target("ssse3"))) static void glue_rgb_to_gray_ssse3(const unsigned char* rgb, unsigned char* gray,
+                                                                    int width) {
+#define GLUE_PICK(...) _mm_setr_epi8(__VA_ARGS__)
+    const __m128i r0 = GLUE_PICK(0, 3, 6, 9, 12, 15, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+    const __m128i r1 = GLUE_PICK(-1, -1, -1, -1, -1, -1, 2, 5, 8, 11, 14, -1, -1, -1, -1, -1);
+    const __m128i r2 = GLUE_PICK(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 1, 4, 7, 10, 13);
+    const __m128i g0 = GLUE_PICK(1, 4, 7, 10, 13, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+    const __m128i g1 = GLUE_PICK(-1, -1, -1, -1, -1, 0, 3, 6, 9, 12, 15, -1, -1, -1, -1, -1);
+    const __m128i g2 = GLUE_PICK(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 2, 5, 8, 11, 14);
+    const __m128i b0 = GLUE_PICK(2, 5, 8, 11, 14, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+    const __m128i b1 = GLUE_PICK(-1, -1, -1, -1, -1, 1, 4, 7, 10, 13, -1, -1, -1, -1, -1, -1);
+    const __m128i b2 = GLUE_PICK(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 3, 6, 9, 12, 15);
+#undef GLUE_PICK
+    const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi16(1);
+    const __m128i wr = _mm_set1_epi16(77), wg = _mm_set1_epi16(150), wb = _mm_set1_epi16(28);
+    int x = 0;
+    for (; x + 16 <= width; x += 16) {
+        const __m128i p = _mm_loadu_si128((const __m128i*)(rgb + 3 * x));
+        const __m128i q = _mm_loadu_si128((const __m128i*)(rgb + 3 * x + 16));
+        const __m128i s = _mm_loadu_si128((const __m128i*)(rgb + 3 * x + 32));
+        const __m128i r =
+            _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(p, r0), _mm_shuffle_epi8(q, r1)), _mm_shuffle_epi8(s, r2));
+        const __m128i g =
+            _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(p, g0), _mm_shuffle_epi8(q, g1)), _mm_shuffle_epi8(s, g2));
+        const __m128i b =
+            _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(p, b0), _mm_shuffle_epi8(q, b1)), _mm_shuffle_epi8(s, b2));
+        const __m128i lo =
+            _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_add_epi16(_mm_unpacklo_epi8(r, zero), one), wr),
+                                        _mm_mullo_epi16(_mm_add_epi16(_mm_unpacklo_epi8(g, zero), one), wg)),
+                          _mm_mullo_epi16(_mm_add_epi16(_mm_unpacklo_epi8(b, zero), one), wb));
+        const __m128i hi =
+            _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_add_epi16(_mm_unpackhi_epi8(r, zero), one), wr),
+                                        _mm_mullo_epi16(_mm_add_epi16(_mm_unpackhi_epi8(g, zero), one), wg)),
+                          _mm_mullo_epi16(_mm_add_epi16(_mm_unpackhi_epi8(b, zero), one), wb));
+        _mm_storeu_si128((__m128i*)(gray + x), _mm_packus_epi16(_mm_srli_epi16(lo, 8), _mm_srli_epi16(hi, 8)));
+    }
+    glue_rgb_to_gray_plain(rgb + 3 * x, gray + x, width - x);
+}
+#endif
+
+void orlix_pdf_rgb_to_gray(const unsigned char* rgb, unsigned char* gray, int width) {
+#if defined(__x86_64__) || defined(__i386__)
+    if (__builtin_cpu_supports("ssse3")) {
+        glue_rgb_to_gray_ssse3(rgb, gray, width);
+        return;
+    }
+#endif
+    glue_rgb_to_gray_plain(rgb, gray, width);
 }
 
 int orlix_pdf_draw_band(orlix_pdf* pdf, orlix_pdf_page* page, const double ctm[6], int width, int y0, int y1,
@@ -509,6 +564,6 @@ int orlix_pdf_draw_band(orlix_pdf* pdf, orlix_pdf_page* page, const double ctm[6
     rc = glue_cookie_end(pdf, &stop, rc);
 
     if (rc == ORLIX_PDF_OK && rgb)
-        for (y = 0; y < rows; y++) glue_rgb_to_gray(rgb + (ptrdiff_t)3 * width * y, gray + stride * y, width);
+        for (y = 0; y < rows; y++) orlix_pdf_rgb_to_gray(rgb + (ptrdiff_t)3 * width * y, gray + stride * y, width);
     return rc;
 }

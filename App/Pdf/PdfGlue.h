@@ -57,6 +57,9 @@ void orlix_pdf_page_mix(const orlix_pdf_page* page, int* glyphs, int* paths, int
 int orlix_pdf_draw_band(orlix_pdf* pdf, orlix_pdf_page* page, const double ctm[6], int width, int y0, int y1,
                         unsigned char* gray, ptrdiff_t stride, unsigned char* rgb);
 
+/* Gray from `width` RGB pixels, by MuPDF's fast weighting: what a band drawn in RGB becomes. */
+void orlix_pdf_rgb_to_gray(const unsigned char* rgb, unsigned char* gray, int width);
+
 /* Loading and drawing a page may be stopped midway. The most memory MuPDF may hold for the
    document at once, in bytes (0, the start: no limit); an allocation beyond it is refused and
    the page being loaded or drawn ends with ORLIX_PDF_TOO_BIG. */
