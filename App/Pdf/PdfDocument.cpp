@@ -107,7 +107,7 @@ constexpr double maxSide = 20000;
 constexpr int rgbBandRows = 64;
 constexpr int minBandRows = 128;
 // A page handed over band by band: bands small enough that each is still in cache when taken.
-constexpr int streamedBandRows = 256;
+constexpr int streamedBandRows = 512;
 // A band drawn on its own thread: its largest pixmap (an RGB group with alpha) stays near 20 MB.
 constexpr int serialBandRows = 1024;
 // A text page may have a few rules and boxes; this many glyphs for each path still counts as text.
@@ -295,11 +295,14 @@ PdfDocument::PdfDocument(const std::string& path, LogFn log)
               sink->log = std::move(log);
               return sink;
           }(),
-          std::make_shared<TallBands>()) {}
+          std::make_shared<TallBands>(), false) {}
 
-PdfDocument::PdfDocument(const std::string& path, std::shared_ptr<LogSink> sink, std::shared_ptr<TallBands> tall)
-    : path_(path), sink_(std::move(sink)), tall_(std::move(tall)) {
-    switch (orlix_pdf_open(path.c_str(), &LogSink::receive, sink_.get(), &doc_)) {
+PdfDocument::PdfDocument(const std::string& path, std::shared_ptr<LogSink> sink, std::shared_ptr<TallBands> tall,
+                         bool oneThread)
+    : oneThread_(oneThread), path_(path), sink_(std::move(sink)), tall_(std::move(tall)) {
+    // A copy draws its pages on one worker's thread, one band after another: no lock to take.
+    const auto open = oneThread_ ? orlix_pdf_open_one_thread : orlix_pdf_open;
+    switch (open(path.c_str(), &LogSink::receive, sink_.get(), &doc_)) {
     case ORLIX_PDF_OK: break;
     case ORLIX_PDF_LOCKED: throw PdfError("the document is locked");
     default: throw PdfError("not a PDF document");
@@ -314,7 +317,7 @@ void PdfDocument::setLimits(const PageLimits& limits) {
 }
 
 std::unique_ptr<PageDocument> PdfDocument::openCopy() const {
-    std::unique_ptr<PdfDocument> copy(new PdfDocument(path_, sink_, tall_));
+    std::unique_ptr<PdfDocument> copy(new PdfDocument(path_, sink_, tall_, true));
     copy->setLimits(limits_);
     Banding banding = banding_;
     banding.parallel = false;

@@ -52,7 +52,11 @@ public:
     // Heavy: a band too tall to cut was drawn, or MuPDF's memory grew by more than a few megabytes.
     bool lastPageHeavy() const override { return heavy_; }
 
-    void setBanding(const Banding& banding) { banding_ = banding; }
+    // A copy keeps drawing one band at a time whatever the banding says: it has no locks.
+    void setBanding(const Banding& banding) {
+        banding_ = banding;
+        banding_.parallel = banding_.parallel && !oneThread_;
+    }
     // The memory limit counts everything MuPDF holds for the document while a page is drawn.
     void setLimits(const PageLimits& limits);
 
@@ -60,13 +64,16 @@ private:
     struct LogSink;
     struct TallBands;
 
-    PdfDocument(const std::string& path, std::shared_ptr<LogSink> sink, std::shared_ptr<TallBands> tall);
+    // `oneThread`: drawn on one thread at a time, one band after another (a copy).
+    PdfDocument(const std::string& path, std::shared_ptr<LogSink> sink, std::shared_ptr<TallBands> tall,
+                bool oneThread);
 
     // Draws rows [y0, y1) of a loaded page on the calling thread into `gray`. The RGB rows of a
     // tall band are the shared ones: the caller holds their turn.
     int drawBandHere(orlix_pdf_page* page, const PdfPageGeometry& g, int y0, int y1, bool rgb, bool tall, uint8_t* gray,
                      ptrdiff_t stride);
 
+    bool oneThread_ = false;        // a copy: drawn on one thread at a time, without MuPDF's locks
     std::string path_;              // the file, for copies
     std::shared_ptr<LogSink> sink_; // outlives `doc_`, which reports into it; shared with copies
     orlix_pdf* doc_ = nullptr;      // the MuPDF document, held for the object's life

@@ -193,6 +193,11 @@ static void glue_lock(void* user, int lock) { pthread_mutex_lock(&((orlix_pdf*)u
 
 static void glue_unlock(void* user, int lock) { pthread_mutex_unlock(&((orlix_pdf*)user)->mutex[lock]); }
 
+static void glue_no_lock(void* user, int lock) {
+    (void)user;
+    (void)lock;
+}
+
 static void glue_message(void* user, const char* message) {
     orlix_pdf* pdf = (orlix_pdf*)user;
     if (pdf->log) pdf->log(pdf->log_user, message);
@@ -226,7 +231,17 @@ static void glue_setup(orlix_pdf* pdf, fz_context* ctx) {
     fz_tune_image_decode(ctx, glue_whole_image, NULL);
 }
 
+static int glue_open(const char* path, orlix_pdf_log_fn log, void* log_user, int one_thread, orlix_pdf** out);
+
 int orlix_pdf_open(const char* path, orlix_pdf_log_fn log, void* log_user, orlix_pdf** out) {
+    return glue_open(path, log, log_user, 0, out);
+}
+
+int orlix_pdf_open_one_thread(const char* path, orlix_pdf_log_fn log, void* log_user, orlix_pdf** out) {
+    return glue_open(path, log, log_user, 1, out);
+}
+
+static int glue_open(const char* path, orlix_pdf_log_fn log, void* log_user, int one_thread, orlix_pdf** out) {
     orlix_pdf* pdf;
     fz_context* ctx;
     int i;
@@ -248,8 +263,8 @@ int orlix_pdf_open(const char* path, orlix_pdf_log_fn log, void* log_user, orlix
     pdf->log = log;
     pdf->log_user = log_user;
     pdf->locks.user = pdf;
-    pdf->locks.lock = glue_lock;
-    pdf->locks.unlock = glue_unlock;
+    pdf->locks.lock = one_thread ? glue_no_lock : glue_lock;
+    pdf->locks.unlock = one_thread ? glue_no_lock : glue_unlock;
 
     ctx = fz_new_context(&pdf->alloc, &pdf->locks, ORLIX_PDF_STORE_BYTES);
     if (!ctx) {

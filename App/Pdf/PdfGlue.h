@@ -27,6 +27,10 @@ typedef struct orlix_pdf_page orlix_pdf_page; /* one page recorded as a display 
 typedef void (*orlix_pdf_log_fn)(void* user, const char* line);
 
 int orlix_pdf_open(const char* path, orlix_pdf_log_fn log, void* log_user, orlix_pdf** out);
+
+/* The same for a document drawn on one thread at a time only (its calls may move from thread to
+   thread, each after the last has returned): MuPDF's locks are left out, as nothing shares them. */
+int orlix_pdf_open_one_thread(const char* path, orlix_pdf_log_fn log, void* log_user, orlix_pdf** out);
 void orlix_pdf_close(orlix_pdf* pdf);
 int orlix_pdf_page_count(orlix_pdf* pdf);
 
