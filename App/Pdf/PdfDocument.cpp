@@ -107,7 +107,7 @@ constexpr double maxSide = 20000;
 constexpr int rgbBandRows = 64;
 constexpr int minBandRows = 128;
 // A page handed over band by band: bands small enough that each is still in cache when taken.
-constexpr int streamedBandRows = 512;
+constexpr int streamedBandRows = 256;
 // A band drawn on its own thread: its largest pixmap (an RGB group with alpha) stays near 20 MB.
 constexpr int serialBandRows = 1024;
 // A text page may have a few rules and boxes; this many glyphs for each path still counts as text.
@@ -362,6 +362,10 @@ bool PdfDocument::renderGrayBands(int64_t index, double dpi, GrayBandSink& sink)
     const bool rgb = needsRgb || banding_.alwaysRgb;
     const int rows = std::min(banding_.rows > 0 ? banding_.rows : rgb ? rgbBandRows : streamedBandRows, height);
     bool anyTall = false;
+    // A band stretched over what cannot be cut, but not so far that it waits for its turn, is drawn
+    // into buffers of this page only: workers side by side keep ordinary bands between pages.
+    GrayImage stretched;
+    std::vector<uint8_t> stretchedRgb;
     const std::vector<int> starts = bandStarts(page.page, g, height, rows);
     for (size_t b = 0; b + 1 < starts.size(); ++b) {
         const int y0 = starts[b];
@@ -372,7 +376,8 @@ bool PdfDocument::renderGrayBands(int64_t index, double dpi, GrayBandSink& sink)
         if (tall) {
             turn.emplace(*tall_);
         }
-        GrayImage& band = tall ? tall_->gray : band_;
+        GrayImage& band = tall ? tall_->gray : y1 - y0 > rows ? stretched : band_;
+        std::vector<uint8_t>& rgbRows = tall ? tall_->rgb : y1 - y0 > rows ? stretchedRgb : rgb_;
         int drawn = ORLIX_PDF_OK;
         try {
             const size_t bytes = size_t(width) * size_t(y1 - y0);
@@ -383,7 +388,7 @@ bool PdfDocument::renderGrayBands(int64_t index, double dpi, GrayBandSink& sink)
             band.height = y1 - y0;
             band.stride = width;
             band.rotated = g.landscape;
-            drawn = drawBandHere(page.page, g, y0, y1, rgb, tall, band.row(0), band.stride);
+            drawn = drawBandHere(page.page, g, y0, y1, rgb ? &rgbRows : nullptr, band.row(0), band.stride);
         } catch (const std::bad_alloc&) {
             throw PdfError(cannotDraw(index, g));
         }
@@ -396,21 +401,13 @@ bool PdfDocument::renderGrayBands(int64_t index, double dpi, GrayBandSink& sink)
         }
     }
     weighing.drawn(anyTall);
-    // A band stretched over what cannot be cut, but not tall enough to be drawn in its turn, grew the
-    // band buffers: given back, so that workers side by side keep ordinary bands between pages.
-    if (band_.pixels.size() > size_t(width) * size_t(rows)) {
-        std::vector<uint8_t>().swap(band_.pixels);
-    }
-    if (rgb_.size() > size_t(3) * size_t(width) * size_t(rgbBandRows)) {
-        std::vector<uint8_t>().swap(rgb_);
-    }
     return true;
 }
 
-int PdfDocument::drawBandHere(orlix_pdf_page* page, const PdfPageGeometry& g, int y0, int y1, bool rgb, bool tall,
+int PdfDocument::drawBandHere(orlix_pdf_page* page, const PdfPageGeometry& g, int y0, int y1, std::vector<uint8_t>* rgb,
                               uint8_t* gray, ptrdiff_t stride) {
     const int width = int(g.bitmapWidth);
-    uint8_t* rgbRows = rgb ? rgbRowsIn(tall ? tall_->rgb : rgb_, width, y1 - y0) : nullptr;
+    uint8_t* rgbRows = rgb ? rgbRowsIn(*rgb, width, y1 - y0) : nullptr;
     return orlix_pdf_draw_band(doc_, page, g.toPixels.data(), width, y0, y1, gray, stride, rgbRows);
 }
 
@@ -432,6 +429,7 @@ void PdfDocument::renderGrayInto(int64_t index, double dpi, GrayImage& out) {
         if (banding_.parallel && starts.size() > 2) {
             failure = drawBandsSideBySide(doc_, page.page, g, starts, rgb, out);
         } else {
+            std::vector<uint8_t> stretchedRgb; // as for a page handed over in bands
             for (size_t b = 0; b + 1 < starts.size() && failure == ORLIX_PDF_OK; ++b) {
                 const int y0 = starts[b];
                 const int y1 = starts[b + 1];
@@ -440,14 +438,12 @@ void PdfDocument::renderGrayInto(int64_t index, double dpi, GrayImage& out) {
                 if (tall && rgb) {
                     turn.emplace(*tall_); // the RGB rows are lent; the gray ones are the caller's
                 }
-                failure = drawBandHere(page.page, g, y0, y1, rgb, tall, out.row(y0), out.stride);
+                std::vector<uint8_t>& rgbRows = tall ? tall_->rgb : y1 - y0 > rows ? stretchedRgb : rgb_;
+                failure = drawBandHere(page.page, g, y0, y1, rgb ? &rgbRows : nullptr, out.row(y0), out.stride);
             }
         }
     } catch (const std::bad_alloc&) {
         throw PdfError(cannotDraw(index, g));
-    }
-    if (rgb_.size() > size_t(3) * size_t(out.width) * size_t(rgbBandRows)) {
-        std::vector<uint8_t>().swap(rgb_); // as after a page handed over in bands
     }
     if (failure != ORLIX_PDF_OK) {
         watch.check(index, failure);

@@ -68,10 +68,10 @@ private:
     PdfDocument(const std::string& path, std::shared_ptr<LogSink> sink, std::shared_ptr<TallBands> tall,
                 bool oneThread);
 
-    // Draws rows [y0, y1) of a loaded page on the calling thread into `gray`. The RGB rows of a
-    // tall band are the shared ones: the caller holds their turn.
-    int drawBandHere(orlix_pdf_page* page, const PdfPageGeometry& g, int y0, int y1, bool rgb, bool tall, uint8_t* gray,
-                     ptrdiff_t stride);
+    // Draws rows [y0, y1) of a loaded page on the calling thread into `gray`, through RGB rows in
+    // `rgb` when it is given (sized there; the caller holds the turn of shared ones).
+    int drawBandHere(orlix_pdf_page* page, const PdfPageGeometry& g, int y0, int y1, std::vector<uint8_t>* rgb,
+                     uint8_t* gray, ptrdiff_t stride);
 
     bool oneThread_ = false;        // a copy: drawn on one thread at a time, without MuPDF's locks
     std::string path_;              // the file, for copies
