@@ -21,6 +21,9 @@
    at 16 MB a 100-page job of photographs peaked 30 MB higher than at 8, no faster. */
 #define ORLIX_PDF_STORE_BYTES (8u << 20)
 
+/* How far MuPDF's memory may grow past what the open document took before cached glyphs go. */
+#define ORLIX_PDF_GLYPH_SLACK ((size_t)4 << 20)
+
 /* A page is stopped through the cookies of the MuPDF calls that run it: each call has a cookie
    of its own (MuPDF writes its progress there), listed in the document while the call runs so
    that one stop reaches them all. */
@@ -39,6 +42,7 @@ struct orlix_pdf {
     fz_alloc_context alloc;     /* MuPDF's allocations, counted in `used` */
     atomic_size_t used;         /* bytes MuPDF holds now */
     atomic_size_t peak;         /* the most `used` has been since orlix_pdf_reset_peak */
+    size_t opened_with;         /* `used` once the document was open */
     atomic_size_t limit;        /* the most it may hold; 0 for no limit */
     atomic_int refused;         /* an allocation was refused for the limit since the last resume */
     pthread_mutex_t stop_mutex; /* guards `cookies` and `stopped`; nothing else is taken under it */
@@ -290,6 +294,7 @@ static int glue_open(const char* path, orlix_pdf_log_fn log, void* log_user, int
         orlix_pdf_close(pdf);
         return rc;
     }
+    pdf->opened_with = atomic_load(&pdf->used);
     *out = pdf;
     return ORLIX_PDF_OK;
 }
@@ -438,9 +443,10 @@ void orlix_pdf_drop_page(orlix_pdf* pdf, orlix_pdf_page* page) {
     if (!page) return;
     fz_drop_display_list(pdf->ctx, page->list);
     /* Cached glyphs hold their fonts. In a job whose pages each bring fonts of their own (documents
-       joined into one), those fonts piled up page after page; the glyphs of the next page cost
-       little to draw afresh, so its cache starts empty. */
-    fz_purge_glyph_cache(pdf->ctx);
+       joined into one), those fonts piled up page after page: once MuPDF holds that much more than
+       it did when the document was opened, the next page starts with an empty cache. Otherwise the
+       glyphs are kept, as drawing them afresh for every page took a tenth of a text job's time. */
+    if (atomic_load(&pdf->used) > pdf->opened_with + ORLIX_PDF_GLYPH_SLACK) fz_purge_glyph_cache(pdf->ctx);
     free(page->probe.areas);
     free(page);
 }

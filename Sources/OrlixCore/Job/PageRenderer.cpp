@@ -1,8 +1,8 @@
 #include "OrlixCore/Job/PageRenderer.hpp"
 
 #include "OrlixCore/Capt/HiScoa.hpp"
-#include "OrlixCore/Job/BandedPage.hpp"
 #include "OrlixCore/Capt/HiScoaParams.hpp"
+#include "OrlixCore/Job/BandedPage.hpp"
 #include "OrlixCore/Raster/Coarseness.hpp"
 #include "OrlixCore/Raster/PageAnalysis.hpp"
 #include "OrlixCore/Raster/PageMemory.hpp"

@@ -19,8 +19,8 @@ int PagesAhead::defaultWorkers() {
     cpu_set_t set;
     if (sched_getaffinity(0, sizeof set, &set) == 0) cores = CPU_COUNT(&set);
 #endif
-    // Beyond four, the pages of text and plots were no faster on six cores: the session's own
-    // thread and the compression's share of every core fill the rest.
+    // Four at most: on six cores a fifth and a sixth made text no faster and plots a sixth faster,
+    // for about 15 MB more each.
     return std::clamp(cores, 1, 4);
 }
 

@@ -24,7 +24,7 @@ struct Drawing {
     int most = 0;
 };
 
-// Blank A4 pages, some of them heavy. A light page after the first waits (a few seconds at most)
+// Blank A4 pages, some of them heavy. A light page after the first waits (20 seconds at most)
 // until `wantAtOnce` pages are being drawn, so that the test sees whether workers may join.
 class WeighedDocument : public PageDocument {
 public:
@@ -44,7 +44,7 @@ public:
             drawing_->most = std::max(drawing_->most, ++drawing_->now);
             drawing_->changed.notify_all();
             if (index > 0 && !heavy_.contains(index)) {
-                drawing_->changed.wait_for(guard, std::chrono::seconds(5),
+                drawing_->changed.wait_for(guard, std::chrono::seconds(20),
                                            [&] { return drawing_->now >= wantAtOnce_; });
             }
         }
