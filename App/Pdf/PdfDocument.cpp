@@ -365,7 +365,6 @@ bool PdfDocument::renderGrayBands(int64_t index, double dpi, GrayBandSink& sink)
     // A band stretched over what cannot be cut, but not so far that it waits for its turn, is drawn
     // into buffers of this page only: workers side by side keep ordinary bands between pages.
     GrayImage stretched;
-    std::vector<uint8_t> stretchedRgb;
     const std::vector<int> starts = bandStarts(page.page, g, height, rows);
     for (size_t b = 0; b + 1 < starts.size(); ++b) {
         const int y0 = starts[b];
@@ -376,11 +375,14 @@ bool PdfDocument::renderGrayBands(int64_t index, double dpi, GrayBandSink& sink)
         if (tall) {
             turn.emplace(*tall_);
         }
-        GrayImage& band = tall ? tall_->gray : y1 - y0 > rows ? stretched : band_;
-        std::vector<uint8_t>& rgbRows = tall ? tall_->rgb : y1 - y0 > rows ? stretchedRgb : rgb_;
+        const bool ordinary = y1 - y0 <= rows;
+        GrayImage& band = tall ? tall_->gray : ordinary ? band_ : stretched;
+        // A long band drawn through RGB becomes gray in place, front to back, in its own RGB rows: its
+        // gray rows need no memory of their own.
+        std::vector<uint8_t>* rgbRows = !rgb ? nullptr : ordinary ? &rgb_ : &band.pixels;
         int drawn = ORLIX_PDF_OK;
         try {
-            const size_t bytes = size_t(width) * size_t(y1 - y0);
+            const size_t bytes = size_t(rgb && !ordinary ? 3 : 1) * size_t(width) * size_t(y1 - y0);
             if (band.pixels.size() < bytes) {
                 PageMemory::resizeFresh(band.pixels, bytes);
             }
@@ -388,7 +390,7 @@ bool PdfDocument::renderGrayBands(int64_t index, double dpi, GrayBandSink& sink)
             band.height = y1 - y0;
             band.stride = width;
             band.rotated = g.landscape;
-            drawn = drawBandHere(page.page, g, y0, y1, rgb ? &rgbRows : nullptr, band.row(0), band.stride);
+            drawn = drawBandHere(page.page, g, y0, y1, rgbRows, band.row(0), band.stride);
         } catch (const std::bad_alloc&) {
             throw PdfError(cannotDraw(index, g));
         }

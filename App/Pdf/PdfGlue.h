@@ -56,7 +56,9 @@ void orlix_pdf_page_mix(const orlix_pdf_page* page, int* glyphs, int* paths, int
 
 /* Draws rows [y0, y1) of the page into `gray` (width bytes a row, `stride` apart), with
    `ctm` (a b c d e f) taking PDF user space to bitmap pixels, y downwards. When `rgb`
-   is given (3 x width x (y1 - y0) bytes) the band is drawn in RGB there and converted.
+   is given (3 x width x (y1 - y0) bytes) the band is drawn in RGB there and converted; `gray` may
+   then be the same memory with `stride` equal to `width` (each gray row lands at or before the RGB
+   bytes it comes from, which are read first).
    Safe to call from several threads at once for disjoint bands of the same page. */
 int orlix_pdf_draw_band(orlix_pdf* pdf, orlix_pdf_page* page, const double ctm[6], int width, int y0, int y1,
                         unsigned char* gray, ptrdiff_t stride, unsigned char* rgb);
