@@ -4,11 +4,12 @@
 #include "PdfGlue.h"
 #include "PdfProbe.h"
 
+#include "OrlixCore/Raster/PageMemoryAdvice.h"
+
 #include <mupdf/fitz.h>
 #include <mupdf/pdf.h>
 
 #include <pthread.h>
-#include <sys/mman.h>
 #include <stdatomic.h>
 #include <stdint.h>
 #include <stdlib.h>
@@ -87,19 +88,8 @@ static int glue_take(orlix_pdf* pdf, size_t more) {
 
 /* A band-sized pixmap (a clip mask, a transparency group) is fresh memory on almost every page:
    asked for in huge pages where the system has them, it takes a few dozen page faults instead of
-   thousands. Only whole huge pages inside the block are advised. */
+   thousands. Smaller blocks are not worth the call. */
 #define GLUE_HUGE ((size_t)2 << 20)
-
-static void glue_advise_huge(unsigned char* block, size_t size) {
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    uintptr_t start = ((uintptr_t)block + GLUE_HUGE - 1) & ~(uintptr_t)(GLUE_HUGE - 1);
-    uintptr_t end = ((uintptr_t)block + size) & ~(uintptr_t)(GLUE_HUGE - 1);
-    if (end > start) madvise((void*)start, end - start, MADV_HUGEPAGE);
-#else
-    (void)block;
-    (void)size;
-#endif
-}
 
 static void* glue_malloc(void* user, size_t size) {
     orlix_pdf* pdf = (orlix_pdf*)user;
@@ -111,7 +101,7 @@ static void* glue_malloc(void* user, size_t size) {
         return NULL;
     }
     memcpy(block, &size, sizeof size);
-    if (size >= GLUE_HUGE) glue_advise_huge(block, size + GLUE_HEADER);
+    if (size >= GLUE_HUGE) orlix_advise_huge_pages(block, size + GLUE_HEADER);
     return block + GLUE_HEADER;
 }
 

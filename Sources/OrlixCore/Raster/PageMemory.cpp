@@ -1,4 +1,5 @@
 #include "OrlixCore/Raster/PageMemory.hpp"
+#include "OrlixCore/Raster/PageMemoryAdvice.h"
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -29,3 +30,5 @@ void adviseHuge(void* data, size_t bytes) {
 }
 
 } // namespace orlix::PageMemory
+
+extern "C" void orlix_advise_huge_pages(void* data, size_t bytes) { orlix::PageMemory::adviseHuge(data, bytes); }
