@@ -3,6 +3,7 @@
    returns a status code. */
 #include "PdfGlue.h"
 #include "PdfProbe.h"
+#include "PdfRectClip.h"
 
 #include "OrlixCore/Raster/PageMemoryAdvice.h"
 
@@ -46,6 +47,7 @@ struct orlix_pdf {
     size_t opened_with;         /* `used` once the document was open */
     atomic_size_t limit;        /* the most it may hold; 0 for no limit */
     atomic_int refused;         /* an allocation was refused for the limit since the last resume */
+    atomic_int rect_windows;    /* upright rectangular clips drawn as windows (orlix_pdf_set_rect_windows) */
     pthread_mutex_t stop_mutex; /* guards `cookies` and `stopped`; nothing else is taken under it */
     glue_cookie* cookies;       /* cookies of the calls under way */
     int stopped;                /* a stop was asked since the last resume */
@@ -250,6 +252,7 @@ static int glue_open(const char* path, orlix_pdf_log_fn log, void* log_user, int
     atomic_init(&pdf->peak, 0);
     atomic_init(&pdf->limit, 0);
     atomic_init(&pdf->refused, 0);
+    atomic_init(&pdf->rect_windows, 1);
     pdf->alloc.user = pdf;
     pdf->alloc.malloc = glue_malloc;
     pdf->alloc.realloc = glue_realloc;
@@ -525,6 +528,8 @@ __attribute__((target("ssse3"))) static void glue_rgb_to_gray_ssse3(const unsign
 }
 #endif
 
+void orlix_pdf_set_rect_windows(orlix_pdf* pdf, int on) { atomic_store(&pdf->rect_windows, on != 0); }
+
 void orlix_pdf_rgb_to_gray(const unsigned char* rgb, unsigned char* gray, int width) {
 #if defined(__x86_64__) || defined(__i386__)
     if (__builtin_cpu_supports("ssse3")) {
@@ -540,6 +545,7 @@ int orlix_pdf_draw_band(orlix_pdf* pdf, orlix_pdf_page* page, const double ctm[6
     fz_context* ctx = fz_clone_context(pdf->ctx);
     fz_pixmap* pix = NULL;
     fz_device* dev = NULL;
+    fz_device* windows = NULL;
     fz_matrix m;
     fz_rect scissor;
     glue_cookie stop;
@@ -553,6 +559,7 @@ int orlix_pdf_draw_band(orlix_pdf* pdf, orlix_pdf_page* page, const double ctm[6
     scissor = fz_make_rect(0, (float)y0, (float)width, (float)y1);
     fz_var(pix);
     fz_var(dev);
+    fz_var(windows);
 
     glue_cookie_begin(pdf, &stop);
     fz_try(ctx) {
@@ -563,10 +570,13 @@ int orlix_pdf_draw_band(orlix_pdf* pdf, orlix_pdf_page* page, const double ctm[6
         pix->y = y0;
         fz_clear_pixmap_with_value(ctx, pix, 255);
         dev = fz_new_draw_device(ctx, fz_identity, pix);
-        fz_run_display_list(ctx, page->list, dev, m, scissor, &stop.cookie);
+        if (atomic_load(&pdf->rect_windows)) windows = glue_new_rect_clip_device(ctx, dev, pix);
+        fz_run_display_list(ctx, page->list, windows ? windows : dev, m, scissor, &stop.cookie);
+        if (windows) fz_close_device(ctx, windows);
         fz_close_device(ctx, dev);
     }
     fz_always(ctx) {
+        fz_drop_device(ctx, windows);
         fz_drop_device(ctx, dev);
         fz_drop_pixmap(ctx, pix);
     }

@@ -63,6 +63,10 @@ void orlix_pdf_page_mix(const orlix_pdf_page* page, int* glyphs, int* paths, int
 int orlix_pdf_draw_band(orlix_pdf* pdf, orlix_pdf_page* page, const double ctm[6], int width, int y0, int y1,
                         unsigned char* gray, ptrdiff_t stride, unsigned char* rgb);
 
+/* Clips to upright rectangles are drawn as windows onto the band (on, as opened) or as MuPDF's
+   masks (off): the same pixels either way, the masks slower and band-sized. For comparing the two. */
+void orlix_pdf_set_rect_windows(orlix_pdf* pdf, int on);
+
 /* Gray from `width` RGB pixels, by MuPDF's fast weighting: what a band drawn in RGB becomes. */
 void orlix_pdf_rgb_to_gray(const unsigned char* rgb, unsigned char* gray, int width);
 

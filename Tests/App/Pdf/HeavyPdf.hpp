@@ -1,7 +1,7 @@
 // Pages that would take minutes to draw, from files of a few hundred bytes: forms drawn ten times
 // by the next form, level after level. One keeps MuPDF busy reading the page into its display list
-// (ten million short strokes, a node each); the other keeps it busy drawing bands (ten thousand
-// fills of the whole page, read in a moment).
+// (ten million short strokes, a node each); the other keeps it busy drawing bands (a hundred
+// thousand fills of the whole page, read in a moment).
 #pragma once
 
 #include "Tests/App/Pdf/TinyPdf.hpp"
@@ -46,11 +46,11 @@ inline std::string manyStrokesPdf(const std::string& pageAfter = "") {
     return nestedFormsPdf(tenStrokes(), 7, pageAfter);
 }
 
-// Ten thousand fills that each cover the whole page.
+// A hundred thousand fills that each cover the whole page.
 inline std::string pageFillsPdf(const std::string& pageAfter = "") {
     std::string fills;
     for (int i = 0; i < 10; ++i) fills += std::to_string(i % 2) + " g 0 0 595.28 841.89 re f\n";
-    return nestedFormsPdf(fills, 4, pageAfter);
+    return nestedFormsPdf(fills, 5, pageAfter);
 }
 
 } // namespace orlix::test

@@ -1,0 +1,351 @@
+/* Upright rectangular clips as windows. Most clips in real documents are rectangles around a
+   picture, a plot or a column; drawn as MuPDF draws any clip, each copies the band under it into
+   a group, clears and fills a mask, and paints the group back through the mask. Without
+   antialiasing the mask of an upright rectangle is all or nothing over a rectangle of pixels,
+   and the group starts as a copy of the band, so drawing the clipped content straight onto the
+   band with those pixels as its bounds gives the same band. */
+#include "PdfRectClip.h"
+
+#include <math.h>
+#include <string.h>
+
+/* Rectangular clips nested within each other, each drawn as a window. Deeper ones take MuPDF's way. */
+#define GLUE_WINDOWS 8
+
+typedef struct {
+    fz_device* dev; /* the draw device taking calls at this level */
+    fz_irect bounds; /* the pixels it may draw */
+    int open;        /* clips, masks, groups and tiles begun on `dev` and not yet ended */
+} glue_window;
+
+typedef struct {
+    fz_device super;
+    fz_pixmap* dest;
+    fz_default_colorspaces* defaults; /* the last ones set, for windows opened later */
+    int flags_set, flags_clear;       /* render flags asked so far, for windows opened later */
+    int top;                          /* level 0 is the draw device given */
+    glue_window level[GLUE_WINDOWS + 1];
+} rect_clip_device;
+
+static fz_device* current(rect_clip_device* d) { return d->level[d->top].dev; }
+
+/* ---- the shape of a clip path ---- */
+
+typedef struct {
+    fz_matrix ctm;
+    fz_point p[5];
+    int n;       /* corners so far */
+    int closed;  /* a closepath or a rectangle ended the subpath */
+    int other;   /* anything that makes it no plain rectangle */
+} rect_walk;
+
+static void rect_point(rect_walk* w, float x, float y) {
+    if (w->closed || w->n == 5) {
+        w->other = 1;
+        return;
+    }
+    w->p[w->n++] = fz_transform_point_xy(x, y, w->ctm);
+}
+
+static void rect_moveto(fz_context* ctx, void* arg, float x, float y) {
+    rect_walk* w = (rect_walk*)arg;
+    (void)ctx;
+    if (w->n != 0) w->other = 1;
+    rect_point(w, x, y);
+}
+
+static void rect_lineto(fz_context* ctx, void* arg, float x, float y) {
+    (void)ctx;
+    rect_point((rect_walk*)arg, x, y);
+}
+
+static void rect_curveto(fz_context* ctx, void* arg, float x1, float y1, float x2, float y2, float x3, float y3) {
+    (void)ctx, (void)x1, (void)y1, (void)x2, (void)y2, (void)x3, (void)y3;
+    ((rect_walk*)arg)->other = 1;
+}
+
+static void rect_closepath(fz_context* ctx, void* arg) {
+    rect_walk* w = (rect_walk*)arg;
+    (void)ctx;
+    if (w->closed) w->other = 1;
+    w->closed = 1;
+}
+
+static void rect_rectto(fz_context* ctx, void* arg, float x0, float y0, float x1, float y1) {
+    rect_walk* w = (rect_walk*)arg;
+    (void)ctx;
+    if (w->n != 0) {
+        w->other = 1;
+        return;
+    }
+    rect_point(w, x0, y0);
+    rect_point(w, x1, y0);
+    rect_point(w, x1, y1);
+    rect_point(w, x0, y1);
+    w->closed = 1;
+}
+
+static int same(float a, float b) { return a == b; }
+
+/* The device-space rectangle `path` outlines under `ctm`, when it outlines one with upright
+   edges: four corners, or five with the last on the first, each edge level or upright. */
+static int upright_rect(fz_context* ctx, const fz_path* path, fz_matrix ctm, fz_rect* out) {
+    static const fz_path_walker walker = {rect_moveto, rect_lineto, rect_curveto, rect_closepath,
+                                          NULL,        NULL,        NULL,         rect_rectto};
+    rect_walk w;
+    memset(&w, 0, sizeof w);
+    w.ctm = ctm;
+    fz_walk_path(ctx, path, &walker, &w);
+    if (w.other || w.n < 4) return 0;
+    if (w.n == 5 && !(same(w.p[4].x, w.p[0].x) && same(w.p[4].y, w.p[0].y))) return 0;
+    /* Edges turn between level and upright, starting with either. */
+    if (!((same(w.p[0].y, w.p[1].y) && same(w.p[1].x, w.p[2].x) && same(w.p[2].y, w.p[3].y) &&
+           same(w.p[3].x, w.p[0].x)) ||
+          (same(w.p[0].x, w.p[1].x) && same(w.p[1].y, w.p[2].y) && same(w.p[2].x, w.p[3].x) &&
+           same(w.p[3].y, w.p[0].y))))
+        return 0;
+    out->x0 = fz_min(fz_min(w.p[0].x, w.p[1].x), w.p[2].x);
+    out->x1 = fz_max(fz_max(w.p[0].x, w.p[1].x), w.p[2].x);
+    out->y0 = fz_min(fz_min(w.p[0].y, w.p[1].y), w.p[2].y);
+    out->y1 = fz_max(fz_max(w.p[0].y, w.p[1].y), w.p[2].y);
+    return out->x0 < out->x1 && out->y0 < out->y1;
+}
+
+/* The first of the pixels whose centres lie beyond `edge`, or 0 when a centre lies too near it. */
+static int first_beyond(double edge, int* out) {
+    const double v = edge + 0.5;
+    const double f = floor(v);
+    if (v - f < 1.0 / 64 || f + 1 - v < 1.0 / 64) return 0;
+    *out = (int)f;
+    return 1;
+}
+
+int glue_rect_pixels(fz_rect r, fz_irect* out) {
+    /* Far beyond any band: kept well inside int. */
+    const double far = 1 << 28;
+    if (!(r.x0 > -far && r.y0 > -far && r.x1 < far && r.y1 < far && r.x0 < r.x1 && r.y0 < r.y1)) return 0;
+    return first_beyond(r.x0, &out->x0) && first_beyond(r.x1, &out->x1) && first_beyond(r.y0, &out->y0) &&
+           first_beyond(r.y1, &out->y1);
+}
+
+/* ---- the device ---- */
+
+static void window_open(fz_context* ctx, rect_clip_device* d, fz_irect bounds) {
+    glue_window* w = &d->level[d->top + 1];
+    w->dev = fz_new_draw_device_with_bbox(ctx, fz_identity, d->dest, &bounds);
+    w->bounds = bounds;
+    w->open = 0;
+    d->top++;
+    if (d->defaults) fz_set_default_colorspaces(ctx, w->dev, d->defaults);
+    if (d->flags_set || d->flags_clear) fz_render_flags(ctx, w->dev, d->flags_set, d->flags_clear);
+}
+
+static void window_close(fz_context* ctx, rect_clip_device* d) {
+    fz_device* dev = d->level[d->top].dev;
+    d->level[d->top].dev = NULL;
+    d->top--;
+    fz_try(ctx) fz_close_device(ctx, dev);
+    fz_always(ctx) fz_drop_device(ctx, dev);
+    fz_catch(ctx) fz_rethrow(ctx);
+}
+
+static void rc_clip_path(fz_context* ctx, fz_device* dev, const fz_path* path, int even_odd, fz_matrix ctm,
+                         fz_rect scissor) {
+    rect_clip_device* d = (rect_clip_device*)dev;
+    glue_window* here = &d->level[d->top];
+    fz_rect r;
+    fz_irect pixels;
+    if (here->open == 0 && d->top < GLUE_WINDOWS && upright_rect(ctx, path, ctm, &r) && glue_rect_pixels(r, &pixels)) {
+        pixels = fz_intersect_irect(pixels, here->bounds);
+        if (!fz_is_empty_irect(pixels)) {
+            window_open(ctx, d, pixels);
+            return;
+        }
+    }
+    fz_clip_path(ctx, here->dev, path, even_odd, ctm, scissor);
+    here->open++;
+}
+
+static void rc_pop_clip(fz_context* ctx, fz_device* dev) {
+    rect_clip_device* d = (rect_clip_device*)dev;
+    if (d->level[d->top].open == 0 && d->top > 0) {
+        window_close(ctx, d);
+        return;
+    }
+    fz_pop_clip(ctx, current(d));
+    if (d->level[d->top].open > 0) d->level[d->top].open--;
+}
+
+#define OPENS(d) (d)->level[(d)->top].open++
+#define ENDS(d)                                                                                                        \
+    do {                                                                                                               \
+        if ((d)->level[(d)->top].open > 0) (d)->level[(d)->top].open--;                                                \
+    } while (0)
+
+static void rc_fill_path(fz_context* ctx, fz_device* dev, const fz_path* path, int even_odd, fz_matrix ctm,
+                         fz_colorspace* cs, const float* color, float alpha, fz_color_params params) {
+    fz_fill_path(ctx, current((rect_clip_device*)dev), path, even_odd, ctm, cs, color, alpha, params);
+}
+
+static void rc_stroke_path(fz_context* ctx, fz_device* dev, const fz_path* path, const fz_stroke_state* stroke,
+                           fz_matrix ctm, fz_colorspace* cs, const float* color, float alpha, fz_color_params params) {
+    fz_stroke_path(ctx, current((rect_clip_device*)dev), path, stroke, ctm, cs, color, alpha, params);
+}
+
+static void rc_clip_stroke_path(fz_context* ctx, fz_device* dev, const fz_path* path, const fz_stroke_state* stroke,
+                                fz_matrix ctm, fz_rect scissor) {
+    rect_clip_device* d = (rect_clip_device*)dev;
+    fz_clip_stroke_path(ctx, current(d), path, stroke, ctm, scissor);
+    OPENS(d);
+}
+
+static void rc_fill_text(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm, fz_colorspace* cs,
+                         const float* color, float alpha, fz_color_params params) {
+    fz_fill_text(ctx, current((rect_clip_device*)dev), text, ctm, cs, color, alpha, params);
+}
+
+static void rc_stroke_text(fz_context* ctx, fz_device* dev, const fz_text* text, const fz_stroke_state* stroke,
+                           fz_matrix ctm, fz_colorspace* cs, const float* color, float alpha, fz_color_params params) {
+    fz_stroke_text(ctx, current((rect_clip_device*)dev), text, stroke, ctm, cs, color, alpha, params);
+}
+
+static void rc_clip_text(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm, fz_rect scissor) {
+    rect_clip_device* d = (rect_clip_device*)dev;
+    fz_clip_text(ctx, current(d), text, ctm, scissor);
+    OPENS(d);
+}
+
+static void rc_clip_stroke_text(fz_context* ctx, fz_device* dev, const fz_text* text, const fz_stroke_state* stroke,
+                                fz_matrix ctm, fz_rect scissor) {
+    rect_clip_device* d = (rect_clip_device*)dev;
+    fz_clip_stroke_text(ctx, current(d), text, stroke, ctm, scissor);
+    OPENS(d);
+}
+
+static void rc_ignore_text(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm) {
+    fz_ignore_text(ctx, current((rect_clip_device*)dev), text, ctm);
+}
+
+static void rc_fill_shade(fz_context* ctx, fz_device* dev, fz_shade* shade, fz_matrix ctm, float alpha,
+                          fz_color_params params) {
+    fz_fill_shade(ctx, current((rect_clip_device*)dev), shade, ctm, alpha, params);
+}
+
+static void rc_fill_image(fz_context* ctx, fz_device* dev, fz_image* image, fz_matrix ctm, float alpha,
+                          fz_color_params params) {
+    fz_fill_image(ctx, current((rect_clip_device*)dev), image, ctm, alpha, params);
+}
+
+static void rc_fill_image_mask(fz_context* ctx, fz_device* dev, fz_image* image, fz_matrix ctm, fz_colorspace* cs,
+                               const float* color, float alpha, fz_color_params params) {
+    fz_fill_image_mask(ctx, current((rect_clip_device*)dev), image, ctm, cs, color, alpha, params);
+}
+
+static void rc_clip_image_mask(fz_context* ctx, fz_device* dev, fz_image* image, fz_matrix ctm, fz_rect scissor) {
+    rect_clip_device* d = (rect_clip_device*)dev;
+    fz_clip_image_mask(ctx, current(d), image, ctm, scissor);
+    OPENS(d);
+}
+
+static void rc_begin_mask(fz_context* ctx, fz_device* dev, fz_rect area, int luminosity, fz_colorspace* cs,
+                          const float* bc, fz_color_params params) {
+    rect_clip_device* d = (rect_clip_device*)dev;
+    fz_begin_mask(ctx, current(d), area, luminosity, cs, bc, params);
+    OPENS(d); /* ended by the pop of the clip the mask becomes */
+}
+
+static void rc_end_mask(fz_context* ctx, fz_device* dev) { fz_end_mask(ctx, current((rect_clip_device*)dev)); }
+
+static void rc_begin_group(fz_context* ctx, fz_device* dev, fz_rect area, fz_colorspace* cs, int isolated,
+                           int knockout, int blendmode, float alpha) {
+    rect_clip_device* d = (rect_clip_device*)dev;
+    fz_begin_group(ctx, current(d), area, cs, isolated, knockout, blendmode, alpha);
+    OPENS(d);
+}
+
+static void rc_end_group(fz_context* ctx, fz_device* dev) {
+    rect_clip_device* d = (rect_clip_device*)dev;
+    fz_end_group(ctx, current(d));
+    ENDS(d);
+}
+
+static int rc_begin_tile(fz_context* ctx, fz_device* dev, fz_rect area, fz_rect view, float xstep, float ystep,
+                         fz_matrix ctm, int id) {
+    rect_clip_device* d = (rect_clip_device*)dev;
+    const int cached = fz_begin_tile_id(ctx, current(d), area, view, xstep, ystep, ctm, id);
+    OPENS(d); /* a cached tile is ended too */
+    return cached;
+}
+
+static void rc_end_tile(fz_context* ctx, fz_device* dev) {
+    rect_clip_device* d = (rect_clip_device*)dev;
+    fz_end_tile(ctx, current(d));
+    ENDS(d);
+}
+
+static void rc_render_flags(fz_context* ctx, fz_device* dev, int set, int clear) {
+    rect_clip_device* d = (rect_clip_device*)dev;
+    d->flags_set = (d->flags_set | set) & ~clear;
+    d->flags_clear = (d->flags_clear | clear) & ~set;
+    fz_render_flags(ctx, current(d), set, clear);
+}
+
+static void rc_set_default_colorspaces(fz_context* ctx, fz_device* dev, fz_default_colorspaces* defaults) {
+    rect_clip_device* d = (rect_clip_device*)dev;
+    fz_default_colorspaces* kept = fz_keep_default_colorspaces(ctx, defaults);
+    fz_drop_default_colorspaces(ctx, d->defaults);
+    d->defaults = kept;
+    fz_set_default_colorspaces(ctx, current(d), defaults);
+}
+
+static void rc_begin_layer(fz_context* ctx, fz_device* dev, const char* name) {
+    fz_begin_layer(ctx, current((rect_clip_device*)dev), name);
+}
+
+static void rc_end_layer(fz_context* ctx, fz_device* dev) { fz_end_layer(ctx, current((rect_clip_device*)dev)); }
+
+static void rc_close_device(fz_context* ctx, fz_device* dev) {
+    rect_clip_device* d = (rect_clip_device*)dev;
+    while (d->top > 0) window_close(ctx, d);
+}
+
+static void rc_drop_device(fz_context* ctx, fz_device* dev) {
+    rect_clip_device* d = (rect_clip_device*)dev;
+    for (; d->top > 0; d->top--) fz_drop_device(ctx, d->level[d->top].dev);
+    fz_drop_default_colorspaces(ctx, d->defaults);
+    d->defaults = NULL;
+}
+
+fz_device* glue_new_rect_clip_device(fz_context* ctx, fz_device* draw, fz_pixmap* dest) {
+    rect_clip_device* d = fz_new_derived_device(ctx, rect_clip_device);
+    d->dest = dest;
+    d->level[0].dev = draw;
+    d->level[0].bounds = fz_pixmap_bbox(ctx, dest);
+    d->super.close_device = rc_close_device;
+    d->super.drop_device = rc_drop_device;
+    d->super.fill_path = rc_fill_path;
+    d->super.stroke_path = rc_stroke_path;
+    d->super.clip_path = rc_clip_path;
+    d->super.clip_stroke_path = rc_clip_stroke_path;
+    d->super.fill_text = rc_fill_text;
+    d->super.stroke_text = rc_stroke_text;
+    d->super.clip_text = rc_clip_text;
+    d->super.clip_stroke_text = rc_clip_stroke_text;
+    d->super.ignore_text = rc_ignore_text;
+    d->super.fill_shade = rc_fill_shade;
+    d->super.fill_image = rc_fill_image;
+    d->super.fill_image_mask = rc_fill_image_mask;
+    d->super.clip_image_mask = rc_clip_image_mask;
+    d->super.pop_clip = rc_pop_clip;
+    d->super.begin_mask = rc_begin_mask;
+    d->super.end_mask = rc_end_mask;
+    d->super.begin_group = rc_begin_group;
+    d->super.end_group = rc_end_group;
+    d->super.begin_tile = rc_begin_tile;
+    d->super.end_tile = rc_end_tile;
+    d->super.render_flags = rc_render_flags;
+    d->super.set_default_colorspaces = rc_set_default_colorspaces;
+    d->super.begin_layer = rc_begin_layer;
+    d->super.end_layer = rc_end_layer;
+    return &d->super;
+}

@@ -1,0 +1,202 @@
+// Clips to upright rectangles are drawn as windows onto the band instead of MuPDF's masks: the
+// pixels a rectangle covers, and whole pages drawn both ways, pixel for pixel.
+#include "App/Pdf/PdfGlue.h"
+#include "App/Pdf/PdfRectClip.h"
+#include "TinyPdf.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace orlix::test {
+namespace {
+
+// A pixel is inside when its centre is, strictly.
+bool centreInside(int x, float from, float to) { return from < x + 0.5f && x + 0.5f < to; }
+
+TEST(PdfRectClip, PixelsAreThoseWhoseCentresLieInside) {
+    struct Case {
+        fz_rect r;
+        bool decided;
+        fz_irect pixels;
+    };
+    const Case cases[] = {
+        {{10.2f, 3.0f, 20.2f, 7.9f}, true, {10, 3, 20, 8}},
+        {{10.8f, 3.6f, 20.8f, 4.4f}, true, {11, 4, 21, 4}},   // no row centre between 3.6 and 4.4
+        {{-3.7f, -0.2f, 2.2f, 0.7f}, true, {-4, 0, 2, 1}},    // left of and above the page
+        {{10.5f, 3.0f, 20.2f, 7.9f}, false, {}},              // an edge on a column of centres
+        {{10.2f, 3.0f, 20.2f, 7.505f}, false, {}},            // too near to call
+        {{10.2f, 3.0f, 10.2f, 7.9f}, false, {}},              // no width
+        {{0, 0, 1e30f, 10}, false, {}},                       // far beyond any band
+        {{NAN, 0, 10, 10}, false, {}},
+    };
+    for (const Case& c : cases) {
+        fz_irect got{};
+        const bool decided = glue_rect_pixels(c.r, &got) != 0;
+        EXPECT_EQ(decided, c.decided) << c.r.x0 << " " << c.r.y0 << " " << c.r.x1 << " " << c.r.y1;
+        if (decided && c.decided) {
+            EXPECT_EQ(got.x0, c.pixels.x0);
+            EXPECT_EQ(got.y0, c.pixels.y0);
+            EXPECT_EQ(got.x1, c.pixels.x1);
+            EXPECT_EQ(got.y1, c.pixels.y1);
+        }
+    }
+    // Rectangles anywhere: every pixel around one is inside the answer exactly when its centre is.
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> at(-50, 50), size(0.01f, 30);
+    int decided = 0;
+    for (int i = 0; i < 2000; ++i) {
+        const float x0 = at(rng), y0 = at(rng);
+        const fz_rect r{x0, y0, x0 + size(rng), y0 + size(rng)};
+        fz_irect got{};
+        if (!glue_rect_pixels(r, &got)) continue;
+        ++decided;
+        for (int x = int(std::floor(r.x0)) - 2; x <= int(std::ceil(r.x1)) + 2; ++x)
+            ASSERT_EQ(got.x0 <= x && x < got.x1, centreInside(x, r.x0, r.x1)) << x << " in " << r.x0 << ".." << r.x1;
+        for (int y = int(std::floor(r.y0)) - 2; y <= int(std::ceil(r.y1)) + 2; ++y)
+            ASSERT_EQ(got.y0 <= y && y < got.y1, centreInside(y, r.y0, r.y1)) << y << " in " << r.y0 << ".." << r.y1;
+    }
+    EXPECT_GT(decided, 1600); // only edges within 1/64 of a centre are left undecided (about one in eight)
+}
+
+// A page recorded once, drawn at 600 dpi with clips as windows or as masks.
+class Drawn {
+public:
+    explicit Drawn(const TinyPage& page, const std::string& name) {
+        const std::string path = writeTempFile(name, tinyPdf({page}));
+        EXPECT_EQ(orlix_pdf_open(path.c_str(), nullptr, nullptr, &pdf_), ORLIX_PDF_OK);
+        if (pdf_) {
+            EXPECT_EQ(orlix_pdf_load_page(pdf_, 0, &page_, &needsRgb_), ORLIX_PDF_OK);
+        }
+        double box[4] = {0, 0, 0, 0};
+        int rotate = 0;
+        if (pdf_) orlix_pdf_page_box(pdf_, 0, box, &rotate);
+        const double s = 600.0 / 72;
+        width_ = int(std::lround((box[2] - box[0]) * s));
+        height_ = int(std::lround((box[3] - box[1]) * s));
+        ctm_ = {s, 0, 0, -s, -box[0] * s, box[3] * s};
+    }
+    ~Drawn() {
+        if (pdf_) {
+            orlix_pdf_drop_page(pdf_, page_);
+            orlix_pdf_close(pdf_);
+        }
+    }
+
+    bool ready() const { return page_ != nullptr; }
+    orlix_pdf* pdf() const { return pdf_; }
+
+    // The page in bands of `rows` rows (RGB when it needs it).
+    std::vector<unsigned char> draw(bool windows, int rows) {
+        orlix_pdf_set_rect_windows(pdf_, windows);
+        std::vector<unsigned char> gray(size_t(width_) * size_t(height_));
+        std::vector<unsigned char> rgb(needsRgb_ ? size_t(3) * size_t(width_) * size_t(rows) : 0);
+        for (int y0 = 0; y0 < height_; y0 += rows) {
+            const int y1 = std::min(height_, y0 + rows);
+            EXPECT_EQ(orlix_pdf_draw_band(pdf_, page_, ctm_.data(), width_, y0, y1, gray.data() + size_t(y0) * width_,
+                                          width_, needsRgb_ ? rgb.data() : nullptr),
+                      ORLIX_PDF_OK);
+        }
+        return gray;
+    }
+
+private:
+    orlix_pdf* pdf_ = nullptr;
+    orlix_pdf_page* page_ = nullptr;
+    int needsRgb_ = 0;
+    int width_ = 0, height_ = 0;
+    std::vector<double> ctm_;
+};
+
+size_t inked(const std::vector<unsigned char>& gray) {
+    size_t n = 0;
+    for (const unsigned char v : gray) n += v < 255;
+    return n;
+}
+
+TinyImage picture(const char* space, int components) {
+    TinyImage image{5, 4, space, {}};
+    for (int i = 0; i < 5 * 4 * components; ++i) image.samples += char((i * 53) % 256);
+    return image;
+}
+
+TEST(PdfRectClip, PagesComeOutAsWithMuPdfsMasks) {
+    struct Case {
+        const char* what;
+        std::string content;
+        std::vector<TinyImage> images;
+        bool ink = true;
+    };
+    const std::string cover = " 0 g 0 0 200 200 re f ";
+    const Case cases[] = {
+        {"a picture cut by a rectangle", "q 20.3 20.7 100 80 re W n 150 0 0 150 10 10 cm /Im0 Do Q",
+         {picture("/DeviceRGB", 3)}, true},
+        {"a CMYK picture drawn through RGB", "q 20.3 20.7 100 80 re W n 150 0 0 150 10 10 cm /Im0 Do Q",
+         {picture("/DeviceCMYK", 4)}, true},
+        {"a gray picture inside a larger rectangle", "q 5 5 190 190 re W n 100 0 0 70 30 40 cm /Im0 Do Q",
+         {picture("/DeviceGray", 1)}, true},
+        {"fills and text in nested rectangles",
+         "q 10 10 180 180 re W n 0.5 g 0 0 200 200 re f q 30.3 40.7 90.1 50.2 re W n 0 g 0 0 200 100 re f "
+         "1 g BT /F1 24 Tf 20 50 Td (Clip) Tj ET Q 0.2 g 5 150 100 10 re f Q", {}, true},
+        {"a rectangle given as four lines", "q 20 20 m 120 20 l 120 90 l 20 90 l h W n" + cover + "Q", {}, true},
+        {"a rectangle given as five points, upright first", "q 20 20 m 20 90 l 120 90 l 120 20 l 20 20 l W n" + cover + "Q", {}, true},
+        {"a rectangle turned a quarter", "q 0 1 -1 0 200 0 cm 20 20 100 60 re W n" + cover + "Q", {}, true},
+        {"a slanted rectangle", "q 0.7071 0.7071 -0.7071 0.7071 100 0 cm 20 20 100 60 re W n" + cover + "Q", {}, true},
+        {"two rectangles in one path", "q 20 20 50 50 re 100 100 50 50 re W n" + cover + "Q", {}, true},
+        {"a rectangle inside a curved clip",
+         "q 100 20 m 180 20 180 180 100 180 c 20 180 20 20 100 20 c W n q 30 30 120 120 re W n" + cover + "Q Q", {}, true},
+        {"a curved clip inside a rectangle",
+         "q 30 30 120 120 re W n q 100 20 m 180 20 180 180 100 180 c 20 180 20 20 100 20 c W n" + cover + "Q Q", {}, true},
+        {"text as a clip inside a rectangle",
+         "q 10 10 150 150 re W n BT /F1 40 Tf 7 Tr 20 80 Td (Mask) Tj ET" + cover + "Q", {}, true},
+        {"rectangles one after another, then a stroke",
+         "q 10 10 60 60 re W n" + cover + "Q q 80 10 60 60 re W n 0.3 g 0 0 200 200 re f Q 4 w 10 150 m 190 190 l S", {}, true},
+        {"edges on rows and columns of pixel centres", "q 6.06 6.06 60.06 60.06 re W n" + cover + "Q", {}, true},
+        {"rectangles nested deeper than the windows go",
+         "q 1 1 198 198 re W n q 2 2 196 196 re W n q 3 3 194 194 re W n q 4 4 192 192 re W n q 5 5 190 190 re W n "
+         "q 6 6 188 188 re W n q 7 7 186 186 re W n q 8 8 184 184 re W n q 9 9 182 182 re W n q 10 10 180 180 re W n" +
+             cover + "Q Q Q Q Q Q Q Q Q Q", {}, true},
+        {"an empty rectangle", "q 50 50 0 40 re W n" + cover + "Q", {}, false},
+        {"a rectangle off the page", "q 300 300 50 50 re W n" + cover + "Q", {}, false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TinyPage page;
+        page.mediaBox = "0 0 200 200";
+        page.content = c.content;
+        page.images = c.images;
+        Drawn drawn(page, "clip" + std::to_string(n++) + ".pdf");
+        ASSERT_TRUE(drawn.ready());
+        for (const int rows : {100000, 97}) {
+            const std::vector<unsigned char> masks = drawn.draw(false, rows);
+            const std::vector<unsigned char> windows = drawn.draw(true, rows);
+            EXPECT_EQ(inked(masks) > 0, c.ink);
+            EXPECT_TRUE(windows == masks) << "bands of " << rows << " rows";
+        }
+    }
+}
+
+TEST(PdfRectClip, ARectangleTakesNoMemoryTheSizeOfWhatItEncloses) {
+    TinyPage page;
+    page.mediaBox = "0 0 595.28 841.89";
+    page.content = "q 40 40 500 700 re W n 0.5 g 0 0 595.28 841.89 re f Q";
+    Drawn drawn(page, "big-clip.pdf");
+    ASSERT_TRUE(drawn.ready());
+    size_t peak[2];
+    for (const bool windows : {false, true}) {
+        orlix_pdf_reset_peak(drawn.pdf());
+        const std::vector<unsigned char> gray = drawn.draw(windows, 100000);
+        EXPECT_GT(inked(gray), size_t(20) << 20);
+        peak[windows] = orlix_pdf_reset_peak(drawn.pdf());
+    }
+    // As a mask, a clip takes a mask and a copy of the band under it: two bytes for each of its
+    // 24 million pixels. As a window it takes nothing of that size.
+    EXPECT_GT(peak[false], peak[true] + (size_t(40) << 20)) << peak[false] << " vs " << peak[true];
+}
+
+} // namespace
+} // namespace orlix::test
