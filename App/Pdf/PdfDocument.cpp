@@ -62,19 +62,31 @@ struct PdfDocument::TallBands {
             std::unique_lock guard(tall_.lock);
             tall_.freed.wait(guard, [this] { return !tall_.taken; });
             tall_.taken = true;
+            held_ = true;
+        }
+        // Takes the buffers only if nobody holds them now.
+        Turn(TallBands& tall, std::try_to_lock_t) : tall_(tall) {
+            std::lock_guard guard(tall_.lock);
+            held_ = !tall_.taken;
+            tall_.taken = true;
         }
         ~Turn() {
+            if (!held_) {
+                return;
+            }
             {
                 std::lock_guard guard(tall_.lock);
                 tall_.taken = false;
             }
             tall_.freed.notify_one();
         }
+        bool held() const { return held_; }
         Turn(const Turn&) = delete;
         Turn& operator=(const Turn&) = delete;
 
     private:
         TallBands& tall_;
+        bool held_ = false;
     };
 };
 
@@ -363,7 +375,9 @@ bool PdfDocument::renderGrayBands(int64_t index, double dpi, GrayBandSink& sink)
     const int rows = std::min(banding_.rows > 0 ? banding_.rows : rgb ? rgbBandRows : streamedBandRows, height);
     bool anyTall = false;
     // A band stretched over what cannot be cut, but not so far that it waits for its turn, is drawn
-    // into buffers of this page only: workers side by side keep ordinary bands between pages.
+    // into the shared buffers when they are free, else into buffers of this page only: workers side
+    // by side keep ordinary bands between pages, and fresh memory for every such band cost more in
+    // clearing and page faults than drawing it.
     GrayImage stretched;
     const std::vector<int> starts = bandStarts(page.page, g, height, rows);
     for (size_t b = 0; b + 1 < starts.size(); ++b) {
@@ -371,12 +385,14 @@ bool PdfDocument::renderGrayBands(int64_t index, double dpi, GrayBandSink& sink)
         const int y1 = starts[b + 1];
         const bool tall = isTall(width, y1 - y0, rows, rgb);
         anyTall = anyTall || tall;
+        const bool ordinary = y1 - y0 <= rows;
         std::optional<TallBands::Turn> turn;
         if (tall) {
             turn.emplace(*tall_);
+        } else if (!ordinary) {
+            turn.emplace(*tall_, std::try_to_lock);
         }
-        const bool ordinary = y1 - y0 <= rows;
-        GrayImage& band = tall ? tall_->gray : ordinary ? band_ : stretched;
+        GrayImage& band = turn && turn->held() ? tall_->gray : ordinary ? band_ : stretched;
         // A long band drawn through RGB becomes gray in place, front to back, in its own RGB rows: its
         // gray rows need no memory of their own.
         std::vector<uint8_t>* rgbRows = !rgb ? nullptr : ordinary ? &rgb_ : &band.pixels;
