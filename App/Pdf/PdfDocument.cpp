@@ -17,6 +17,7 @@
 #include <climits>
 #include <cstdio>
 #include <condition_variable>
+#include <array>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -44,31 +45,40 @@ struct PdfDocument::LogSink {
     }
 };
 
-// The page-sized memory of a band stretched over what cannot be cut (an image, a figure), shared by a
-// document and its copies and lent to one band at a time: copies drawing pages side by side each
-// hold band-sized memory, and page-sized memory only while they draw such a band. MuPDF's own
-// memory for the band (clip masks, groups) grows with its height too, so the turn covers the drawing.
+// The page-sized memory of bands stretched over what cannot be cut (an image, a figure), shared by a
+// document and its copies and lent to one band at a time, two when the second is small: copies
+// drawing pages side by side each hold band-sized memory, and page-sized memory only while they
+// draw such a band. MuPDF's own memory for the band (a decoded image, clip masks, groups) grows
+// with its height too, so the turn covers the drawing. The small second set lets the two steady
+// workers draw pages of photographs side by side (100 such pages: 3.7-4.1 -> 2.8-3.1 s on six cores,
+// peak 87 -> 91-103 MB); a second set of any size would let two page-sized figures be drawn at once,
+// and took the mixed manual's peak from 104 to 130-143 MB for no time.
 struct PdfDocument::TallBands {
+    struct Buffers {
+        bool taken = false;
+        GrayImage gray;           // the band's gray rows
+        std::vector<uint8_t> rgb; // its RGB rows, for a page drawn through RGB
+    };
     std::mutex lock;
     std::condition_variable freed;
-    bool taken = false;
-    GrayImage gray;           // the band's gray rows
-    std::vector<uint8_t> rgb; // its RGB rows, for a page drawn through RGB
+    std::array<Buffers, 2> buffers;
 
-    // Holds the buffers for the life of the object.
+    // Holds a set of buffers for the life of the object.
     class Turn {
     public:
-        explicit Turn(TallBands& tall) : tall_(tall) {
+        // Waits for a set that may hold a band of `bytes`.
+        Turn(TallBands& tall, size_t bytes) : tall_(tall) {
             std::unique_lock guard(tall_.lock);
-            tall_.freed.wait(guard, [this] { return !tall_.taken; });
-            tall_.taken = true;
-            held_ = true;
+            tall_.freed.wait(guard, [&] { return (held_ = tall_.free(bytes)) != nullptr; });
+            held_->taken = true;
         }
-        // Takes the buffers only if nobody holds them now.
+        // Takes the first set only, and only if it is free now.
         Turn(TallBands& tall, std::try_to_lock_t) : tall_(tall) {
             std::lock_guard guard(tall_.lock);
-            held_ = !tall_.taken;
-            tall_.taken = true;
+            if (!tall_.buffers[0].taken) {
+                held_ = &tall_.buffers[0];
+                held_->taken = true;
+            }
         }
         ~Turn() {
             if (!held_) {
@@ -76,18 +86,34 @@ struct PdfDocument::TallBands {
             }
             {
                 std::lock_guard guard(tall_.lock);
-                tall_.taken = false;
+                held_->taken = false;
             }
-            tall_.freed.notify_one();
+            tall_.freed.notify_all();
         }
-        bool held() const { return held_; }
+        bool held() const { return held_ != nullptr; }
+        GrayImage& gray() const { return held_->gray; }
+        std::vector<uint8_t>& rgb() const { return held_->rgb; }
         Turn(const Turn&) = delete;
         Turn& operator=(const Turn&) = delete;
 
     private:
         TallBands& tall_;
-        bool held_ = false;
+        Buffers* held_ = nullptr;
     };
+
+private:
+    // The second set only takes bands of at most this many bytes, so that it stays small.
+    static constexpr size_t secondSetBytes = size_t(16) << 20;
+
+    Buffers* free(size_t bytes) {
+        if (!buffers[0].taken) {
+            return &buffers[0];
+        }
+        if (!buffers[1].taken && bytes <= secondSetBytes) {
+            return &buffers[1];
+        }
+        return nullptr;
+    }
 };
 
 // A page whose drawing makes MuPDF's memory grow by more than this is heavy: a few megabytes of
@@ -386,19 +412,19 @@ bool PdfDocument::renderGrayBands(int64_t index, double dpi, GrayBandSink& sink)
         const bool tall = isTall(width, y1 - y0, rows, rgb);
         anyTall = anyTall || tall;
         const bool ordinary = y1 - y0 <= rows;
+        const size_t bytes = size_t(rgb && !ordinary ? 3 : 1) * size_t(width) * size_t(y1 - y0);
         std::optional<TallBands::Turn> turn;
         if (tall) {
-            turn.emplace(*tall_);
+            turn.emplace(*tall_, bytes);
         } else if (!ordinary) {
             turn.emplace(*tall_, std::try_to_lock);
         }
-        GrayImage& band = turn && turn->held() ? tall_->gray : ordinary ? band_ : stretched;
+        GrayImage& band = turn && turn->held() ? turn->gray() : ordinary ? band_ : stretched;
         // A long band drawn through RGB becomes gray in place, front to back, in its own RGB rows: its
         // gray rows need no memory of their own.
         std::vector<uint8_t>* rgbRows = !rgb ? nullptr : ordinary ? &rgb_ : &band.pixels;
         int drawn = ORLIX_PDF_OK;
         try {
-            const size_t bytes = size_t(rgb && !ordinary ? 3 : 1) * size_t(width) * size_t(y1 - y0);
             if (band.pixels.size() < bytes) {
                 PageMemory::resizeFresh(band.pixels, bytes);
             }
@@ -454,9 +480,9 @@ void PdfDocument::renderGrayInto(int64_t index, double dpi, GrayImage& out) {
                 const bool tall = isTall(int(out.width), y1 - y0, rows, rgb);
                 std::optional<TallBands::Turn> turn;
                 if (tall && rgb) {
-                    turn.emplace(*tall_); // the RGB rows are lent; the gray ones are the caller's
+                    turn.emplace(*tall_, size_t(3) * size_t(out.width) * size_t(y1 - y0)); // the RGB rows are lent
                 }
-                std::vector<uint8_t>& rgbRows = tall ? tall_->rgb : y1 - y0 > rows ? stretchedRgb : rgb_;
+                std::vector<uint8_t>& rgbRows = turn ? turn->rgb() : y1 - y0 > rows ? stretchedRgb : rgb_;
                 failure = drawBandHere(page.page, g, y0, y1, rgb ? &rgbRows : nullptr, out.row(y0), out.stride);
             }
         }

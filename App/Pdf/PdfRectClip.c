@@ -13,7 +13,7 @@
 #define GLUE_WINDOWS 8
 
 typedef struct {
-    fz_device* dev; /* the draw device taking calls at this level */
+    fz_device* dev;  /* the draw device taking calls at this level */
     fz_irect bounds; /* the pixels it may draw */
     int open;        /* clips, masks, groups and tiles begun on `dev` and not yet ended */
 } glue_window;
@@ -34,9 +34,9 @@ static fz_device* current(rect_clip_device* d) { return d->level[d->top].dev; }
 typedef struct {
     fz_matrix ctm;
     fz_point p[5];
-    int n;       /* corners so far */
-    int closed;  /* a closepath or a rectangle ended the subpath */
-    int other;   /* anything that makes it no plain rectangle */
+    int n;      /* corners so far */
+    int closed; /* a closepath or a rectangle ended the subpath */
+    int other;  /* anything that makes it no plain rectangle */
 } rect_walk;
 
 static void rect_point(rect_walk* w, float x, float y) {
@@ -125,7 +125,7 @@ int glue_rect_pixels(fz_rect r, fz_irect* out) {
     const double far = 1 << 28;
     if (!(r.x0 > -far && r.y0 > -far && r.x1 < far && r.y1 < far && r.x0 < r.x1 && r.y0 < r.y1)) return 0;
     return first_beyond(r.x0, &out->x0) && first_beyond(r.x1, &out->x1) && first_beyond(r.y0, &out->y0) &&
-           first_beyond(r.y1, &out->y1);
+        first_beyond(r.y1, &out->y1);
 }
 
 /* ---- the device ---- */
@@ -256,8 +256,8 @@ static void rc_begin_mask(fz_context* ctx, fz_device* dev, fz_rect area, int lum
 
 static void rc_end_mask(fz_context* ctx, fz_device* dev) { fz_end_mask(ctx, current((rect_clip_device*)dev)); }
 
-static void rc_begin_group(fz_context* ctx, fz_device* dev, fz_rect area, fz_colorspace* cs, int isolated,
-                           int knockout, int blendmode, float alpha) {
+static void rc_begin_group(fz_context* ctx, fz_device* dev, fz_rect area, fz_colorspace* cs, int isolated, int knockout,
+                           int blendmode, float alpha) {
     rect_clip_device* d = (rect_clip_device*)dev;
     fz_begin_group(ctx, current(d), area, cs, isolated, knockout, blendmode, alpha);
     OPENS(d);
