@@ -111,11 +111,13 @@ static int upright_rect(fz_context* ctx, const fz_path* path, fz_matrix ctm, fz_
     return out->x0 < out->x1 && out->y0 < out->y1;
 }
 
-/* The first of the pixels whose centres lie beyond `edge`, or 0 when a centre lies too near it. */
+/* The first of the pixels whose centres lie beyond `edge`, or 0 when a centre lies too near it.
+   MuPDF places edges on a grid of 1/256 pixel: an edge less than that beyond a centre may count as
+   on it. Twice that either way is left to MuPDF. */
 static int first_beyond(double edge, int* out) {
     const double v = edge + 0.5;
     const double f = floor(v);
-    if (v - f < 1.0 / 64 || f + 1 - v < 1.0 / 64) return 0;
+    if (v - f < 1.0 / 128 || f + 1 - v < 1.0 / 128) return 0;
     *out = (int)f;
     return 1;
 }

@@ -17,8 +17,9 @@ extern "C" {
 fz_device* glue_new_rect_clip_device(fz_context* ctx, fz_device* draw, fz_pixmap* dest);
 
 /* The pixels an upright rectangle `r` (device space) covers under a centre-of-pixel rule, in
-   `out`: a pixel is covered when its centre lies inside. Returns 0 when an edge lies so near a
-   row or column of centres that the rule could go either way: such a clip is left to MuPDF. */
+   `out`: a pixel is covered when its centre lies inside. Returns 0 when an edge lies within 1/128
+   pixel of a row or column of centres, where the rule could go either way: such a clip is left to
+   MuPDF. */
 int glue_rect_pixels(fz_rect r, fz_irect* out);
 
 #ifdef __cplusplus

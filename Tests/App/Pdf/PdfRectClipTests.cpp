@@ -59,7 +59,7 @@ TEST(PdfRectClip, PixelsAreThoseWhoseCentresLieInside) {
         for (int y = int(std::floor(r.y0)) - 2; y <= int(std::ceil(r.y1)) + 2; ++y)
             ASSERT_EQ(got.y0 <= y && y < got.y1, centreInside(y, r.y0, r.y1)) << y << " in " << r.y0 << ".." << r.y1;
     }
-    EXPECT_GT(decided, 1600); // only edges within 1/64 of a centre are left undecided (about one in eight)
+    EXPECT_GT(decided, 1800); // only edges within 1/128 of a centre are left undecided (about one in sixteen)
 }
 
 // A page recorded once, drawn at 600 dpi with clips as windows or as masks.
@@ -174,6 +174,12 @@ TEST(PdfRectClip, PagesComeOutAsWithMuPdfsMasks) {
          {},
          true},
         {"edges on rows and columns of pixel centres", "q 6.06 6.06 60.06 60.06 re W n" + cover + "Q", {}, true},
+        // Every edge 1/100 pixel beyond or before a column or row of centres: MuPDF's grid of 1/256
+        // pixel puts the edges just beyond or before the centres, as the windows do.
+        {"edges a hundredth of a pixel beyond centres", "q 6.0612 6.0188 60 60 re W n" + cover + "Q", {}, true},
+        {"edges a hundredth of a pixel before centres", "q 6.0588 6.0212 60 60 re W n" + cover + "Q", {}, true},
+        // ... and 1/500 pixel beyond: on MuPDF's grid that may be on the centre, so not a window.
+        {"edges a five-hundredth of a pixel beyond centres", "q 6.06024 6.01976 60 60 re W n" + cover + "Q", {}, true},
         {"rectangles nested deeper than the windows go",
          "q 1 1 198 198 re W n q 2 2 196 196 re W n q 3 3 194 194 re W n q 4 4 192 192 re W n q 5 5 190 190 re W n "
          "q 6 6 188 188 re W n q 7 7 186 186 re W n q 8 8 184 184 re W n q 9 9 182 182 re W n q 10 10 180 180 re W n" +
