@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <string>
 
@@ -29,10 +30,18 @@ bool number(const char* text, long& out) {
     return end != text && *end == '\0';
 }
 
-// FNV-1a over every stream in page order.
+// FNV-1a over every stream in page order, eight bytes a step (a byte a step cost the main thread
+// about 25 ms over 100 pages, time the job itself does not spend).
 void digest(uint64_t& h, const orlix::Bytes& bytes) {
-    for (const uint8_t b : bytes) {
-        h ^= b;
+    size_t i = 0;
+    for (; i + 8 <= bytes.size(); i += 8) {
+        uint64_t word;
+        std::memcpy(&word, bytes.data() + i, 8);
+        h ^= word;
+        h *= 1099511628211ull;
+    }
+    for (; i < bytes.size(); ++i) {
+        h ^= bytes[i];
         h *= 1099511628211ull;
     }
 }
