@@ -4,6 +4,7 @@
 #include "PdfGlue.h"
 #include "PdfProbe.h"
 #include "PdfRectClip.h"
+#include "PdfTextLines.h"
 
 #include "OrlixCore/Raster/PageMemoryAdvice.h"
 
@@ -48,6 +49,7 @@ struct orlix_pdf {
     atomic_size_t limit;        /* the most it may hold; 0 for no limit */
     atomic_int refused;         /* an allocation was refused for the limit since the last resume */
     atomic_int rect_windows;    /* upright rectangular clips drawn as windows (orlix_pdf_set_rect_windows) */
+    atomic_int text_lines;      /* filled text recorded a line at a time (orlix_pdf_set_text_lines) */
     pthread_mutex_t stop_mutex; /* guards `cookies` and `stopped`; nothing else is taken under it */
     glue_cookie* cookies;       /* cookies of the calls under way */
     int stopped;                /* a stop was asked since the last resume */
@@ -253,6 +255,7 @@ static int glue_open(const char* path, orlix_pdf_log_fn log, void* log_user, int
     atomic_init(&pdf->limit, 0);
     atomic_init(&pdf->refused, 0);
     atomic_init(&pdf->rect_windows, 1);
+    atomic_init(&pdf->text_lines, 1);
     pdf->alloc.user = pdf;
     pdf->alloc.malloc = glue_malloc;
     pdf->alloc.realloc = glue_realloc;
@@ -354,13 +357,17 @@ int orlix_pdf_page_box(orlix_pdf* pdf, int index, double box[4], int* rotate) {
 
 /* Records the page's drawing as a display list in MuPDF's page space; *page_ctm takes PDF user
    space there. Throws as MuPDF does. */
-static fz_display_list* glue_record(fz_context* ctx, pdf_page* page, fz_matrix* page_ctm, fz_cookie* cookie) {
+/* `text_lines`: filled text is recorded a line at a time (see PdfTextLines.h). */
+static fz_display_list* glue_record(fz_context* ctx, pdf_page* page, int text_lines, fz_matrix* page_ctm,
+                                    fz_cookie* cookie) {
     fz_display_list* list = NULL;
     fz_device* dev = NULL;
+    fz_device* lines = NULL;
     fz_rect bounds;
 
     fz_var(list);
     fz_var(dev);
+    fz_var(lines);
     pdf_page_transform(ctx, page, &bounds, page_ctm);
     /* A page that uses transparency is drawn by MuPDF inside an isolated page group, opaque and
        normally blended, over the white page: the same as drawing straight onto it, but through a
@@ -370,10 +377,15 @@ static fz_display_list* glue_record(fz_context* ctx, pdf_page* page, fz_matrix* 
     fz_try(ctx) {
         list = fz_new_display_list(ctx, fz_infinite_rect);
         dev = fz_new_list_device(ctx, list);
-        pdf_run_page_with_usage(ctx, page, dev, fz_identity, "Print", cookie);
+        if (text_lines) lines = glue_new_text_lines_device(ctx, dev);
+        pdf_run_page_with_usage(ctx, page, lines ? lines : dev, fz_identity, "Print", cookie);
+        if (lines) fz_close_device(ctx, lines);
         fz_close_device(ctx, dev);
     }
-    fz_always(ctx) fz_drop_device(ctx, dev);
+    fz_always(ctx) {
+        fz_drop_device(ctx, lines);
+        fz_drop_device(ctx, dev);
+    }
     fz_catch(ctx) {
         fz_drop_display_list(ctx, list);
         fz_rethrow(ctx);
@@ -382,9 +394,9 @@ static fz_display_list* glue_record(fz_context* ctx, pdf_page* page, fz_matrix* 
 }
 
 /* The page recorded and probed. Throws as MuPDF does. */
-static orlix_pdf_page* glue_recorded_page(fz_context* ctx, pdf_page* page, fz_cookie* cookie) {
+static orlix_pdf_page* glue_recorded_page(fz_context* ctx, pdf_page* page, int text_lines, fz_cookie* cookie) {
     fz_matrix page_ctm = fz_identity;
-    fz_display_list* list = glue_record(ctx, page, &page_ctm, cookie);
+    fz_display_list* list = glue_record(ctx, page, text_lines, &page_ctm, cookie);
     orlix_pdf_page* result = NULL;
 
     fz_var(result);
@@ -419,7 +431,7 @@ int orlix_pdf_load_page(orlix_pdf* pdf, int index, orlix_pdf_page** out, int* ne
     fz_catch(ctx) rc = ORLIX_PDF_MISSING;
     if (rc != ORLIX_PDF_OK) return glue_cookie_end(pdf, &stop, rc);
 
-    fz_try(ctx) result = glue_recorded_page(ctx, page, &stop.cookie);
+    fz_try(ctx) result = glue_recorded_page(ctx, page, atomic_load(&pdf->text_lines), &stop.cookie);
     fz_always(ctx) fz_drop_page(ctx, &page->super);
     fz_catch(ctx) rc = ORLIX_PDF_FAILED;
     rc = glue_cookie_end(pdf, &stop, rc);
@@ -529,6 +541,8 @@ __attribute__((target("ssse3"))) static void glue_rgb_to_gray_ssse3(const unsign
 #endif
 
 void orlix_pdf_set_rect_windows(orlix_pdf* pdf, int on) { atomic_store(&pdf->rect_windows, on != 0); }
+
+void orlix_pdf_set_text_lines(orlix_pdf* pdf, int on) { atomic_store(&pdf->text_lines, on != 0); }
 
 void orlix_pdf_rgb_to_gray(const unsigned char* rgb, unsigned char* gray, int width) {
 #if defined(__x86_64__) || defined(__i386__)

@@ -67,6 +67,11 @@ int orlix_pdf_draw_band(orlix_pdf* pdf, orlix_pdf_page* page, const double ctm[6
    masks (off): the same pixels either way, the masks slower and band-sized. For comparing the two. */
 void orlix_pdf_set_rect_windows(orlix_pdf* pdf, int on);
 
+/* Filled text of several lines is recorded as a fill a line (on, as opened) or as the page has
+   it (off), for pages loaded from then on: the same pixels either way, a band of a long paragraph
+   slower. For comparing the two. */
+void orlix_pdf_set_text_lines(orlix_pdf* pdf, int on);
+
 /* Gray from `width` RGB pixels, by MuPDF's fast weighting: what a band drawn in RGB becomes. */
 void orlix_pdf_rgb_to_gray(const unsigned char* rgb, unsigned char* gray, int width);
 

@@ -5,6 +5,7 @@
    and the group starts as a copy of the band, so drawing the clipped content straight onto the
    band with those pixels as its bounds gives the same band. */
 #include "PdfRectClip.h"
+#include "PdfForward.h"
 
 #include <math.h>
 #include <string.h>
@@ -19,7 +20,7 @@ typedef struct {
 } glue_window;
 
 typedef struct {
-    fz_device super;
+    glue_forward_device base; /* its target: the device of the innermost level */
     fz_pixmap* dest;
     fz_default_colorspaces* defaults; /* the last ones set, for windows opened later */
     int flags_set, flags_clear;       /* render flags asked so far, for windows opened later */
@@ -27,7 +28,7 @@ typedef struct {
     glue_window level[GLUE_WINDOWS + 1];
 } rect_clip_device;
 
-static fz_device* current(rect_clip_device* d) { return d->level[d->top].dev; }
+static fz_device* current(rect_clip_device* d) { return d->base.target; }
 
 /* ---- the shape of a clip path ---- */
 
@@ -138,6 +139,7 @@ static void window_open(fz_context* ctx, rect_clip_device* d, fz_irect bounds) {
     w->bounds = bounds;
     w->open = 0;
     d->top++;
+    d->base.target = w->dev;
     if (d->defaults) fz_set_default_colorspaces(ctx, w->dev, d->defaults);
     if (d->flags_set || d->flags_clear) fz_render_flags(ctx, w->dev, d->flags_set, d->flags_clear);
 }
@@ -146,6 +148,7 @@ static void window_close(fz_context* ctx, rect_clip_device* d) {
     fz_device* dev = d->level[d->top].dev;
     d->level[d->top].dev = NULL;
     d->top--;
+    d->base.target = d->level[d->top].dev;
     fz_try(ctx) fz_close_device(ctx, dev);
     fz_always(ctx) fz_drop_device(ctx, dev);
     fz_catch(ctx) fz_rethrow(ctx);
@@ -184,31 +187,11 @@ static void rc_pop_clip(fz_context* ctx, fz_device* dev) {
         if ((d)->level[(d)->top].open > 0) (d)->level[(d)->top].open--;                                                \
     } while (0)
 
-static void rc_fill_path(fz_context* ctx, fz_device* dev, const fz_path* path, int even_odd, fz_matrix ctm,
-                         fz_colorspace* cs, const float* color, float alpha, fz_color_params params) {
-    fz_fill_path(ctx, current((rect_clip_device*)dev), path, even_odd, ctm, cs, color, alpha, params);
-}
-
-static void rc_stroke_path(fz_context* ctx, fz_device* dev, const fz_path* path, const fz_stroke_state* stroke,
-                           fz_matrix ctm, fz_colorspace* cs, const float* color, float alpha, fz_color_params params) {
-    fz_stroke_path(ctx, current((rect_clip_device*)dev), path, stroke, ctm, cs, color, alpha, params);
-}
-
 static void rc_clip_stroke_path(fz_context* ctx, fz_device* dev, const fz_path* path, const fz_stroke_state* stroke,
                                 fz_matrix ctm, fz_rect scissor) {
     rect_clip_device* d = (rect_clip_device*)dev;
     fz_clip_stroke_path(ctx, current(d), path, stroke, ctm, scissor);
     OPENS(d);
-}
-
-static void rc_fill_text(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm, fz_colorspace* cs,
-                         const float* color, float alpha, fz_color_params params) {
-    fz_fill_text(ctx, current((rect_clip_device*)dev), text, ctm, cs, color, alpha, params);
-}
-
-static void rc_stroke_text(fz_context* ctx, fz_device* dev, const fz_text* text, const fz_stroke_state* stroke,
-                           fz_matrix ctm, fz_colorspace* cs, const float* color, float alpha, fz_color_params params) {
-    fz_stroke_text(ctx, current((rect_clip_device*)dev), text, stroke, ctm, cs, color, alpha, params);
 }
 
 static void rc_clip_text(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm, fz_rect scissor) {
@@ -224,25 +207,6 @@ static void rc_clip_stroke_text(fz_context* ctx, fz_device* dev, const fz_text* 
     OPENS(d);
 }
 
-static void rc_ignore_text(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm) {
-    fz_ignore_text(ctx, current((rect_clip_device*)dev), text, ctm);
-}
-
-static void rc_fill_shade(fz_context* ctx, fz_device* dev, fz_shade* shade, fz_matrix ctm, float alpha,
-                          fz_color_params params) {
-    fz_fill_shade(ctx, current((rect_clip_device*)dev), shade, ctm, alpha, params);
-}
-
-static void rc_fill_image(fz_context* ctx, fz_device* dev, fz_image* image, fz_matrix ctm, float alpha,
-                          fz_color_params params) {
-    fz_fill_image(ctx, current((rect_clip_device*)dev), image, ctm, alpha, params);
-}
-
-static void rc_fill_image_mask(fz_context* ctx, fz_device* dev, fz_image* image, fz_matrix ctm, fz_colorspace* cs,
-                               const float* color, float alpha, fz_color_params params) {
-    fz_fill_image_mask(ctx, current((rect_clip_device*)dev), image, ctm, cs, color, alpha, params);
-}
-
 static void rc_clip_image_mask(fz_context* ctx, fz_device* dev, fz_image* image, fz_matrix ctm, fz_rect scissor) {
     rect_clip_device* d = (rect_clip_device*)dev;
     fz_clip_image_mask(ctx, current(d), image, ctm, scissor);
@@ -255,8 +219,6 @@ static void rc_begin_mask(fz_context* ctx, fz_device* dev, fz_rect area, int lum
     fz_begin_mask(ctx, current(d), area, luminosity, cs, bc, params);
     OPENS(d); /* ended by the pop of the clip the mask becomes */
 }
-
-static void rc_end_mask(fz_context* ctx, fz_device* dev) { fz_end_mask(ctx, current((rect_clip_device*)dev)); }
 
 static void rc_begin_group(fz_context* ctx, fz_device* dev, fz_rect area, fz_colorspace* cs, int isolated, int knockout,
                            int blendmode, float alpha) {
@@ -300,12 +262,6 @@ static void rc_set_default_colorspaces(fz_context* ctx, fz_device* dev, fz_defau
     fz_set_default_colorspaces(ctx, current(d), defaults);
 }
 
-static void rc_begin_layer(fz_context* ctx, fz_device* dev, const char* name) {
-    fz_begin_layer(ctx, current((rect_clip_device*)dev), name);
-}
-
-static void rc_end_layer(fz_context* ctx, fz_device* dev) { fz_end_layer(ctx, current((rect_clip_device*)dev)); }
-
 static void rc_close_device(fz_context* ctx, fz_device* dev) {
     rect_clip_device* d = (rect_clip_device*)dev;
     while (d->top > 0) window_close(ctx, d);
@@ -320,34 +276,25 @@ static void rc_drop_device(fz_context* ctx, fz_device* dev) {
 
 fz_device* glue_new_rect_clip_device(fz_context* ctx, fz_device* draw, fz_pixmap* dest) {
     rect_clip_device* d = fz_new_derived_device(ctx, rect_clip_device);
+    d->base.target = draw;
+    glue_forward_all(&d->base);
     d->dest = dest;
     d->level[0].dev = draw;
     d->level[0].bounds = fz_pixmap_bbox(ctx, dest);
-    d->super.close_device = rc_close_device;
-    d->super.drop_device = rc_drop_device;
-    d->super.fill_path = rc_fill_path;
-    d->super.stroke_path = rc_stroke_path;
-    d->super.clip_path = rc_clip_path;
-    d->super.clip_stroke_path = rc_clip_stroke_path;
-    d->super.fill_text = rc_fill_text;
-    d->super.stroke_text = rc_stroke_text;
-    d->super.clip_text = rc_clip_text;
-    d->super.clip_stroke_text = rc_clip_stroke_text;
-    d->super.ignore_text = rc_ignore_text;
-    d->super.fill_shade = rc_fill_shade;
-    d->super.fill_image = rc_fill_image;
-    d->super.fill_image_mask = rc_fill_image_mask;
-    d->super.clip_image_mask = rc_clip_image_mask;
-    d->super.pop_clip = rc_pop_clip;
-    d->super.begin_mask = rc_begin_mask;
-    d->super.end_mask = rc_end_mask;
-    d->super.begin_group = rc_begin_group;
-    d->super.end_group = rc_end_group;
-    d->super.begin_tile = rc_begin_tile;
-    d->super.end_tile = rc_end_tile;
-    d->super.render_flags = rc_render_flags;
-    d->super.set_default_colorspaces = rc_set_default_colorspaces;
-    d->super.begin_layer = rc_begin_layer;
-    d->super.end_layer = rc_end_layer;
-    return &d->super;
+    d->base.super.close_device = rc_close_device;
+    d->base.super.drop_device = rc_drop_device;
+    d->base.super.clip_path = rc_clip_path;
+    d->base.super.clip_stroke_path = rc_clip_stroke_path;
+    d->base.super.clip_text = rc_clip_text;
+    d->base.super.clip_stroke_text = rc_clip_stroke_text;
+    d->base.super.clip_image_mask = rc_clip_image_mask;
+    d->base.super.pop_clip = rc_pop_clip;
+    d->base.super.begin_mask = rc_begin_mask;
+    d->base.super.begin_group = rc_begin_group;
+    d->base.super.end_group = rc_end_group;
+    d->base.super.begin_tile = rc_begin_tile;
+    d->base.super.end_tile = rc_end_tile;
+    d->base.super.render_flags = rc_render_flags;
+    d->base.super.set_default_colorspaces = rc_set_default_colorspaces;
+    return &d->base.super;
 }

@@ -2,6 +2,7 @@
 // pixels a rectangle covers, and whole pages drawn both ways, pixel for pixel.
 #include "App/Pdf/PdfGlue.h"
 #include "App/Pdf/PdfRectClip.h"
+#include "DrawnPage.hpp"
 #include "TinyPdf.hpp"
 
 #include <gtest/gtest.h>
@@ -60,61 +61,6 @@ TEST(PdfRectClip, PixelsAreThoseWhoseCentresLieInside) {
             ASSERT_EQ(got.y0 <= y && y < got.y1, centreInside(y, r.y0, r.y1)) << y << " in " << r.y0 << ".." << r.y1;
     }
     EXPECT_GT(decided, 1800); // only edges within 1/128 of a centre are left undecided (about one in sixteen)
-}
-
-// A page recorded once, drawn at 600 dpi with clips as windows or as masks.
-class Drawn {
-public:
-    explicit Drawn(const TinyPage& page, const std::string& name) {
-        const std::string path = writeTempFile(name, tinyPdf({page}));
-        EXPECT_EQ(orlix_pdf_open(path.c_str(), nullptr, nullptr, &pdf_), ORLIX_PDF_OK);
-        if (pdf_) {
-            EXPECT_EQ(orlix_pdf_load_page(pdf_, 0, &page_, &needsRgb_), ORLIX_PDF_OK);
-        }
-        double box[4] = {0, 0, 0, 0};
-        int rotate = 0;
-        if (pdf_) orlix_pdf_page_box(pdf_, 0, box, &rotate);
-        const double s = 600.0 / 72;
-        width_ = int(std::lround((box[2] - box[0]) * s));
-        height_ = int(std::lround((box[3] - box[1]) * s));
-        ctm_ = {s, 0, 0, -s, -box[0] * s, box[3] * s};
-    }
-    ~Drawn() {
-        if (pdf_) {
-            orlix_pdf_drop_page(pdf_, page_);
-            orlix_pdf_close(pdf_);
-        }
-    }
-
-    bool ready() const { return page_ != nullptr; }
-    orlix_pdf* pdf() const { return pdf_; }
-
-    // The page in bands of `rows` rows (RGB when it needs it).
-    std::vector<unsigned char> draw(bool windows, int rows) {
-        orlix_pdf_set_rect_windows(pdf_, windows);
-        std::vector<unsigned char> gray(size_t(width_) * size_t(height_));
-        std::vector<unsigned char> rgb(needsRgb_ ? size_t(3) * size_t(width_) * size_t(rows) : 0);
-        for (int y0 = 0; y0 < height_; y0 += rows) {
-            const int y1 = std::min(height_, y0 + rows);
-            EXPECT_EQ(orlix_pdf_draw_band(pdf_, page_, ctm_.data(), width_, y0, y1, gray.data() + size_t(y0) * width_,
-                                          width_, needsRgb_ ? rgb.data() : nullptr),
-                      ORLIX_PDF_OK);
-        }
-        return gray;
-    }
-
-private:
-    orlix_pdf* pdf_ = nullptr;
-    orlix_pdf_page* page_ = nullptr;
-    int needsRgb_ = 0;
-    int width_ = 0, height_ = 0;
-    std::vector<double> ctm_;
-};
-
-size_t inked(const std::vector<unsigned char>& gray) {
-    size_t n = 0;
-    for (const unsigned char v : gray) n += v < 255;
-    return n;
 }
 
 TinyImage picture(const char* space, int components) {
@@ -192,11 +138,7 @@ TEST(PdfRectClip, PagesComeOutAsWithMuPdfsMasks) {
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        TinyPage page;
-        page.mediaBox = "0 0 200 200";
-        page.content = c.content;
-        page.images = c.images;
-        Drawn drawn(page, "clip" + std::to_string(n++) + ".pdf");
+        DrawnPage drawn(squarePage(c.content, c.images), "clip" + std::to_string(n++) + ".pdf");
         ASSERT_TRUE(drawn.ready());
         for (const int rows : {100000, 97}) {
             const std::vector<unsigned char> masks = drawn.draw(false, rows);
@@ -211,7 +153,7 @@ TEST(PdfRectClip, ARectangleTakesNoMemoryTheSizeOfWhatItEncloses) {
     TinyPage page;
     page.mediaBox = "0 0 595.28 841.89";
     page.content = "q 40 40 500 700 re W n 0.5 g 0 0 595.28 841.89 re f Q";
-    Drawn drawn(page, "big-clip.pdf");
+    DrawnPage drawn(page, "big-clip.pdf");
     ASSERT_TRUE(drawn.ready());
     size_t peak[2];
     for (const bool windows : {false, true}) {
