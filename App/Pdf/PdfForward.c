@@ -74,8 +74,8 @@ static void fw_begin_mask(fz_context* ctx, fz_device* dev, fz_rect area, int lum
 
 static void fw_end_mask(fz_context* ctx, fz_device* dev) { fz_end_mask(ctx, TARGET(dev)); }
 
-static void fw_begin_group(fz_context* ctx, fz_device* dev, fz_rect area, fz_colorspace* cs, int isolated,
-                           int knockout, int blendmode, float alpha) {
+static void fw_begin_group(fz_context* ctx, fz_device* dev, fz_rect area, fz_colorspace* cs, int isolated, int knockout,
+                           int blendmode, float alpha) {
     fz_begin_group(ctx, TARGET(dev), area, cs, isolated, knockout, blendmode, alpha);
 }
 

@@ -18,22 +18,62 @@
 #include <cassert>
 #include <cstring>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
 namespace orlix {
 
 namespace {
 
+// The last pixels of a row, fewer than 32, from x on.
+void thresholdTail(const uint8_t* src, const uint8_t* thresholds, int64_t x, int64_t width, uint8_t* out) {
+    if (x < width) {
+        uint8_t mask[32];
+        for (int64_t i = 0; x + i < width; ++i) mask[i] = src[x + i] <= thresholds[i] ? 0xFF : 0;
+        simd::packBitsTail(mask, width - x, out + x / 8);
+    }
+}
+
 // Compares a row against a 32-entry threshold row: a dot where the value is at
 // most the threshold.
-void thresholdRow(const uint8_t* src, const uint8_t* thresholds, int64_t width, uint8_t* out) {
+void thresholdRowPlain(const uint8_t* src, const uint8_t* thresholds, int64_t width, uint8_t* out) {
     using namespace simd;
     const simd::Block t = load(thresholds);
     int64_t x = 0;
     for (; x + 32 <= width; x += 32) packBits(le(load(src + x), t), out + x / 8);
-    if (x < width) {
-        uint8_t mask[32];
-        for (int64_t i = 0; x + i < width; ++i) mask[i] = src[x + i] <= thresholds[i] ? 0xFF : 0;
-        packBitsTail(mask, width - x, out + x / 8);
+    thresholdTail(src, thresholds, x, width, out);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// The same, 32 pixels a step in one register where the processor has AVX2: the bytes of each group
+// of eight are reversed before their top bits are gathered, so that the leftmost pixel lands in
+// the top bit of its byte with no bit shuffling after.
+__attribute__((target("avx2"))) void thresholdRowAvx2(const uint8_t* src, const uint8_t* thresholds, int64_t width,
+                                                      uint8_t* out) {
+    const __m256i t = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(thresholds));
+    const __m256i mirror = _mm256_setr_epi8(7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1,
+                                            0, 15, 14, 13, 12, 11, 10, 9, 8);
+    int64_t x = 0;
+    for (; x + 32 <= width; x += 32) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + x));
+        const __m256i dot = _mm256_cmpeq_epi8(_mm256_min_epu8(v, t), v);
+        const uint32_t bits = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_shuffle_epi8(dot, mirror)));
+        std::memcpy(out + x / 8, &bits, 4); // little-endian: pixels 0..7 land in the first byte
     }
+    thresholdTail(src, thresholds, x, width, out);
+}
+
+#endif
+
+void thresholdRow(const uint8_t* src, const uint8_t* thresholds, int64_t width, uint8_t* out) {
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (__builtin_cpu_supports("avx2")) {
+        thresholdRowAvx2(src, thresholds, width, out);
+        return;
+    }
+#endif
+    thresholdRowPlain(src, thresholds, width, out);
 }
 
 // Adds the toned values of one line to the sums of its cells of K columns
