@@ -1,5 +1,5 @@
-// Draws a page once into a display list, then rasterises horizontal bands of it on all cores,
-// each straight into its slice of the caller's gray buffer.
+// Draws a page once into a display list, then rasterises horizontal bands of it: on all cores, each
+// straight into its slice of the caller's gray buffer, or (a copy) one after another, each handed on.
 #include "App/Pdf/PdfDocument.hpp"
 
 #include "App/Pdf/PdfGlue.h"
@@ -14,10 +14,10 @@
 
 #include <algorithm>
 #include <atomic>
-#include <climits>
-#include <cstdio>
-#include <condition_variable>
 #include <array>
+#include <climits>
+#include <condition_variable>
+#include <cstdio>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -357,9 +357,7 @@ void PdfDocument::setLimits(const PageLimits& limits) {
 std::unique_ptr<PageDocument> PdfDocument::openCopy() const {
     std::unique_ptr<PdfDocument> copy(new PdfDocument(path_, sink_, tall_, true));
     copy->setLimits(limits_);
-    Banding banding = banding_;
-    banding.parallel = false;
-    copy->setBanding(banding);
+    copy->setBanding(banding_); // one band at a time: a copy has no locks
     return copy;
 }
 

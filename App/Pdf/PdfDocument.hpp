@@ -7,9 +7,9 @@
 #include "OrlixCore/Job/PageDocument.hpp"
 #include "OrlixCore/Job/PageLimits.hpp"
 
-#include <functional>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>

@@ -356,8 +356,8 @@ int orlix_pdf_page_box(orlix_pdf* pdf, int index, double box[4], int* rotate) {
 }
 
 /* Records the page's drawing as a display list in MuPDF's page space; *page_ctm takes PDF user
-   space there. Throws as MuPDF does. */
-/* `text_lines`: filled text is recorded a line at a time (see PdfTextLines.h). */
+   space there. `text_lines`: filled text is recorded a line at a time (see PdfTextLines.h). Throws
+   as MuPDF does. */
 static fz_display_list* glue_record(fz_context* ctx, pdf_page* page, int text_lines, fz_matrix* page_ctm,
                                     fz_cookie* cookie) {
     fz_display_list* list = NULL;

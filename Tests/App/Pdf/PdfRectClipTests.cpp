@@ -73,65 +73,48 @@ TEST(PdfRectClip, PagesComeOutAsWithMuPdfsMasks) {
     struct Case {
         const char* what;
         std::string content;
-        std::vector<TinyImage> images;
+        std::vector<TinyImage> images = {};
         bool ink = true;
     };
     const std::string cover = " 0 g 0 0 200 200 re f ";
     const Case cases[] = {
         {"a picture cut by a rectangle",
          "q 20.3 20.7 100 80 re W n 150 0 0 150 10 10 cm /Im0 Do Q",
-         {picture("/DeviceRGB", 3)},
-         true},
+         {picture("/DeviceRGB", 3)}},
         {"a CMYK picture drawn through RGB",
          "q 20.3 20.7 100 80 re W n 150 0 0 150 10 10 cm /Im0 Do Q",
-         {picture("/DeviceCMYK", 4)},
-         true},
+         {picture("/DeviceCMYK", 4)}},
         {"a gray picture inside a larger rectangle",
          "q 5 5 190 190 re W n 100 0 0 70 30 40 cm /Im0 Do Q",
-         {picture("/DeviceGray", 1)},
-         true},
+         {picture("/DeviceGray", 1)}},
         {"fills and text in nested rectangles",
          "q 10 10 180 180 re W n 0.5 g 0 0 200 200 re f q 30.3 40.7 90.1 50.2 re W n 0 g 0 0 200 100 re f "
-         "1 g BT /F1 24 Tf 20 50 Td (Clip) Tj ET Q 0.2 g 5 150 100 10 re f Q",
-         {},
-         true},
-        {"a rectangle given as four lines", "q 20 20 m 120 20 l 120 90 l 20 90 l h W n" + cover + "Q", {}, true},
+         "1 g BT /F1 24 Tf 20 50 Td (Clip) Tj ET Q 0.2 g 5 150 100 10 re f Q"},
+        {"a rectangle given as four lines", "q 20 20 m 120 20 l 120 90 l 20 90 l h W n" + cover + "Q"},
         {"a rectangle given as five points, upright first",
-         "q 20 20 m 20 90 l 120 90 l 120 20 l 20 20 l W n" + cover + "Q",
-         {},
-         true},
-        {"a rectangle turned a quarter", "q 0 1 -1 0 200 0 cm 20 20 100 60 re W n" + cover + "Q", {}, true},
-        {"a slanted rectangle", "q 0.7071 0.7071 -0.7071 0.7071 100 0 cm 20 20 100 60 re W n" + cover + "Q", {}, true},
-        {"two rectangles in one path", "q 20 20 50 50 re 100 100 50 50 re W n" + cover + "Q", {}, true},
+         "q 20 20 m 20 90 l 120 90 l 120 20 l 20 20 l W n" + cover + "Q"},
+        {"a rectangle turned a quarter", "q 0 1 -1 0 200 0 cm 20 20 100 60 re W n" + cover + "Q"},
+        {"a slanted rectangle", "q 0.7071 0.7071 -0.7071 0.7071 100 0 cm 20 20 100 60 re W n" + cover + "Q"},
+        {"two rectangles in one path", "q 20 20 50 50 re 100 100 50 50 re W n" + cover + "Q"},
         {"a rectangle inside a curved clip",
-         "q 100 20 m 180 20 180 180 100 180 c 20 180 20 20 100 20 c W n q 30 30 120 120 re W n" + cover + "Q Q",
-         {},
-         true},
+         "q 100 20 m 180 20 180 180 100 180 c 20 180 20 20 100 20 c W n q 30 30 120 120 re W n" + cover + "Q Q"},
         {"a curved clip inside a rectangle",
-         "q 30 30 120 120 re W n q 100 20 m 180 20 180 180 100 180 c 20 180 20 20 100 20 c W n" + cover + "Q Q",
-         {},
-         true},
+         "q 30 30 120 120 re W n q 100 20 m 180 20 180 180 100 180 c 20 180 20 20 100 20 c W n" + cover + "Q Q"},
         {"text as a clip inside a rectangle",
-         "q 10 10 150 150 re W n BT /F1 40 Tf 7 Tr 20 80 Td (Mask) Tj ET" + cover + "Q",
-         {},
-         true},
+         "q 10 10 150 150 re W n BT /F1 40 Tf 7 Tr 20 80 Td (Mask) Tj ET" + cover + "Q"},
         {"rectangles one after another, then a stroke",
-         "q 10 10 60 60 re W n" + cover + "Q q 80 10 60 60 re W n 0.3 g 0 0 200 200 re f Q 4 w 10 150 m 190 190 l S",
-         {},
-         true},
-        {"edges on rows and columns of pixel centres", "q 6.06 6.06 60.06 60.06 re W n" + cover + "Q", {}, true},
+         "q 10 10 60 60 re W n" + cover + "Q q 80 10 60 60 re W n 0.3 g 0 0 200 200 re f Q 4 w 10 150 m 190 190 l S"},
+        {"edges on rows and columns of pixel centres", "q 6.06 6.06 60.06 60.06 re W n" + cover + "Q"},
         // Every edge 1/100 pixel beyond or before a column or row of centres: MuPDF's grid of 1/256
         // pixel puts the edges just beyond or before the centres, as the windows do.
-        {"edges a hundredth of a pixel beyond centres", "q 6.0612 6.0188 60 60 re W n" + cover + "Q", {}, true},
-        {"edges a hundredth of a pixel before centres", "q 6.0588 6.0212 60 60 re W n" + cover + "Q", {}, true},
+        {"edges a hundredth of a pixel beyond centres", "q 6.0612 6.0188 60 60 re W n" + cover + "Q"},
+        {"edges a hundredth of a pixel before centres", "q 6.0588 6.0212 60 60 re W n" + cover + "Q"},
         // ... and 1/500 pixel beyond: on MuPDF's grid that may be on the centre, so not a window.
-        {"edges a five-hundredth of a pixel beyond centres", "q 6.06024 6.01976 60 60 re W n" + cover + "Q", {}, true},
+        {"edges a five-hundredth of a pixel beyond centres", "q 6.06024 6.01976 60 60 re W n" + cover + "Q"},
         {"rectangles nested deeper than the windows go",
          "q 1 1 198 198 re W n q 2 2 196 196 re W n q 3 3 194 194 re W n q 4 4 192 192 re W n q 5 5 190 190 re W n "
          "q 6 6 188 188 re W n q 7 7 186 186 re W n q 8 8 184 184 re W n q 9 9 182 182 re W n q 10 10 180 180 re W n" +
-             cover + "Q Q Q Q Q Q Q Q Q Q",
-         {},
-         true},
+             cover + "Q Q Q Q Q Q Q Q Q Q"},
         {"an empty rectangle", "q 50 50 0 40 re W n" + cover + "Q", {}, false},
         {"a rectangle off the page", "q 300 300 50 50 re W n" + cover + "Q", {}, false},
     };

@@ -180,7 +180,7 @@ TEST(PdfPrint, APageAfterALargerPagePrintsAsThatPageAlone) {
 }
 
 TEST(PdfPrint, PagesWithPicturesTooLargeToCutPrintAlikeHoweverManyAreDrawnAtOnce) {
-    // Pictures taller than a band cannot be cut: such bands are drawn one at a time among the page
+    // Pictures taller than a band cannot be cut: such bands are drawn in turns among the page
     // workers, in buffers they share, and pages like these keep the extra workers waiting. Light
     // pages between them let the extra workers in again. None of it may change a page.
     const std::string a4 = "0 0 595.28 841.89";
