@@ -333,14 +333,15 @@ PdfDocument::PdfDocument(const std::string& path, LogFn log)
               sink->log = std::move(log);
               return sink;
           }(),
-          std::make_shared<TallBands>(), false) {}
+          std::make_shared<TallBands>(), nullptr) {}
 
 PdfDocument::PdfDocument(const std::string& path, std::shared_ptr<LogSink> sink, std::shared_ptr<TallBands> tall,
-                         bool oneThread)
-    : oneThread_(oneThread), path_(path), sink_(std::move(sink)), tall_(std::move(tall)) {
+                         orlix_pdf* original)
+    : oneThread_(original != nullptr), path_(path), sink_(std::move(sink)), tall_(std::move(tall)) {
     // A copy draws its pages on one worker's thread, one band after another: no lock to take.
-    const auto open = oneThread_ ? orlix_pdf_open_one_thread : orlix_pdf_open;
-    switch (open(path.c_str(), &LogSink::receive, sink_.get(), &doc_)) {
+    const int opened = original ? orlix_pdf_open_copy(original, path.c_str(), &LogSink::receive, sink_.get(), &doc_)
+                                : orlix_pdf_open(path.c_str(), &LogSink::receive, sink_.get(), &doc_);
+    switch (opened) {
     case ORLIX_PDF_OK: break;
     case ORLIX_PDF_LOCKED: throw PdfError("the document is locked");
     default: throw PdfError("not a PDF document");
@@ -355,7 +356,7 @@ void PdfDocument::setLimits(const PageLimits& limits) {
 }
 
 std::unique_ptr<PageDocument> PdfDocument::openCopy() const {
-    std::unique_ptr<PdfDocument> copy(new PdfDocument(path_, sink_, tall_, true));
+    std::unique_ptr<PdfDocument> copy(new PdfDocument(path_, sink_, tall_, doc_));
     copy->setLimits(limits_);
     copy->setBanding(banding_); // one band at a time: a copy has no locks
     return copy;
@@ -372,6 +373,10 @@ PageSizePt PdfDocument::pageSizePt(int64_t index) const {
         return {595.28, 841.89};
     }
     return pageSizeOf({box[0], box[1], box[2], box[3], rotate});
+}
+
+bool PdfDocument::pageLooksLight(int64_t index) {
+    return index >= 0 && index < pages_ && orlix_pdf_page_shows_images(doc_, int(index)) == 0;
 }
 
 GrayImage PdfDocument::renderGray(int64_t index, double dpi) {

@@ -51,6 +51,8 @@ public:
     std::unique_ptr<PageDocument> openCopy() const override;
     // Heavy: a band too tall to cut was drawn, or MuPDF's memory grew by more than a few megabytes.
     bool lastPageHeavy() const override { return heavy_; }
+    // Light: the page's resources hold no image, nor do those of the forms it draws.
+    bool pageLooksLight(int64_t index) override;
 
     // A copy keeps drawing one band at a time whatever the banding says: it has no locks.
     void setBanding(const Banding& banding) {
@@ -64,9 +66,9 @@ private:
     struct LogSink;
     struct TallBands;
 
-    // `oneThread`: drawn on one thread at a time, one band after another (a copy).
+    // With an `original`: a copy of it, drawn on one thread at a time, one band after another.
     PdfDocument(const std::string& path, std::shared_ptr<LogSink> sink, std::shared_ptr<TallBands> tall,
-                bool oneThread);
+                orlix_pdf* original);
 
     // Draws rows [y0, y1) of a loaded page on the calling thread into `gray`, through RGB rows in
     // `rgb` when it is given (sized there; the caller holds the turn of shared ones).

@@ -2,6 +2,7 @@
    the probe it runs (PdfProbe.c), so no longjmp can ever cross a C++ frame. Each entry point
    returns a status code. */
 #include "PdfGlue.h"
+#include "PdfKeptBlocks.h"
 #include "PdfProbe.h"
 #include "PdfRectClip.h"
 #include "PdfTextLines.h"
@@ -23,6 +24,9 @@
    seldom share an image: at 64 MB a long job of photographs grew by that much for each copy, and
    at 16 MB a 100-page job of photographs peaked 30 MB higher than at 8, no faster. */
 #define ORLIX_PDF_STORE_BYTES (8u << 20)
+
+/* The most a document and its copies keep idle in large blocks for reuse. */
+#define ORLIX_PDF_KEPT_BYTES ((size_t)32 << 20)
 
 /* How far MuPDF's memory may grow past what the open document took before cached glyphs go. */
 #define ORLIX_PDF_GLYPH_SLACK ((size_t)4 << 20)
@@ -50,6 +54,7 @@ struct orlix_pdf {
     atomic_int refused;         /* an allocation was refused for the limit since the last resume */
     atomic_int rect_windows;    /* upright rectangular clips drawn as windows (orlix_pdf_set_rect_windows) */
     atomic_int text_lines;      /* filled text recorded a line at a time (orlix_pdf_set_text_lines) */
+    glue_kept_blocks* kept;     /* large blocks kept for reuse, shared with copies; NULL: none kept */
     pthread_mutex_t stop_mutex; /* guards `cookies` and `stopped`; nothing else is taken under it */
     glue_cookie* cookies;       /* cookies of the calls under way */
     int stopped;                /* a stop was asked since the last resume */
@@ -61,8 +66,11 @@ struct orlix_pdf_page {
     glue_probe_result probe; /* what it draws and where it must not be cut */
 };
 
-/* Every block MuPDF gets carries its size in front, so that a free knows what it gives back. */
-#define GLUE_HEADER (_Alignof(max_align_t) > sizeof(size_t) ? _Alignof(max_align_t) : sizeof(size_t))
+/* Every block MuPDF gets carries in front the size asked for, so that a free knows what it gives
+   back, and the size it has (more, when a kept block was reused for it), rounded up to keep the
+   alignment malloc gives. */
+#define GLUE_ALIGN _Alignof(max_align_t)
+#define GLUE_HEADER ((2 * sizeof(size_t) + GLUE_ALIGN - 1) / GLUE_ALIGN * GLUE_ALIGN)
 
 static void glue_stop_cookies(orlix_pdf* pdf) {
     glue_cookie* c;
@@ -90,40 +98,67 @@ static int glue_take(orlix_pdf* pdf, size_t more) {
     return 1;
 }
 
-/* A band-sized pixmap (a clip mask, a transparency group) is fresh memory on almost every page:
-   asked for in huge pages where the system has them, it takes a few dozen page faults instead of
-   thousands. Smaller blocks are not worth the call. */
+/* A band-sized pixmap (a clip mask, a transparency group) is asked for on almost every page of
+   figures: blocks this large are kept for reuse, shared with the document's copies, and fresh ones
+   are asked for in huge pages where the system has them (a few dozen page faults instead of
+   thousands). Smaller blocks are not worth it. */
 #define GLUE_HUGE ((size_t)2 << 20)
+
+static void glue_mark(unsigned char* block, size_t size, size_t capacity) {
+    memcpy(block, &size, sizeof size);
+    memcpy(block + sizeof size, &capacity, sizeof capacity);
+}
+
+static size_t glue_size(const unsigned char* block) {
+    size_t size;
+    memcpy(&size, block, sizeof size);
+    return size;
+}
+
+static size_t glue_capacity(const unsigned char* block) {
+    size_t capacity;
+    memcpy(&capacity, block + sizeof capacity, sizeof capacity);
+    return capacity;
+}
 
 static void* glue_malloc(void* user, size_t size) {
     orlix_pdf* pdf = (orlix_pdf*)user;
-    unsigned char* block;
+    unsigned char* block = NULL;
+    size_t capacity = size;
     if (size > SIZE_MAX - GLUE_HEADER || !glue_take(pdf, size)) return NULL;
-    block = (unsigned char*)malloc(size + GLUE_HEADER);
-    if (!block) {
-        atomic_fetch_sub(&pdf->used, size);
-        return NULL;
+    if (size >= GLUE_HUGE && pdf->kept) {
+        block = (unsigned char*)glue_kept_blocks_take(pdf->kept, size + GLUE_HEADER, &capacity);
+        if (block) capacity -= GLUE_HEADER;
     }
-    memcpy(block, &size, sizeof size);
-    if (size >= GLUE_HUGE) orlix_advise_huge_pages(block, size + GLUE_HEADER);
+    if (!block) {
+        capacity = size;
+        block = (unsigned char*)malloc(size + GLUE_HEADER);
+        if (!block) {
+            atomic_fetch_sub(&pdf->used, size);
+            return NULL;
+        }
+        if (size >= GLUE_HUGE) orlix_advise_huge_pages(block, size + GLUE_HEADER);
+    }
+    glue_mark(block, size, capacity);
     return block + GLUE_HEADER;
 }
 
 static void glue_free(void* user, void* ptr) {
     orlix_pdf* pdf = (orlix_pdf*)user;
     unsigned char* block;
-    size_t size;
+    size_t capacity;
     if (!ptr) return;
     block = (unsigned char*)ptr - GLUE_HEADER;
-    memcpy(&size, block, sizeof size);
-    atomic_fetch_sub(&pdf->used, size);
+    atomic_fetch_sub(&pdf->used, glue_size(block));
+    capacity = glue_capacity(block);
+    if (capacity >= GLUE_HUGE && pdf->kept && glue_kept_blocks_give(pdf->kept, block, capacity + GLUE_HEADER)) return;
     free(block);
 }
 
 static void* glue_realloc(void* user, void* ptr, size_t size) {
     orlix_pdf* pdf = (orlix_pdf*)user;
     unsigned char *block, *moved;
-    size_t old;
+    size_t old, capacity;
     if (!ptr) return glue_malloc(user, size);
     if (size == 0) {
         glue_free(user, ptr);
@@ -131,15 +166,21 @@ static void* glue_realloc(void* user, void* ptr, size_t size) {
     }
     if (size > SIZE_MAX - GLUE_HEADER) return NULL;
     block = (unsigned char*)ptr - GLUE_HEADER;
-    memcpy(&old, block, sizeof old);
+    old = glue_size(block);
+    capacity = glue_capacity(block);
     if (size > old && !glue_take(pdf, size - old)) return NULL;
-    moved = (unsigned char*)realloc(block, size + GLUE_HEADER);
-    if (!moved) {
-        if (size > old) atomic_fetch_sub(&pdf->used, size - old);
-        return NULL;
+    if (size <= capacity && capacity / 2 <= size) {
+        moved = block; /* it still fits, wasting no more than half */
+    } else {
+        moved = (unsigned char*)realloc(block, size + GLUE_HEADER);
+        if (!moved) {
+            if (size > old) atomic_fetch_sub(&pdf->used, size - old);
+            return NULL;
+        }
+        capacity = size;
     }
     if (size < old) atomic_fetch_sub(&pdf->used, old - size);
-    memcpy(moved, &size, sizeof size);
+    glue_mark(moved, size, capacity);
     return moved + GLUE_HEADER;
 }
 
@@ -229,17 +270,18 @@ static void glue_setup(orlix_pdf* pdf, fz_context* ctx) {
     fz_tune_image_decode(ctx, glue_whole_image, NULL);
 }
 
-static int glue_open(const char* path, orlix_pdf_log_fn log, void* log_user, int one_thread, orlix_pdf** out);
+static int glue_open(const char* path, orlix_pdf_log_fn log, void* log_user, orlix_pdf* original, orlix_pdf** out);
 
 int orlix_pdf_open(const char* path, orlix_pdf_log_fn log, void* log_user, orlix_pdf** out) {
-    return glue_open(path, log, log_user, 0, out);
+    return glue_open(path, log, log_user, NULL, out);
 }
 
-int orlix_pdf_open_one_thread(const char* path, orlix_pdf_log_fn log, void* log_user, orlix_pdf** out) {
-    return glue_open(path, log, log_user, 1, out);
+int orlix_pdf_open_copy(orlix_pdf* original, const char* path, orlix_pdf_log_fn log, void* log_user, orlix_pdf** out) {
+    return glue_open(path, log, log_user, original, out);
 }
 
-static int glue_open(const char* path, orlix_pdf_log_fn log, void* log_user, int one_thread, orlix_pdf** out) {
+static int glue_open(const char* path, orlix_pdf_log_fn log, void* log_user, orlix_pdf* original, orlix_pdf** out) {
+    const int one_thread = original != NULL;
     orlix_pdf* pdf;
     fz_context* ctx;
     int i;
@@ -260,6 +302,10 @@ static int glue_open(const char* path, orlix_pdf_log_fn log, void* log_user, int
     pdf->alloc.malloc = glue_malloc;
     pdf->alloc.realloc = glue_realloc;
     pdf->alloc.free = glue_free;
+    /* Without a store the document still draws, taking every block fresh. */
+    pdf->kept = !original ? glue_kept_blocks_new(ORLIX_PDF_KEPT_BYTES)
+        : original->kept  ? glue_kept_blocks_hold(original->kept)
+                          : NULL;
     pdf->log = log;
     pdf->log_user = log_user;
     pdf->locks.user = pdf;
@@ -302,6 +348,7 @@ void orlix_pdf_close(orlix_pdf* pdf) {
         pdf_drop_document(pdf->ctx, pdf->doc);
         fz_drop_context(pdf->ctx);
     }
+    glue_kept_blocks_drop(pdf->kept); /* after the context, which gives blocks back as it goes */
     for (i = 0; i < FZ_LOCK_MAX; i++) pthread_mutex_destroy(&pdf->mutex[i]);
     pthread_mutex_destroy(&pdf->stop_mutex);
     free(pdf);
@@ -486,6 +533,33 @@ void orlix_pdf_page_mix(const orlix_pdf_page* page, int* glyphs, int* paths, int
     *glyphs = page->probe.glyphs;
     *paths = page->probe.paths;
     *pictures = page->probe.pictures;
+}
+
+/* Whether `resources` hold an image, looking into forms `depth` levels down (no deeper, so a form
+   that holds itself ends the look). */
+static int glue_resources_show_images(fz_context* ctx, pdf_obj* resources, int depth) {
+    pdf_obj* xobjects = pdf_dict_get(ctx, resources, PDF_NAME(XObject));
+    int i, n = pdf_dict_len(ctx, xobjects);
+    for (i = 0; i < n; i++) {
+        pdf_obj* x = pdf_dict_get_val(ctx, xobjects, i);
+        pdf_obj* subtype = pdf_dict_get(ctx, x, PDF_NAME(Subtype));
+        if (pdf_name_eq(ctx, subtype, PDF_NAME(Image))) return 1;
+        if (depth > 0 && pdf_name_eq(ctx, subtype, PDF_NAME(Form)) &&
+            glue_resources_show_images(ctx, pdf_dict_get(ctx, x, PDF_NAME(Resources)), depth - 1))
+            return 1;
+    }
+    return 0;
+}
+
+int orlix_pdf_page_shows_images(orlix_pdf* pdf, int index) {
+    fz_context* ctx = pdf->ctx;
+    volatile int shows = 1;
+    fz_try(ctx) {
+        pdf_obj* page = pdf_lookup_page_obj(ctx, pdf->doc, index);
+        shows = glue_resources_show_images(ctx, pdf_dict_get_inheritable(ctx, page, PDF_NAME(Resources)), 2);
+    }
+    fz_catch(ctx) shows = 1;
+    return shows;
 }
 
 /* MuPDF's own fast RGB to gray weighting, so colour drawn either way comes out alike. */

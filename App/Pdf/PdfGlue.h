@@ -28,9 +28,10 @@ typedef void (*orlix_pdf_log_fn)(void* user, const char* line);
 
 int orlix_pdf_open(const char* path, orlix_pdf_log_fn log, void* log_user, orlix_pdf** out);
 
-/* The same for a document drawn on one thread at a time only (its calls may move from thread to
-   thread, each after the last has returned): MuPDF's locks are left out, as nothing shares them. */
-int orlix_pdf_open_one_thread(const char* path, orlix_pdf_log_fn log, void* log_user, orlix_pdf** out);
+/* The same file opened again beside `original`, to be drawn on one thread at a time only (its calls
+   may move from thread to thread, each after the last has returned): MuPDF's locks are left out, as
+   nothing shares them. The large blocks MuPDF gives back are kept in one store with the original's. */
+int orlix_pdf_open_copy(orlix_pdf* original, const char* path, orlix_pdf_log_fn log, void* log_user, orlix_pdf** out);
 void orlix_pdf_close(orlix_pdf* pdf);
 int orlix_pdf_page_count(orlix_pdf* pdf);
 
@@ -53,6 +54,11 @@ void orlix_pdf_mark_uncut_rows(orlix_pdf_page* page, const double ctm[6], int he
 /* What the recorded page draws: glyphs of its text, path items (fills, strokes and path
    clips) and pictures (images, image masks and shadings). */
 void orlix_pdf_page_mix(const orlix_pdf_page* page, int* glyphs, int* paths, int* pictures);
+
+/* 0 when the resources of page `index` (0-based), and those of the forms it draws two levels down,
+   hold no image; 1 when they do, or the page cannot be looked at. Reads the page's dictionaries only:
+   an image written into the content itself is not seen. */
+int orlix_pdf_page_shows_images(orlix_pdf* pdf, int index);
 
 /* Draws rows [y0, y1) of the page into `gray` (width bytes a row, `stride` apart), with
    `ctm` (a b c d e f) taking PDF user space to bitmap pixels, y downwards. When `rgb`

@@ -22,6 +22,7 @@ public:
     void watchCancel(const CancelFlag* cancel) override;
     std::unique_ptr<PageDocument> openCopy() const override;
     bool lastPageHeavy() const override { return inner->lastPageHeavy(); }
+    bool pageLooksLight(int64_t index) override { return inner->pageLooksLight(innerIndex(index)); }
 
     const std::shared_ptr<PageDocument> inner; // held for the object's life
     const int64_t copies;

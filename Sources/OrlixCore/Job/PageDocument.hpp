@@ -57,6 +57,12 @@ public:
     // into bands), so that pages drawn side by side should be few; false when it did not, or when
     // the document cannot tell.
     virtual bool lastPageHeavy() const { return false; }
+    // True when nothing in the page, at a glance and before it is drawn, calls for page-sized memory
+    // (it shows no image); false when it does, or the document cannot tell at a glance (the default).
+    virtual bool pageLooksLight(int64_t index) {
+        (void)index;
+        return false;
+    }
 };
 
 } // namespace orlix

@@ -36,6 +36,9 @@ PagesAhead::PagesAhead(PageDocument& document, RenderOptions options, int worker
     // The first copy tells whether the document can be copied at all.
     std::unique_ptr<PageDocument> copy = document_.openCopy();
     if (!copy) return;
+    // The other workers wait for a light page before they start, unless the first page looks light
+    // already: then a job of text starts on every worker at once, and one of photographs does not.
+    lastHeavy_ = !copy->pageLooksLight(first_);
     jobCancel_ = cancel.watch([this] {
         {
             std::lock_guard guard(lock_);

@@ -30,7 +30,8 @@ public:
     static int defaultWorkers();
     // Workers that draw whatever the pages are. The others draw only while the page finished last
     // was light (PageDocument::lastPageHeavy), so that a job of photographs or page-wide figures
-    // holds page-sized memory in this many workers at most; before the first page they wait.
+    // holds page-sized memory in this many workers at most. Before a page is finished they wait,
+    // unless the first page looks light (PageDocument::pageLooksLight).
     static constexpr int steadyWorkers = 2;
 
     // `document` must outlive the object; its copies are drawn from, never it. A raised `cancel`
@@ -74,7 +75,7 @@ private:
     int64_t first_ = 0;               // the window: pages first_ .. first_ + lookAhead_ - 1
     std::map<int64_t, Slot> slots_;   // pages of the window claimed by a worker, drawn or not
     bool stopped_ = false;            // the job's cancel was raised: nothing more is drawn
-    bool lastHeavy_ = true;           // the page finished last was heavy, or none is finished yet
+    bool lastHeavy_ = true;           // the page finished last was heavy, or (none finished yet) the first looks heavy
     bool ending_ = false;             // the object is going: workers leave
     std::vector<std::thread> workers_;
 };

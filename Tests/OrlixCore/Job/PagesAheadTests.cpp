@@ -22,14 +22,21 @@ struct Drawing {
     std::condition_variable changed;
     int now = 0;
     int most = 0;
+    int mostBeforeAnyDone = -1; // `most` when the first page was finished
 };
 
 // Blank A4 pages, some of them heavy. A light page after the first waits (20 seconds at most)
-// until `wantAtOnce` pages are being drawn, so that the test sees whether workers may join.
+// until `wantAtOnce` pages are being drawn, so that the test sees whether workers may join. With
+// `glance`, light pages look light before they are drawn, and the first page waits as well.
 class WeighedDocument : public PageDocument {
 public:
-    WeighedDocument(int64_t pages, std::set<int64_t> heavy, int wantAtOnce, std::shared_ptr<Drawing> drawing)
-        : pages_(pages), heavy_(std::move(heavy)), wantAtOnce_(wantAtOnce), drawing_(std::move(drawing)) {}
+    WeighedDocument(int64_t pages, std::set<int64_t> heavy, int wantAtOnce, std::shared_ptr<Drawing> drawing,
+                    bool glance = false)
+        : pages_(pages),
+          heavy_(std::move(heavy)),
+          wantAtOnce_(wantAtOnce),
+          drawing_(std::move(drawing)),
+          glance_(glance) {}
 
     int64_t pageCount() const override { return pages_; }
     PageSizePt pageSizePt(int64_t) const override { return PageSizePt{595.28, 841.89}; }
@@ -43,26 +50,29 @@ public:
             std::unique_lock guard(drawing_->lock);
             drawing_->most = std::max(drawing_->most, ++drawing_->now);
             drawing_->changed.notify_all();
-            if (index > 0 && !heavy_.contains(index)) {
+            if ((index > 0 || glance_) && !heavy_.contains(index)) {
                 drawing_->changed.wait_for(guard, std::chrono::seconds(20),
                                            [&] { return drawing_->now >= wantAtOnce_; });
             }
         }
         out = GrayImage::blank(4960, 7016);
         std::lock_guard guard(drawing_->lock);
+        if (drawing_->mostBeforeAnyDone < 0) drawing_->mostBeforeAnyDone = drawing_->most;
         --drawing_->now;
         last_ = index;
     }
     std::unique_ptr<PageDocument> openCopy() const override {
-        return std::make_unique<WeighedDocument>(pages_, heavy_, wantAtOnce_, drawing_);
+        return std::make_unique<WeighedDocument>(pages_, heavy_, wantAtOnce_, drawing_, glance_);
     }
     bool lastPageHeavy() const override { return heavy_.contains(last_); }
+    bool pageLooksLight(int64_t index) override { return glance_ && !heavy_.contains(index); }
 
 private:
     int64_t pages_;
     std::set<int64_t> heavy_;
     int wantAtOnce_;
     std::shared_ptr<Drawing> drawing_;
+    bool glance_;
     int64_t last_ = -1;
 };
 
@@ -81,12 +91,24 @@ void takeAll(PageDocument& doc, int workers) {
 } // namespace
 
 TEST(PagesAhead, HeavyPagesAreDrawnByTheSteadyWorkersOnly) {
-    auto drawing = std::make_shared<Drawing>();
     std::set<int64_t> all;
     for (int64_t p = 0; p < 12; ++p) all.insert(p);
-    WeighedDocument doc(12, all, 0, drawing);
-    takeAll(doc, 6);
-    EXPECT_LE(drawing->most, PagesAhead::steadyWorkers);
+    for (const bool glance : {false, true}) {
+        SCOPED_TRACE(glance ? "pages that look heavy" : "pages that cannot be judged at a glance");
+        auto drawing = std::make_shared<Drawing>();
+        WeighedDocument doc(12, all, 0, drawing, glance);
+        takeAll(doc, 6);
+        EXPECT_LE(drawing->most, PagesAhead::steadyWorkers);
+    }
+}
+
+TEST(PagesAhead, AFirstPageThatLooksLightStartsEveryWorkerAtOnce) {
+    // Every page, the first as well, waits until four are being drawn: only workers that start
+    // before any page is finished get there.
+    auto drawing = std::make_shared<Drawing>();
+    WeighedDocument doc(12, {}, 4, drawing, true);
+    takeAll(doc, 4);
+    EXPECT_EQ(drawing->mostBeforeAnyDone, 4);
 }
 
 TEST(PagesAhead, LightPagesAreDrawnByEveryWorker) {
