@@ -101,6 +101,17 @@ struct PdfDocument::TallBands {
         Buffers* held_ = nullptr;
     };
 
+    // Frees the memory of the sets no band holds now.
+    void letGoIdle() {
+        std::array<Buffers, 2> idle;
+        {
+            std::lock_guard guard(lock);
+            for (size_t i = 0; i < buffers.size(); ++i) {
+                if (!buffers[i].taken) std::swap(idle[i], buffers[i]);
+            }
+        }
+    }
+
 private:
     // The second set only takes bands of at most this many bytes, so that it stays small.
     static constexpr size_t secondSetBytes = size_t(16) << 20;
@@ -463,6 +474,12 @@ void PdfDocument::renderGrayInto(int64_t index, double dpi, GrayImage& out) {
     // From here the page can be stopped: by the cancel, the time limit or the memory limit.
     const PdfPageWatch watch(doc_, cancel_, limits_.time);
     heavy_ = true; // a page drawn whole is page-sized memory
+    if (oneThread_) {
+        // A copy drawing a page whole, beside others drawing theirs, first lets go of the memory kept
+        // idle for bands: the page needs several times a band's.
+        tall_->letGoIdle();
+        orlix_pdf_let_go_kept(doc_);
+    }
     bool needsRgb = false;
     const PageHandle page = loadPage(doc_, index, watch, needsRgb);
     const bool rgb = needsRgb || banding_.alwaysRgb;

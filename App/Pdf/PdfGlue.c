@@ -551,6 +551,10 @@ static int glue_resources_show_images(fz_context* ctx, pdf_obj* resources, int d
     return 0;
 }
 
+void orlix_pdf_let_go_kept(orlix_pdf* pdf) {
+    if (pdf->kept) glue_kept_blocks_let_go(pdf->kept);
+}
+
 int orlix_pdf_page_shows_images(orlix_pdf* pdf, int index) {
     fz_context* ctx = pdf->ctx;
     volatile int shows = 1;

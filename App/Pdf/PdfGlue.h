@@ -55,6 +55,9 @@ void orlix_pdf_mark_uncut_rows(orlix_pdf_page* page, const double ctm[6], int he
    clips) and pictures (images, image masks and shadings). */
 void orlix_pdf_page_mix(const orlix_pdf_page* page, int* glyphs, int* paths, int* pictures);
 
+/* Frees the large blocks kept idle for reuse by the document and its copies. */
+void orlix_pdf_let_go_kept(orlix_pdf* pdf);
+
 /* 0 when the resources of page `index` (0-based), and those of the forms it draws two levels down,
    hold no image; 1 when they do, or the page cannot be looked at. Reads the page's dictionaries only:
    an image written into the content itself is not seen. */

@@ -88,6 +88,18 @@ int glue_kept_blocks_give(glue_kept_blocks* kept, void* block, size_t capacity) 
     return 1;
 }
 
+void glue_kept_blocks_let_go(glue_kept_blocks* kept) {
+    kept_block spare[KEPT_MAX];
+    int spares, i;
+    pthread_mutex_lock(&kept->mutex);
+    spares = kept->count;
+    memcpy(spare, kept->blocks, sizeof(kept_block) * (size_t)spares);
+    kept->count = 0;
+    kept->idle = 0;
+    pthread_mutex_unlock(&kept->mutex);
+    for (i = 0; i < spares; i++) free(spare[i].block);
+}
+
 size_t glue_kept_blocks_idle(glue_kept_blocks* kept) {
     size_t idle;
     pthread_mutex_lock(&kept->mutex);

@@ -27,6 +27,8 @@ void* glue_kept_blocks_take(glue_kept_blocks* kept, size_t bytes, size_t* capaci
 /* Keeps `block` (from malloc, `capacity` bytes) for reuse, giving the longest idle ones back to the
    system to make room. Returns 0 when the block is larger than the store keeps idle: the caller frees it. */
 int glue_kept_blocks_give(glue_kept_blocks* kept, void* block, size_t capacity);
+/* Frees every block kept idle. */
+void glue_kept_blocks_let_go(glue_kept_blocks* kept);
 /* The bytes kept idle now. */
 size_t glue_kept_blocks_idle(glue_kept_blocks* kept);
 

@@ -3,7 +3,9 @@
    a group, clears and fills a mask, and paints the group back through the mask. Without
    antialiasing the mask of an upright rectangle is all or nothing over a rectangle of pixels,
    and the group starts as a copy of the band, so drawing the clipped content straight onto the
-   band with those pixels as its bounds gives the same band. */
+   band with those pixels as its bounds gives the same band. A rectangle with rectangular holes
+   (even-odd), as plots cut around their labels, is a window too: the pixels of its holes are kept
+   aside when it opens and put back when it closes. */
 #include "PdfRectClip.h"
 #include "PdfForward.h"
 
@@ -11,12 +13,17 @@
 #include <string.h>
 
 /* Rectangular clips nested within each other, each drawn as a window. Deeper ones take MuPDF's way. */
-#define GLUE_WINDOWS 8
+#define GLUE_WINDOWS 32
+/* The most holes a window may have. */
+#define GLUE_HOLES 8
 
 typedef struct {
     fz_device* dev;  /* the draw device taking calls at this level */
     fz_irect bounds; /* the pixels it may draw */
     int open;        /* clips, masks, groups and tiles begun on `dev` and not yet ended */
+    int holes;       /* holes in the window, their pixels as they were when it opened in `kept` */
+    fz_irect hole[GLUE_HOLES];
+    unsigned char* kept;
 } glue_window;
 
 typedef struct {
@@ -32,13 +39,41 @@ static fz_device* current(rect_clip_device* d) { return d->base.target; }
 
 /* ---- the shape of a clip path ---- */
 
+/* The device-space rectangles a clip path outlines, one a subpath, when each subpath outlines one
+   with upright edges: four corners, or five with the last on the first, each edge level or upright. */
 typedef struct {
     fz_matrix ctm;
     fz_point p[5];
-    int n;      /* corners so far */
+    int n;      /* corners of the subpath so far */
     int closed; /* a closepath or a rectangle ended the subpath */
-    int other;  /* anything that makes it no plain rectangle */
+    int other;  /* anything that makes it no list of plain rectangles */
+    int count;  /* rectangles in `rect` */
+    fz_rect rect[GLUE_HOLES + 1];
 } rect_walk;
+
+/* Ends the subpath under way: it must outline an upright rectangle. */
+static void rect_end(rect_walk* w) {
+    fz_rect* r;
+    if (w->n == 0 || w->other) return;
+    if (w->n < 4 || (w->n == 5 && !(w->p[4].x == w->p[0].x && w->p[4].y == w->p[0].y)) || w->count == GLUE_HOLES + 1) {
+        w->other = 1;
+        return;
+    }
+    /* Edges turn between level and upright, starting with either. */
+    if (!((w->p[0].y == w->p[1].y && w->p[1].x == w->p[2].x && w->p[2].y == w->p[3].y && w->p[3].x == w->p[0].x) ||
+          (w->p[0].x == w->p[1].x && w->p[1].y == w->p[2].y && w->p[2].x == w->p[3].x && w->p[3].y == w->p[0].y))) {
+        w->other = 1;
+        return;
+    }
+    r = &w->rect[w->count++];
+    r->x0 = fz_min(fz_min(w->p[0].x, w->p[1].x), w->p[2].x);
+    r->x1 = fz_max(fz_max(w->p[0].x, w->p[1].x), w->p[2].x);
+    r->y0 = fz_min(fz_min(w->p[0].y, w->p[1].y), w->p[2].y);
+    r->y1 = fz_max(fz_max(w->p[0].y, w->p[1].y), w->p[2].y);
+    if (!(r->x0 < r->x1 && r->y0 < r->y1)) w->other = 1;
+    w->n = 0;
+    w->closed = 0;
+}
 
 static void rect_point(rect_walk* w, float x, float y) {
     if (w->closed || w->n == 5) {
@@ -51,7 +86,7 @@ static void rect_point(rect_walk* w, float x, float y) {
 static void rect_moveto(fz_context* ctx, void* arg, float x, float y) {
     rect_walk* w = (rect_walk*)arg;
     (void)ctx;
-    if (w->n != 0) w->other = 1;
+    rect_end(w);
     rect_point(w, x, y);
 }
 
@@ -75,10 +110,7 @@ static void rect_closepath(fz_context* ctx, void* arg) {
 static void rect_rectto(fz_context* ctx, void* arg, float x0, float y0, float x1, float y1) {
     rect_walk* w = (rect_walk*)arg;
     (void)ctx;
-    if (w->n != 0) {
-        w->other = 1;
-        return;
-    }
+    rect_end(w);
     rect_point(w, x0, y0);
     rect_point(w, x1, y0);
     rect_point(w, x1, y1);
@@ -86,30 +118,46 @@ static void rect_rectto(fz_context* ctx, void* arg, float x0, float y0, float x1
     w->closed = 1;
 }
 
-static int same(float a, float b) { return a == b; }
-
-/* The device-space rectangle `path` outlines under `ctm`, when it outlines one with upright
-   edges: four corners, or five with the last on the first, each edge level or upright. */
-static int upright_rect(fz_context* ctx, const fz_path* path, fz_matrix ctm, fz_rect* out) {
+/* The rectangles `path` outlines under `ctm`, in `w`; 0 when it outlines anything else. */
+static int upright_rects(fz_context* ctx, const fz_path* path, fz_matrix ctm, rect_walk* w) {
     static const fz_path_walker walker = {rect_moveto, rect_lineto, rect_curveto, rect_closepath,
                                           NULL,        NULL,        NULL,         rect_rectto};
-    rect_walk w;
-    memset(&w, 0, sizeof w);
-    w.ctm = ctm;
-    fz_walk_path(ctx, path, &walker, &w);
-    if (w.other || w.n < 4) return 0;
-    if (w.n == 5 && !(same(w.p[4].x, w.p[0].x) && same(w.p[4].y, w.p[0].y))) return 0;
-    /* Edges turn between level and upright, starting with either. */
-    if (!((same(w.p[0].y, w.p[1].y) && same(w.p[1].x, w.p[2].x) && same(w.p[2].y, w.p[3].y) &&
-           same(w.p[3].x, w.p[0].x)) ||
-          (same(w.p[0].x, w.p[1].x) && same(w.p[1].y, w.p[2].y) && same(w.p[2].x, w.p[3].x) &&
-           same(w.p[3].y, w.p[0].y))))
-        return 0;
-    out->x0 = fz_min(fz_min(w.p[0].x, w.p[1].x), w.p[2].x);
-    out->x1 = fz_max(fz_max(w.p[0].x, w.p[1].x), w.p[2].x);
-    out->y0 = fz_min(fz_min(w.p[0].y, w.p[1].y), w.p[2].y);
-    out->y1 = fz_max(fz_max(w.p[0].y, w.p[1].y), w.p[2].y);
-    return out->x0 < out->x1 && out->y0 < out->y1;
+    memset(w, 0, sizeof *w);
+    w->ctm = ctm;
+    fz_walk_path(ctx, path, &walker, w);
+    rect_end(w);
+    return !w->other && w->count > 0;
+}
+
+static int strictly_inside(fz_rect in, fz_rect out) {
+    return out.x0 < in.x0 && in.x1 < out.x1 && out.y0 < in.y0 && in.y1 < out.y1;
+}
+
+static int apart(fz_rect a, fz_rect b) { return a.x1 < b.x0 || b.x1 < a.x0 || a.y1 < b.y0 || b.y1 < a.y0; }
+
+/* The pixels of the clip `w` outlines, filled even-odd or by `even_odd` == 0 for a single
+   rectangle, within the pixels `within`: a window in *bounds, less the holes in `hole` (*holes of
+   them, not yet cut to the window). 0 when it is no such shape, or an edge that matters lies too
+   near a row or column of pixel centres. One rectangle is the window;
+   more, even-odd, are one rectangle with holes when every other lies inside it, each apart from the
+   rest (overlapping holes would make their overlap inside again). */
+static int window_shape(const rect_walk* w, int even_odd, fz_irect within, fz_irect* bounds, fz_irect* hole,
+                        int* holes) {
+    int outer = 0, i, j;
+    *holes = 0;
+    if (w->count == 1) return glue_rect_pixels_within(w->rect[0], within, bounds);
+    if (!even_odd) return 0;
+    for (i = 1; i < w->count; i++)
+        if (strictly_inside(w->rect[outer], w->rect[i])) outer = i;
+    for (i = 0; i < w->count; i++) {
+        if (i == outer) continue;
+        if (!strictly_inside(w->rect[i], w->rect[outer])) return 0;
+        for (j = i + 1; j < w->count; j++)
+            if (j != outer && !apart(w->rect[i], w->rect[j])) return 0;
+        if (!glue_rect_pixels(w->rect[i], &hole[*holes])) return 0;
+        ++*holes;
+    }
+    return glue_rect_pixels_within(w->rect[outer], within, bounds);
 }
 
 /* The first of the pixels whose centres lie beyond `edge`, or 0 when a centre lies too near it.
@@ -123,6 +171,29 @@ static int first_beyond(double edge, int* out) {
     return 1;
 }
 
+/* As first_beyond, except that an edge too near a row or column of centres still gives an answer
+   when all the answers it could have lie on the far side of `limit`, where they make no
+   difference once cut to it: at or below it for a leading edge, at or above it for a trailing one. */
+static int first_beyond_or_out(double edge, int limit, int leading, int* out) {
+    const int k = (int)floor(edge + 0.5 + 0.5); /* the nearest row of centres: answers k - 1 or k */
+    if (first_beyond(edge, out)) return 1;
+    if (leading ? k <= limit : k - 1 >= limit) {
+        *out = limit;
+        return 1;
+    }
+    return 0;
+}
+
+int glue_rect_pixels_within(fz_rect r, fz_irect within, fz_irect* out) {
+    const double far = 1 << 28;
+    if (!(r.x0 > -far && r.y0 > -far && r.x1 < far && r.y1 < far && r.x0 < r.x1 && r.y0 < r.y1)) return 0;
+    if (!(first_beyond_or_out(r.x0, within.x0, 1, &out->x0) && first_beyond_or_out(r.x1, within.x1, 0, &out->x1) &&
+          first_beyond_or_out(r.y0, within.y0, 1, &out->y0) && first_beyond_or_out(r.y1, within.y1, 0, &out->y1)))
+        return 0;
+    *out = fz_intersect_irect(*out, within);
+    return 1;
+}
+
 int glue_rect_pixels(fz_rect r, fz_irect* out) {
     /* Far beyond any band: kept well inside int. */
     const double far = 1 << 28;
@@ -133,9 +204,46 @@ int glue_rect_pixels(fz_rect r, fz_irect* out) {
 
 /* ---- the device ---- */
 
-static void window_open(fz_context* ctx, rect_clip_device* d, fz_irect bounds) {
+/* The bytes of `r` in `pix`, row after row, copied to `to`, or from `from` back into `pix`. */
+static void hole_copy(fz_pixmap* pix, fz_irect r, unsigned char* to, const unsigned char* from) {
+    const size_t row = (size_t)(r.x1 - r.x0) * (size_t)pix->n;
+    int y;
+    for (y = r.y0; y < r.y1; y++) {
+        unsigned char* at = pix->samples + (ptrdiff_t)(y - pix->y) * pix->stride + (ptrdiff_t)(r.x0 - pix->x) * pix->n;
+        if (to) {
+            memcpy(to, at, row);
+            to += row;
+        } else {
+            memcpy(at, from, row);
+            from += row;
+        }
+    }
+}
+
+static size_t hole_bytes(fz_pixmap* pix, fz_irect r) {
+    return (size_t)(r.x1 - r.x0) * (size_t)(r.y1 - r.y0) * (size_t)pix->n;
+}
+
+/* Opens a window on `bounds` less the `holes` pixel rectangles in `hole` (each within `bounds`),
+   keeping the holes' pixels aside. */
+static void window_open(fz_context* ctx, rect_clip_device* d, fz_irect bounds, const fz_irect* hole, int holes) {
     glue_window* w = &d->level[d->top + 1];
-    w->dev = fz_new_draw_device_with_bbox(ctx, fz_identity, d->dest, &bounds);
+    size_t bytes = 0;
+    int i;
+    for (i = 0; i < holes; i++) bytes += hole_bytes(d->dest, hole[i]);
+    w->kept = bytes ? (unsigned char*)fz_malloc(ctx, bytes) : NULL;
+    fz_try(ctx) w->dev = fz_new_draw_device_with_bbox(ctx, fz_identity, d->dest, &bounds);
+    fz_catch(ctx) {
+        fz_free(ctx, w->kept);
+        w->kept = NULL;
+        fz_rethrow(ctx);
+    }
+    for (i = 0, bytes = 0; i < holes; i++) {
+        w->hole[i] = hole[i];
+        hole_copy(d->dest, hole[i], w->kept + bytes, NULL);
+        bytes += hole_bytes(d->dest, hole[i]);
+    }
+    w->holes = holes;
     w->bounds = bounds;
     w->open = 0;
     d->top++;
@@ -144,11 +252,22 @@ static void window_open(fz_context* ctx, rect_clip_device* d, fz_irect bounds) {
     if (d->flags_set || d->flags_clear) fz_render_flags(ctx, w->dev, d->flags_set, d->flags_clear);
 }
 
+/* Closes the innermost window and puts its holes back as they were. */
 static void window_close(fz_context* ctx, rect_clip_device* d) {
-    fz_device* dev = d->level[d->top].dev;
-    d->level[d->top].dev = NULL;
+    glue_window* w = &d->level[d->top];
+    fz_device* dev = w->dev;
+    unsigned char* kept = w->kept;
+    size_t bytes = 0;
+    int i;
+    w->dev = NULL;
+    w->kept = NULL;
     d->top--;
     d->base.target = d->level[d->top].dev;
+    for (i = 0; i < w->holes; i++) {
+        hole_copy(d->dest, w->hole[i], NULL, kept + bytes);
+        bytes += hole_bytes(d->dest, w->hole[i]);
+    }
+    fz_free(ctx, kept);
     fz_try(ctx) fz_close_device(ctx, dev);
     fz_always(ctx) fz_drop_device(ctx, dev);
     fz_catch(ctx) fz_rethrow(ctx);
@@ -158,12 +277,17 @@ static void rc_clip_path(fz_context* ctx, fz_device* dev, const fz_path* path, i
                          fz_rect scissor) {
     rect_clip_device* d = (rect_clip_device*)dev;
     glue_window* here = &d->level[d->top];
-    fz_rect r;
-    fz_irect pixels;
-    if (here->open == 0 && d->top < GLUE_WINDOWS && upright_rect(ctx, path, ctm, &r) && glue_rect_pixels(r, &pixels)) {
-        pixels = fz_intersect_irect(pixels, here->bounds);
+    rect_walk shape;
+    fz_irect pixels, hole[GLUE_HOLES];
+    int holes = 0, i, inside = 0;
+    if (here->open == 0 && d->top < GLUE_WINDOWS && upright_rects(ctx, path, ctm, &shape) &&
+        window_shape(&shape, even_odd, here->bounds, &pixels, hole, &holes)) {
+        for (i = 0; i < holes; i++) {
+            hole[inside] = fz_intersect_irect(hole[i], pixels);
+            if (!fz_is_empty_irect(hole[inside])) inside++;
+        }
         if (!fz_is_empty_irect(pixels)) {
-            window_open(ctx, d, pixels);
+            window_open(ctx, d, pixels, hole, inside);
             return;
         }
     }
@@ -269,7 +393,10 @@ static void rc_close_device(fz_context* ctx, fz_device* dev) {
 
 static void rc_drop_device(fz_context* ctx, fz_device* dev) {
     rect_clip_device* d = (rect_clip_device*)dev;
-    for (; d->top > 0; d->top--) fz_drop_device(ctx, d->level[d->top].dev);
+    for (; d->top > 0; d->top--) {
+        fz_drop_device(ctx, d->level[d->top].dev);
+        fz_free(ctx, d->level[d->top].kept);
+    }
     fz_drop_default_colorspaces(ctx, d->defaults);
     d->defaults = NULL;
 }

@@ -22,6 +22,10 @@ fz_device* glue_new_rect_clip_device(fz_context* ctx, fz_device* draw, fz_pixmap
    MuPDF. */
 int glue_rect_pixels(fz_rect r, fz_irect* out);
 
+/* The same cut to the pixels `within`, which also answers when an edge too near the centres lies
+   outside `within`, every answer it could have cut away. */
+int glue_rect_pixels_within(fz_rect r, fz_irect within, fz_irect* out);
+
 #ifdef __cplusplus
 }
 #endif

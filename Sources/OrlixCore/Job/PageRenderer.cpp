@@ -15,10 +15,12 @@ namespace orlix {
 
 PageRenderer::PageRenderer(RenderOptions options) : options(options) {}
 
-PageRenderer::PageRenderer(const PageRenderer& other) : options(other.options) {}
+PageRenderer::PageRenderer(const PageRenderer& other)
+    : options(other.options), keepWholePages_(other.keepWholePages_) {}
 
 PageRenderer& PageRenderer::operator=(const PageRenderer& other) {
     options = other.options;
+    keepWholePages_ = other.keepWholePages_;
     return *this;
 }
 
@@ -68,6 +70,10 @@ RenderedPage PageRenderer::render(PageDocument& document, int64_t index) {
         b.halftoner.load(b.placed, tone);
     }
     Compressed c = compressLoaded(page, options.pageBudget, b, firstStep);
+    if (!keepWholePages_) {
+        std::vector<uint8_t>().swap(b.gray.pixels);
+        std::vector<uint8_t>().swap(b.placed.gray);
+    }
     return RenderedPage(std::move(c.data), c.step, mode, otherSize);
 }
 

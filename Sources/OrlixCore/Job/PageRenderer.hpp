@@ -35,6 +35,10 @@ public:
     // drawn. The renderer's page buffers are reused from one call to the next.
     RenderedPage render(PageDocument& document, int64_t index);
 
+    // False: the page-sized buffers of a page drawn whole (rare: most pages are drawn band by band)
+    // are let go once it is made, for a renderer among several whose kept pages would add up.
+    void keepWholePages(bool keep) { keepWholePages_ = keep; }
+
     struct Compressed {
         CaptPageData data; // the page's geometry and stream
         int step;          // index in Coarseness::ladder of the step used
@@ -51,6 +55,7 @@ private:
     static Compressed compressLoaded(const CaptPage& page, int64_t budget, PageBuffers& buffers, int firstStep);
 
     std::unique_ptr<PageBuffers> buffers_; // made at the first page, kept for the renderer's life
+    bool keepWholePages_ = true;
 };
 
 } // namespace orlix

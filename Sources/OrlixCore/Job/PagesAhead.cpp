@@ -77,6 +77,7 @@ int64_t PagesAhead::nextToDraw() const {
 void PagesAhead::work(std::unique_ptr<PageDocument> copy, bool steady) {
     pthread_setname_np(pthread_self(), "orlix-page");
     PageRenderer renderer(options_);
+    renderer.keepWholePages(false);
     if (copy) copy->watchCancel(&stop_);
     std::unique_lock lock(lock_);
     for (;;) {

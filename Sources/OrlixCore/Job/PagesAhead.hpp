@@ -1,9 +1,9 @@
 // Pages drawn ahead of the session, several at once: each worker thread draws whole pages with a
 // copy of the document of its own (no lock shared with another page's drawing) and its own page
-// renderer (its page-sized buffers reused from one page to the next). Pages are still handed over
-// one at a time, in the order asked, and only pages within the look-ahead of the one asked last
-// are drawn, so a long document holds a few finished pages at most. What a worker makes of a page
-// does not depend on how many workers there are.
+// renderer (its buffers reused from one page to the next, but for those of a page drawn whole).
+// Pages are still handed over one at a time, in the order asked, and only pages within the
+// look-ahead of the one asked last are drawn, so a long document holds a few finished pages at
+// most. What a worker makes of a page does not depend on how many workers there are.
 #pragma once
 
 #include "OrlixCore/Capt/CancelFlag.hpp"

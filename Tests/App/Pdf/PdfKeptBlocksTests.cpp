@@ -58,7 +58,8 @@ TEST(PdfKeptBlocks, TheLongestIdleGoFirstToStayWithinTheIdleBytes) {
     glue_kept_blocks* kept = glue_kept_blocks_new(10 * MB);
     ASSERT_TRUE(kept);
     EXPECT_FALSE(glue_kept_blocks_give(kept, nullptr, 11 * MB)) << "larger than the store keeps: the caller frees";
-    for (const size_t size : {4 * MB, 3 * MB, 2 * MB}) ASSERT_TRUE(glue_kept_blocks_give(kept, std::malloc(size), size));
+    for (const size_t size : {4 * MB, 3 * MB, 2 * MB})
+        ASSERT_TRUE(glue_kept_blocks_give(kept, std::malloc(size), size));
     EXPECT_EQ(glue_kept_blocks_idle(kept), 9 * MB);
     // Room for 5 MB more: the 4 MB block, idle the longest, goes.
     ASSERT_TRUE(glue_kept_blocks_give(kept, std::malloc(5 * MB), 5 * MB));

@@ -115,6 +115,20 @@ TEST(PdfRectClip, PagesComeOutAsWithMuPdfsMasks) {
          "q 1 1 198 198 re W n q 2 2 196 196 re W n q 3 3 194 194 re W n q 4 4 192 192 re W n q 5 5 190 190 re W n "
          "q 6 6 188 188 re W n q 7 7 186 186 re W n q 8 8 184 184 re W n q 9 9 182 182 re W n q 10 10 180 180 re W n" +
              cover + "Q Q Q Q Q Q Q Q Q Q"},
+        {"a rectangle with a hole", "q 20 20 160 160 re 60.3 70.7 50 30 re W* n" + cover + "Q"},
+        {"a rectangle with three holes, the outline last",
+         "q 30 30 20 20 re 60 30 20 20 re 30.5 100.5 100 10 re 20 20 160 160 re W* n" + cover + "Q"},
+        {"plots cut around their labels, one hole a level",
+         "q 0 0 200 200 re W n q 10 10 180 180 re 20 20 30 10 re W* n q 10 10 180 180 re 120 40 30 10 re W* n "
+         "q 10 10 180 180 re 60.2 150.9 40 12.3 re W* n 0.4 g 0 0 200 200 re f 0 G 3 w [6 4] 0 d "
+         "10 10 m 190 190 l 10 190 m 190 10 l S Q Q Q Q"},
+        {"holes that overlap: their overlap is inside again",
+         "q 20 20 160 160 re 40 40 60 60 re 70 70 60 60 re W* n" + cover + "Q"},
+        {"a hole touching the outline", "q 20 20 160 160 re 20 40 60 60 re W* n" + cover + "Q"},
+        {"a hole with edges on pixel centres", "q 20 20 160 160 re 6.06 6.06 60.06 60.06 re W* n" + cover + "Q"},
+        {"a rectangle with a hole, nonzero", "q 20 20 160 160 re 60 70 50 30 re W n" + cover + "Q"},
+        {"an outline on pixel centres outside the window it lies in",
+         "q 10 10 180 180 re W n q 6.06 6.06 190.06 190.06 re 50 50 20 20 re W* n" + cover + "Q Q"},
         {"an empty rectangle", "q 50 50 0 40 re W n" + cover + "Q", {}, false},
         {"a rectangle off the page", "q 300 300 50 50 re W n" + cover + "Q", {}, false},
     };
@@ -130,6 +144,55 @@ TEST(PdfRectClip, PagesComeOutAsWithMuPdfsMasks) {
             EXPECT_TRUE(windows == masks) << "bands of " << rows << " rows";
         }
     }
+}
+
+TEST(PdfRectClip, RandomHolesComeOutAsWithMuPdfsMasks) {
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> unit(0, 1);
+    for (int round = 0; round < 24; ++round) {
+        // An outline and up to three holes in columns of their own, so that they never overlap.
+        const float x0 = 5 + 30 * unit(rng), y0 = 5 + 30 * unit(rng);
+        const float x1 = 165 + 30 * unit(rng), y1 = 165 + 30 * unit(rng);
+        std::string path = std::to_string(x0) + " " + std::to_string(y0) + " " + std::to_string(x1 - x0) + " " +
+            std::to_string(y1 - y0) + " re ";
+        const int holes = 1 + int(rng() % 3);
+        for (int h = 0; h < holes; ++h) {
+            const float left = 45 + 40 * float(h) + 30 * unit(rng), bottom = 45 + 80 * unit(rng);
+            path += std::to_string(left) + " " + std::to_string(bottom) + " " + std::to_string(1 + 8 * unit(rng)) +
+                " " + std::to_string(1 + 30 * unit(rng)) + " re ";
+        }
+        SCOPED_TRACE(path);
+        DrawnPage drawn(squarePage("q " + path + "W* n 0.3 g 0 0 200 200 re f 0 g 2 w 0 0 m 200 200 l S Q"),
+                        "holes" + std::to_string(round) + ".pdf");
+        ASSERT_TRUE(drawn.ready());
+        EXPECT_TRUE(drawn.draw(true, 100000) == drawn.draw(false, 100000));
+    }
+}
+
+TEST(PdfRectClip, APlotCutAroundItsLabelsTakesNoMasks) {
+    TinyPage page;
+    page.mediaBox = "0 0 595.28 841.89";
+    std::string content = "q 40 40 500 700 re W n ";
+    for (int label = 0; label < 12; ++label) {
+        content += "q 40 40 500 700 re " + std::to_string(60 + 35 * label) + " " + std::to_string(100 + 50 * label) +
+            " 30 12 re W* n ";
+    }
+    content += "0.5 g 0 0 595.28 841.89 re f";
+    for (int label = 0; label < 12; ++label) content += " Q";
+    page.content = content + " Q";
+    DrawnPage drawn(page, "labels.pdf");
+    ASSERT_TRUE(drawn.ready());
+    size_t peak[2];
+    std::vector<unsigned char> gray[2];
+    for (const bool windows : {false, true}) {
+        orlix_pdf_reset_peak(drawn.pdf());
+        gray[windows] = drawn.draw(windows, 100000);
+        peak[windows] = orlix_pdf_reset_peak(drawn.pdf());
+    }
+    EXPECT_TRUE(gray[true] == gray[false]);
+    // Twelve masks deep, MuPDF holds a mask and a copy of the band for each; the windows hold the
+    // labels' pixels only.
+    EXPECT_GT(peak[false], peak[true] + (size_t(200) << 20)) << peak[false] << " vs " << peak[true];
 }
 
 TEST(PdfRectClip, ARectangleTakesNoMemoryTheSizeOfWhatItEncloses) {
