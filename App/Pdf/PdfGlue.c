@@ -131,13 +131,13 @@ static void* glue_malloc(void* user, size_t size) {
         if (block) capacity -= GLUE_HEADER;
     }
     if (!block) {
-        capacity = size;
-        block = (unsigned char*)malloc(size + GLUE_HEADER);
+        capacity = size >= GLUE_HUGE ? orlix_huge_capacity(size + GLUE_HEADER) - GLUE_HEADER : size;
+        block = (unsigned char*)malloc(capacity + GLUE_HEADER);
         if (!block) {
             atomic_fetch_sub(&pdf->used, size);
             return NULL;
         }
-        if (size >= GLUE_HUGE) orlix_advise_huge_pages(block, size + GLUE_HEADER);
+        if (size >= GLUE_HUGE) orlix_advise_huge_pages(block, capacity + GLUE_HEADER);
     }
     glue_mark(block, size, capacity);
     return block + GLUE_HEADER;

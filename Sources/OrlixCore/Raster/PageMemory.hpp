@@ -13,6 +13,11 @@ namespace orlix::PageMemory {
 // the old bytes (the caller writes over them), and asked for in huge pages.
 void resizeFresh(std::vector<uint8_t>& buffer, size_t bytes);
 
+// The bytes to ask the allocator for when a block of at least `bytes` is wanted in huge pages:
+// from 1 MB up, the block then fills whole huge pages, and the first write to it takes no 4 KB
+// page faults at either end.
+size_t hugeCapacity(size_t bytes);
+
 // Asks for [data, data + bytes) in huge pages where the system has them: a hint, best before the
 // memory is first written. Does nothing for memory smaller than one huge page.
 void adviseHuge(void* data, size_t bytes);

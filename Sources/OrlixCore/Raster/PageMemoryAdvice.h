@@ -11,6 +11,9 @@ extern "C" {
 /* Asks for [data, data + bytes) in huge pages where the system has them; see PageMemory::adviseHuge. */
 void orlix_advise_huge_pages(void* data, size_t bytes);
 
+/* See PageMemory::hugeCapacity. */
+size_t orlix_huge_capacity(size_t bytes);
+
 #ifdef __cplusplus
 }
 #endif
