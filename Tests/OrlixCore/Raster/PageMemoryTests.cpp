@@ -18,8 +18,8 @@ TEST(PageMemory, HugeCapacityFillsWholeHugePagesFromOneMegabyte) {
     for (const size_t bytes : {size_t(0), size_t(1), megabyte / 2, megabyte - 1}) {
         EXPECT_EQ(PageMemory::hugeCapacity(bytes), bytes) << bytes;
     }
-    for (const size_t bytes : {megabyte, size_t(1305600), hugePage - 32, hugePage - 31, hugePage, size_t(3766304),
-                               35 * megabyte + 7}) {
+    for (const size_t bytes :
+         {megabyte, size_t(1305600), hugePage - 32, hugePage - 31, hugePage, size_t(3766304), 35 * megabyte + 7}) {
         const size_t asked = PageMemory::hugeCapacity(bytes);
         EXPECT_GE(asked, bytes) << bytes;
         EXPECT_LT(asked - bytes, hugePage) << bytes;
