@@ -184,9 +184,15 @@ static int first_beyond_or_out(double edge, int limit, int leading, int* out) {
     return 0;
 }
 
-int glue_rect_pixels_within(fz_rect r, fz_irect within, fz_irect* out) {
+/* A rectangle with width and height, far from any band's edges (so its pixels stay well inside
+   int), and no edge not a number. */
+static int usable_rect(fz_rect r) {
     const double far = 1 << 28;
-    if (!(r.x0 > -far && r.y0 > -far && r.x1 < far && r.y1 < far && r.x0 < r.x1 && r.y0 < r.y1)) return 0;
+    return r.x0 > -far && r.y0 > -far && r.x1 < far && r.y1 < far && r.x0 < r.x1 && r.y0 < r.y1;
+}
+
+int glue_rect_pixels_within(fz_rect r, fz_irect within, fz_irect* out) {
+    if (!usable_rect(r)) return 0;
     if (!(first_beyond_or_out(r.x0, within.x0, 1, &out->x0) && first_beyond_or_out(r.x1, within.x1, 0, &out->x1) &&
           first_beyond_or_out(r.y0, within.y0, 1, &out->y0) && first_beyond_or_out(r.y1, within.y1, 0, &out->y1)))
         return 0;
@@ -195,9 +201,7 @@ int glue_rect_pixels_within(fz_rect r, fz_irect within, fz_irect* out) {
 }
 
 int glue_rect_pixels(fz_rect r, fz_irect* out) {
-    /* Far beyond any band: kept well inside int. */
-    const double far = 1 << 28;
-    if (!(r.x0 > -far && r.y0 > -far && r.x1 < far && r.y1 < far && r.x0 < r.x1 && r.y0 < r.y1)) return 0;
+    if (!usable_rect(r)) return 0;
     return first_beyond(r.x0, &out->x0) && first_beyond(r.x1, &out->x1) && first_beyond(r.y0, &out->y0) &&
         first_beyond(r.y1, &out->y1);
 }

@@ -19,7 +19,9 @@ void resizeFresh(std::vector<uint8_t>& buffer, size_t bytes);
 size_t hugeCapacity(size_t bytes);
 
 // Asks for [data, data + bytes) in huge pages where the system has them: a hint, best before the
-// memory is first written. Does nothing for memory smaller than one huge page.
+// memory is first written. A block of hugeCapacity bytes the allocator mapped on its own is advised
+// whole, its first huge page made one at once; any other range only for the whole huge pages
+// inside it (none when it is smaller than one).
 void adviseHuge(void* data, size_t bytes);
 
 } // namespace orlix::PageMemory
