@@ -12,9 +12,11 @@
 #include "App/L10n/Qt/TextFont.hpp"
 #include "App/Shell/SignalQuit.hpp"
 #include "App/Shell/SingleInstance.hpp"
+#include "OrlixCore/Raster/PageMemory.hpp"
 
 int main(int argc, char** argv) {
     using namespace orlix;
+    PageMemory::giveBackLargeBlocks();
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Zavren"));
     QCoreApplication::setApplicationName(QStringLiteral("Orlix"));

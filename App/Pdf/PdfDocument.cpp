@@ -45,14 +45,20 @@ struct PdfDocument::LogSink {
     }
 };
 
-// The page-sized memory of bands stretched over what cannot be cut (an image, a figure), shared by a
-// document and its copies and lent to one band at a time, two when the second is small: copies
-// drawing pages side by side each hold band-sized memory, and page-sized memory only while they
-// draw such a band. MuPDF's own memory for the band (a decoded image, clip masks, groups) grows
-// with its height too, so the turn covers the drawing. The small second set lets the two steady
-// workers draw pages of photographs side by side (100 such pages: 3.7-4.1 -> 2.8-3.1 s on six cores,
-// peak 87 -> 91-103 MB); a second set of any size would let two page-sized figures be drawn at once,
-// and took the mixed manual's peak from 104 to 130-143 MB for no time.
+// The memory of bands stretched over what cannot be cut (an image, a figure), shared by a document
+// and its copies and lent to one band at a time: copies drawing pages side by side each hold
+// band-sized memory, and more only while they draw such a band.
+// - A band too tall to draw at any time waits for its turn on the first two sets, the second only
+//   for bands of at most 16 MB: MuPDF's own memory for the band (a decoded image, clip masks,
+//   groups) grows with its height too, so the turn covers the drawing. The small second set lets
+//   the two steady workers draw pages of photographs side by side (100 such pages: 3.7-4.1 -> 2.8-3.1
+//   s on six cores); a second set of any size let two page-sized figures be drawn at once, and took
+//   the mixed manual's peak from 104 to 130-143 MB for no time.
+// - A shorter stretched band takes any set that is free, so that each page worker finds one. Plot
+//   pages draw two or three such bands, and fresh memory for each, cleared by the system first,
+//   made 100 of them about 10 % slower.
+// - A set keeps its memory after a band only up to 16 MB: a page-sized band is rare, and memory
+//   kept for it stayed in the process for the rest of the job.
 struct PdfDocument::TallBands {
     struct Buffers {
         bool taken = false;
@@ -61,7 +67,7 @@ struct PdfDocument::TallBands {
     };
     std::mutex lock;
     std::condition_variable freed;
-    std::array<Buffers, 2> buffers;
+    std::array<Buffers, 4> buffers; // one for each page worker
 
     // Holds a set of buffers for the life of the object.
     class Turn {
@@ -72,20 +78,28 @@ struct PdfDocument::TallBands {
             tall_.freed.wait(guard, [&] { return (held_ = tall_.free(bytes)) != nullptr; });
             held_->taken = true;
         }
-        // Takes the first set only, and only if it is free now.
+        // Takes the first set that is free now, if any is.
         Turn(TallBands& tall, std::try_to_lock_t) : tall_(tall) {
             std::lock_guard guard(tall_.lock);
-            if (!tall_.buffers[0].taken) {
-                held_ = &tall_.buffers[0];
-                held_->taken = true;
+            for (Buffers& set : tall_.buffers) {
+                if (!set.taken) {
+                    held_ = &set;
+                    held_->taken = true;
+                    break;
+                }
             }
         }
         ~Turn() {
             if (!held_) {
                 return;
             }
+            Buffers spare; // freed outside the lock
             {
                 std::lock_guard guard(tall_.lock);
+                if (held_->gray.pixels.capacity() + held_->rgb.capacity() > keptBytes) {
+                    std::swap(spare.gray, held_->gray);
+                    std::swap(spare.rgb, held_->rgb);
+                }
                 held_->taken = false;
             }
             tall_.freed.notify_all();
@@ -103,7 +117,7 @@ struct PdfDocument::TallBands {
 
     // Frees the memory of the sets no band holds now.
     void letGoIdle() {
-        std::array<Buffers, 2> idle;
+        std::array<Buffers, 4> idle;
         {
             std::lock_guard guard(lock);
             for (size_t i = 0; i < buffers.size(); ++i) {
@@ -113,8 +127,10 @@ struct PdfDocument::TallBands {
     }
 
 private:
-    // The second set only takes bands of at most this many bytes, so that it stays small.
+    // The second set only takes tall bands of at most this many bytes, so that it stays small; and
+    // no set keeps more than this after its band.
     static constexpr size_t secondSetBytes = size_t(16) << 20;
+    static constexpr size_t keptBytes = secondSetBytes;
 
     Buffers* free(size_t bytes) {
         if (!buffers[0].taken) {

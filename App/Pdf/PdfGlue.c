@@ -25,8 +25,9 @@
    at 16 MB a 100-page job of photographs peaked 30 MB higher than at 8, no faster. */
 #define ORLIX_PDF_STORE_BYTES (8u << 20)
 
-/* The most a document and its copies keep idle in large blocks for reuse. */
-#define ORLIX_PDF_KEPT_BYTES ((size_t)32 << 20)
+/* The most a document and its copies keep idle in large blocks for reuse: a few band-sized masks
+   and groups. At 32 MB the blocks of a page-sized figure stayed idle for the rest of the job. */
+#define ORLIX_PDF_KEPT_BYTES ((size_t)8 << 20)
 
 /* How far MuPDF's memory may grow past what the open document took before cached glyphs go. */
 #define ORLIX_PDF_GLYPH_SLACK ((size_t)4 << 20)

@@ -7,6 +7,7 @@
 #include "App/Pdf/PdfDocument.hpp"
 #include "OrlixCore/Job/PageRenderer.hpp"
 #include "OrlixCore/Job/PagesAhead.hpp"
+#include "OrlixCore/Raster/PageMemory.hpp"
 
 #include <optional>
 
@@ -51,6 +52,7 @@ void digest(uint64_t& h, const orlix::Bytes& bytes) {
 int main(int argc, char** argv) {
     long first = 0, last = 0;
     if (argc != 4 || !number(argv[2], first) || !number(argv[3], last) || first < 1 || last < first) return usage();
+    orlix::PageMemory::giveBackLargeBlocks(); // as the application does
     try {
         orlix::PdfDocument document(argv[1]);
         if (last > document.pageCount()) {

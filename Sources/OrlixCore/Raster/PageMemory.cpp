@@ -6,6 +6,9 @@
 #if defined(__linux__)
 #include <sys/mman.h>
 #endif
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace orlix::PageMemory {
 
@@ -61,6 +64,14 @@ void adviseHuge(void* data, size_t bytes) {
 #else
     (void)data;
     (void)bytes;
+#endif
+}
+
+void giveBackLargeBlocks() {
+#if defined(__GLIBC__)
+    // Setting either turns off the allocator's own raising of both.
+    ::mallopt(M_MMAP_THRESHOLD, int(huge));
+    ::mallopt(M_TRIM_THRESHOLD, int(8 * huge));
 #endif
 }
 

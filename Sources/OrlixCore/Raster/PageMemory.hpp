@@ -24,4 +24,11 @@ size_t hugeCapacity(size_t bytes);
 // inside it (none when it is smaller than one).
 void adviseHuge(void* data, size_t bytes);
 
+// Sets how the C library's allocator treats large blocks, for the whole process; called once at
+// start, before any thread. Blocks from 2 MB up get mappings of their own, given back to the system
+// when freed, and a heap gives back what lies free at its top past 16 MB. Left to itself, the
+// allocator raises the size it maps on its own to the largest block freed: page-sized buffers and
+// masks then land in the heaps and stay there, freed or not, for the rest of the job.
+void giveBackLargeBlocks();
+
 } // namespace orlix::PageMemory

@@ -4,7 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace orlix {
 namespace {
@@ -52,6 +57,35 @@ TEST(PageMemory, ResizeFreshReusesStorageWhileItFits) {
     EXPECT_EQ(buffer.size(), capacity + 1);
     EXPECT_GE(buffer.capacity(), capacity + 1);
 }
+
+#if defined(__GLIBC__)
+// Left to itself, the C library stops mapping blocks on their own once a larger one was freed: they
+// land in its heaps, and a page-sized buffer freed there stays with the process. After
+// giveBackLargeBlocks a band-sized block is still mapped on its own, so its memory goes back when
+// freed, whatever was freed before it.
+TEST(PageMemory, LargeBlocksKeepMappingsOfTheirOwn) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizer's allocator stands in for the C library's";
+#endif
+    PageMemory::giveBackLargeBlocks();
+    void* (*volatile allocate)(size_t) = std::malloc; // through a pointer: no call is left out
+    void (*volatile release)(void*) = std::free;
+    const auto mapped = [] { return mallinfo2().hblkhd; };
+
+    void* page = allocate(24 * megabyte);
+    ASSERT_NE(page, nullptr);
+    release(page);
+
+    for (const size_t bytes : {hugePage, 5 * megabyte, 17 * megabyte}) {
+        const size_t before = mapped();
+        void* band = allocate(bytes);
+        ASSERT_NE(band, nullptr);
+        EXPECT_GE(mapped(), before + bytes) << bytes;
+        release(band);
+        EXPECT_EQ(mapped(), before) << bytes;
+    }
+}
+#endif
 
 } // namespace
 } // namespace orlix
