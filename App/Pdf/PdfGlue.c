@@ -29,7 +29,8 @@
    and groups. At 32 MB the blocks of a page-sized figure stayed idle for the rest of the job. */
 #define ORLIX_PDF_KEPT_BYTES ((size_t)8 << 20)
 
-/* How far MuPDF's memory may grow past what the open document took before cached glyphs go. */
+/* How far MuPDF's memory may grow past what the open document took before cached glyphs, and the
+   older half of the store, go. */
 #define ORLIX_PDF_GLYPH_SLACK ((size_t)4 << 20)
 
 /* A page is stopped through the cookies of the MuPDF calls that run it: each call has a cookie
@@ -495,11 +496,18 @@ int orlix_pdf_load_page(orlix_pdf* pdf, int index, orlix_pdf_page** out, int* ne
 void orlix_pdf_drop_page(orlix_pdf* pdf, orlix_pdf_page* page) {
     if (!page) return;
     fz_drop_display_list(pdf->ctx, page->list);
-    /* Cached glyphs hold their fonts. In a job whose pages each bring fonts of their own (documents
-       joined into one), those fonts piled up page after page: once MuPDF holds that much more than
-       it did when the document was opened, the next page starts with an empty cache. Otherwise the
-       glyphs are kept, as drawing them afresh for every page took a tenth of a text job's time. */
-    if (atomic_load(&pdf->used) > pdf->opened_with + ORLIX_PDF_GLYPH_SLACK) fz_purge_glyph_cache(pdf->ctx);
+    /* In a job whose pages each bring fonts of their own (documents joined into one), those fonts
+       piled up page after page, held by cached glyphs and by the store, which counts a font at far
+       less than it takes: under its own limit it held the fonts of hundreds of pages. Once MuPDF
+       holds that much more than it did when the document was opened, the next page starts with an
+       empty glyph cache and the store lets go of its older half (800 alike pages, each with its own
+       fonts: 117 -> 86 MB; the fonts of the pages still to come are found again in the file).
+       Otherwise glyphs and store are kept, as drawing glyphs afresh for every page took a tenth of
+       a text job's time. */
+    if (atomic_load(&pdf->used) > pdf->opened_with + ORLIX_PDF_GLYPH_SLACK) {
+        fz_purge_glyph_cache(pdf->ctx);
+        fz_shrink_store(pdf->ctx, 50);
+    }
     free(page->probe.areas);
     free(page);
 }

@@ -19,7 +19,8 @@ std::string stream(const std::string& dict, const std::string& data) {
 } // namespace
 
 std::string tinyPdf(const std::vector<TinyPage>& pages, const std::vector<std::string>& forms) {
-    // Objects: 1 catalog, 2 page tree, 3 font, the forms, then per page: page, content, images.
+    // Objects: 1 catalog, 2 page tree, 3 font, the forms, then per page: page, content, images and
+    // a font of its own.
     std::vector<std::string> objects(3);
     std::string formNames; // "/Fm0 4 0 R /Fm1 5 0 R ...", growing form by form
     for (size_t i = 0; i < forms.size(); ++i) {
@@ -44,8 +45,9 @@ std::string tinyPdf(const std::vector<TinyPage>& pages, const std::vector<std::s
         if (page.rotate) {
             dict += " /Rotate " + std::to_string(*page.rotate);
         }
-        dict += " /Resources << /Font << /F1 3 0 R >> /XObject << " + xobjects + ">> >> /Contents " +
-            std::to_string(pageNo + 1) + " 0 R >>";
+        const int fontNo = page.fontOfItsOwn ? pageNo + 2 + int(page.images.size()) : 3;
+        dict += " /Resources << /Font << /F1 " + std::to_string(fontNo) + " 0 R >> /XObject << " + xobjects +
+            ">> >> /Contents " + std::to_string(pageNo + 1) + " 0 R >>";
         objects.push_back(dict);
         objects.push_back(stream("", page.content));
         for (const TinyImage& image : page.images) {
@@ -53,6 +55,9 @@ std::string tinyPdf(const std::vector<TinyPage>& pages, const std::vector<std::s
                                          " /Height " + std::to_string(image.height) +
                                          " /BitsPerComponent 8 /ColorSpace " + image.colorSpace,
                                      image.samples));
+        }
+        if (page.fontOfItsOwn) {
+            objects.push_back("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
         }
     }
     objects[0] = "<< /Type /Catalog /Pages 2 0 R >>";

@@ -20,6 +20,7 @@ struct TinyPage {
     std::optional<int> rotate;
     std::string content; // the content stream; /F1 is Helvetica, images are /Im0, /Im1 ...
     std::vector<TinyImage> images;
+    bool fontOfItsOwn = false; // /F1 is a font object of this page only, as in documents joined into one
 };
 
 // The bytes of a PDF file holding `pages`. Each of `forms` is the content of a form XObject over the
