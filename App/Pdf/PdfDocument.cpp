@@ -117,7 +117,7 @@ struct PdfDocument::TallBands {
 
     // Frees the memory of the sets no band holds now.
     void letGoIdle() {
-        std::array<Buffers, 4> idle;
+        decltype(buffers) idle;
         {
             std::lock_guard guard(lock);
             for (size_t i = 0; i < buffers.size(); ++i) {
