@@ -124,8 +124,7 @@ std::vector<std::pair<std::string, std::string>> cupsOptions(std::string_view te
         if (i >= text.size() || text[i] != '=') {
             if (name.size() > 2 && sameText(std::string_view(name).substr(0, 2), "no"))
                 options.emplace_back(name.substr(2), "false");
-            else
-                options.emplace_back(std::move(name), "true");
+            else options.emplace_back(std::move(name), "true");
             continue;
         }
         ++i; // the '='

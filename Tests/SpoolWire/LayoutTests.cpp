@@ -33,7 +33,8 @@ TEST(CupsOptions, ReadAsCupsReadsThem) {
         {"no alone is a name", "no", {{"no", "true"}}},
         {"single quotes", "job-name='two words' x=1", {{"job-name", "two words"}, {"x", "1"}}},
         {"double quotes and escapes", "t=\"a \\\"b\\\" c\" u=d\\ e", {{"t", "a \"b\" c"}, {"u", "d e"}}},
-        {"a collection stays whole", "media-col={media-size={x-dimension=21000}} y=2",
+        {"a collection stays whole",
+         "media-col={media-size={x-dimension=21000}} y=2",
          {{"media-col", "{media-size={x-dimension=21000}}"}, {"y", "2"}}},
         {"blanks around the equals sign", "a =b", {{"a", "b"}}},
         {"an empty value", "date-time-at-creation= b=1", {{"date-time-at-creation", ""}, {"b", "1"}}},
@@ -49,11 +50,24 @@ TEST(Layout, PaperFromAnyOfItsNames) {
         const char* paper;
     };
     const Case cases[] = {
-        {"A4", "A4"},        {"a4", "A4"},          {"iso_a4_210x297mm", "A4"},   {"iso-a4", "A4"},
-        {"A5", "A5"},        {"iso_a5_148x210mm", "A5"}, {"B5", "B5"},         {"jis_b5_182x257mm", "B5"},
-        {"Letter", "Letter"}, {"na_letter_8.5x11in", "Letter"}, {"LEGAL", "Legal"}, {"na_legal_8.5x14in", "Legal"},
+        {"A4", "A4"},
+        {"a4", "A4"},
+        {"iso_a4_210x297mm", "A4"},
+        {"iso-a4", "A4"},
+        {"A5", "A5"},
+        {"iso_a5_148x210mm", "A5"},
+        {"B5", "B5"},
+        {"jis_b5_182x257mm", "B5"},
+        {"Letter", "Letter"},
+        {"na_letter_8.5x11in", "Letter"},
+        {"LEGAL", "Legal"},
+        {"na_legal_8.5x14in", "Legal"},
         // ISO B5 is not the printer's JIS B5; the others are papers the printer does not take.
-        {"iso_b5_176x250mm", ""}, {"A3", ""}, {"Custom.200x300", ""}, {"", ""}, {"A4 ", ""},
+        {"iso_b5_176x250mm", ""},
+        {"A3", ""},
+        {"Custom.200x300", ""},
+        {"", ""},
+        {"A4 ", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(SpoolWire::paperNamed(c.media), c.paper) << c.media;
 }
@@ -161,11 +175,12 @@ TEST(Layout, TravelsOnTheHeaderLineOnlyWhereItIsNotTheDefault) {
     EXPECT_EQ(line(header({})),
               "{\"copies\":1,\"job\":\"9\",\"printer\":1,\"size\":10,\"title\":\"t\",\"user\":\"u\",\"v\":1}\n");
     const Layout all{"Letter", Scaling::none, "1-3,7-", PageSet::odd, true};
-    EXPECT_EQ(line(header(all)), "{\"copies\":1,\"job\":\"9\",\"pageRanges\":\"1-3,7-\",\"pageSet\":\"odd\","
-                                 "\"paper\":\"Letter\",\"printer\":1,\"reverse\":true,\"scaling\":\"none\","
-                                 "\"size\":10,\"title\":\"t\",\"user\":\"u\",\"v\":1}\n");
-    for (const Layout& layout :
-         {Layout{}, all, Layout{"A5", Scaling::fit, "", PageSet::even, false}, Layout{"", Scaling::automatic, "4", {}, true}}) {
+    EXPECT_EQ(line(header(all)),
+              "{\"copies\":1,\"job\":\"9\",\"pageRanges\":\"1-3,7-\",\"pageSet\":\"odd\","
+              "\"paper\":\"Letter\",\"printer\":1,\"reverse\":true,\"scaling\":\"none\","
+              "\"size\":10,\"title\":\"t\",\"user\":\"u\",\"v\":1}\n");
+    for (const Layout& layout : {Layout{}, all, Layout{"A5", Scaling::fit, "", PageSet::even, false},
+                                 Layout{"", Scaling::automatic, "4", {}, true}}) {
         const std::string text = line(header(layout));
         const auto back = SpoolWire::decode(std::string_view(text).substr(0, text.size() - 1));
         ASSERT_TRUE(back) << text;
@@ -176,10 +191,10 @@ TEST(Layout, TravelsOnTheHeaderLineOnlyWhereItIsNotTheDefault) {
 TEST(Layout, MembersThatAreNotWhatTheyShouldBeReadAsTheDefault) {
     const std::string head = "{\"printer\":1,\"size\":10,\"v\":1,";
     const char* cases[] = {
-        "\"paper\":\"A3\"",       "\"paper\":\"a4\"",      "\"paper\":4",         "\"scaling\":\"auto\"",
-        "\"scaling\":\"Fit\"",    "\"scaling\":true",      "\"pageRanges\":\"0\"", "\"pageRanges\":\"1 - 2\"",
-        "\"pageRanges\":3",       "\"pageSet\":\"all\"",   "\"pageSet\":\"ODD\"", "\"reverse\":1",
-        "\"reverse\":\"true\"",   "\"reverse\":false",     "\"reverse\":null",
+        "\"paper\":\"A3\"",     "\"paper\":\"a4\"",    "\"paper\":4",          "\"scaling\":\"auto\"",
+        "\"scaling\":\"Fit\"",  "\"scaling\":true",    "\"pageRanges\":\"0\"", "\"pageRanges\":\"1 - 2\"",
+        "\"pageRanges\":3",     "\"pageSet\":\"all\"", "\"pageSet\":\"ODD\"",  "\"reverse\":1",
+        "\"reverse\":\"true\"", "\"reverse\":false",   "\"reverse\":null",
     };
     for (const char* member : cases) {
         const auto back = SpoolWire::decode(head + member + "}");

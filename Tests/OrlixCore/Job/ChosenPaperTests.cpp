@@ -34,15 +34,14 @@ BoxSpot placedBox(const BoxPage& page, const CaptPage& paper, const Box& box, do
         (static_cast<double>(paper.paperHeightPx) - gh * s) * 0.5 - static_cast<double>(paper.originYPx());
     const PxRect r = pxRect(box);
     return BoxSpot{offX + static_cast<double>(r.x0) * s, offY + static_cast<double>(r.y0) * s,
-                offX + static_cast<double>(r.x1) * s, offY + static_cast<double>(r.y1) * s};
+                   offX + static_cast<double>(r.x1) * s, offY + static_cast<double>(r.y1) * s};
 }
 // The scale that fits the page inside a margin of `marginMm` on every side of the sheet, never above 1.
 double fitScale(const BoxPage& page, const CaptPage& paper, double marginMm) {
     const double m = marginMm * 600 / 25.4;
-    return std::min({(static_cast<double>(paper.paperWidthPx) - 2 * m) / static_cast<double>(ptToPx(page.widthPt, 600)),
-                     (static_cast<double>(paper.paperHeightPx) - 2 * m) /
-                         static_cast<double>(ptToPx(page.heightPt, 600)),
-                     1.0});
+    return std::min(
+        {(static_cast<double>(paper.paperWidthPx) - 2 * m) / static_cast<double>(ptToPx(page.widthPt, 600)),
+         (static_cast<double>(paper.paperHeightPx) - 2 * m) / static_cast<double>(ptToPx(page.heightPt, 600)), 1.0});
 }
 
 // The box is solid well inside its edges and the page blank well outside them.
@@ -123,11 +122,11 @@ TEST(ChosenPaper, TheScalingAskedForOverridesThePrintersRule) {
         PlaceMode mode;
     };
     const Case cases[] = {
-        {"fit: a page with room to spare is fitted too", plain, choosing(std::nullopt, PageScaling::fit),
-         PaperKind::A4, PlaceMode::fit},
+        {"fit: a page with room to spare is fitted too", plain, choosing(std::nullopt, PageScaling::fit), PaperKind::A4,
+         PlaceMode::fit},
         {"fit on a chosen paper", plain, choosing(PaperKind::A4, PageScaling::fit), PaperKind::A4, PlaceMode::fit},
-        {"none: ink at the edge stays at actual size", bleed, choosing(std::nullopt, PageScaling::none),
-         PaperKind::A4, PlaceMode::actual},
+        {"none: ink at the edge stays at actual size", bleed, choosing(std::nullopt, PageScaling::none), PaperKind::A4,
+         PlaceMode::actual},
         {"none: a page larger than the paper chosen is cut, not shrunk", legal,
          choosing(PaperKind::A4, PageScaling::none), PaperKind::A4, PlaceMode::actual},
         {"automatic: ink at the edge is fitted", bleed, choosing(std::nullopt), PaperKind::A4, PlaceMode::fit},
