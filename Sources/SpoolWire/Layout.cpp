@@ -169,6 +169,8 @@ Layout layoutOf(std::string_view cupsOptionsText) {
         }
     }
 
+    // "fill" (cover the paper, cropping what overhangs) is printed as "fit": the printer's placement
+    // never cuts a page off on purpose.
     if (const auto scaling = option(options, "print-scaling")) {
         if (sameText(*scaling, "fit") || sameText(*scaling, "fill")) layout.scaling = Scaling::fit;
         if (sameText(*scaling, "none")) layout.scaling = Scaling::none;
