@@ -154,7 +154,7 @@ set(CPACK_DEBIAN_PACKAGE_SECTION "utils")
 set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${ORLIX_PACKAGE_MAINTAINER}")
 # Libraries from the binaries; then what the programs run or read: CUPS (lpstat, lpadmin, and
-# pdftopdf for the PDF the PPD asks for), pkexec for administrator actions, the fonts of the nine
+# texttopdf and imagetopdf, which turn other documents into the PDF the PPD asks for), pkexec for administrator actions, the fonts of the nine
 # languages, and libzip, which writes the support archive.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS

@@ -94,6 +94,7 @@ Command deleteCommand(std::int64_t number) { return SetupVerbs::deleteWords(numb
 std::vector<std::string> Admin::setupArguments(const std::vector<Command>& commands) const {
     std::vector<std::string> argv{tools_.setupHelperPath};
     if (tools_.ppdPath != builtPpdPath()) argv.insert(argv.end(), {"--ppd", tools_.ppdPath});
+    if (!tools_.paperSizeFile.empty()) argv.insert(argv.end(), {"--papersize", tools_.paperSizeFile});
     for (const auto& command : commands) argv.insert(argv.end(), command.begin(), command.end());
     return argv;
 }

@@ -88,6 +88,7 @@ struct Tools {
     std::chrono::milliseconds listerLimit = listerTimeLimit; // for each lpstat run
     std::string setupHelperPath = builtSetupHelperPath();    // the root helper that runs lpadmin
     std::string ppdPath = builtPpdPath();                    // named by every create line
+    std::string paperSizeFile;                               // empty: the system's (tests name their own)
     AdminRunner runAsRoot;                                   // empty: adminArguments(argv, geteuid() == 0) spawned
     std::function<double()> steadySeconds;                   // empty: the steady clock
 };
@@ -127,8 +128,8 @@ public:
     void runHelper(std::vector<std::string> argv, std::function<void(SetupResult)> completion) const;
 
     // The set-up helper's argument vector for the commands: the helper, "--ppd PATH" when the PPD is
-    // not the build setting (tests only: the helper does not take it when raised by pkexec), and
-    // every command's words.
+    // not the build setting and "--papersize PATH" when the tools name a paper-size file (tests only:
+    // the helper takes neither when raised by pkexec), and every command's words.
     std::vector<std::string> setupArguments(const std::vector<Command>& commands) const;
 
 private:

@@ -103,26 +103,30 @@ std::variant<std::vector<Action>, std::string> parse(std::span<const std::string
     return actions;
 }
 
-std::vector<std::string> lpadminArguments(const Action& action, const std::string& ppdPath) {
+std::vector<std::string> lpadminArguments(const Action& action, const std::string& ppdPath,
+                                          const std::optional<std::string>& pageSize) {
     const std::string queue = AppPaths::cupsName(action.number);
     switch (action.verb) {
-    case Verb::add:
+    case Verb::add: {
         // The abort-job policy keeps the queue running when one job is refused.
-        return {"-p",
-                queue,
-                "-E",
-                "-v",
-                SpoolWire::deviceUri(action.number),
-                "-P",
-                ppdPath,
-                "-D",
-                action.displayName,
-                "-L",
-                "USB",
-                "-o",
-                "printer-is-shared=false",
-                "-o",
-                "printer-error-policy=abort-job"};
+        std::vector<std::string> args{"-p",
+                                      queue,
+                                      "-E",
+                                      "-v",
+                                      SpoolWire::deviceUri(action.number),
+                                      "-P",
+                                      ppdPath,
+                                      "-D",
+                                      action.displayName,
+                                      "-L",
+                                      "USB",
+                                      "-o",
+                                      "printer-is-shared=false",
+                                      "-o",
+                                      "printer-error-policy=abort-job"};
+        if (pageSize) args.insert(args.end(), {"-o", "PageSize=" + *pageSize});
+        return args;
+    }
     case Verb::rename: return {"-p", queue, "-D", action.displayName};
     case Verb::remove: return {"-x", queue};
     }

@@ -54,7 +54,9 @@ bool isDisplayName(std::string_view text);
 // taken from a list that holds one bad word).
 std::variant<std::vector<Action>, std::string> parse(std::span<const std::string> words);
 
-// lpadmin's arguments for one action (without the program itself).
-std::vector<std::string> lpadminArguments(const Action& action, const std::string& ppdPath);
+// lpadmin's arguments for one action (without the program itself). A queue that is created takes
+// `pageSize` (a PPD page size) as its default paper when there is one, else the PPD's own.
+std::vector<std::string> lpadminArguments(const Action& action, const std::string& ppdPath,
+                                          const std::optional<std::string>& pageSize = std::nullopt);
 
 } // namespace orlix::SetupVerbs

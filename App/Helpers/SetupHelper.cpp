@@ -20,7 +20,7 @@ std::string prefix() { return std::string(name) + ": "; }
 
 int run(std::span<const std::string> args, Settings settings, std::ostream& out, std::ostream& err) {
     std::size_t i = 0;
-    while (i < args.size() && (args[i] == "--ppd" || args[i] == "--lpadmin")) {
+    while (i < args.size() && (args[i] == "--ppd" || args[i] == "--lpadmin" || args[i] == "--papersize")) {
         const std::string& option = args[i];
         if (settings.elevated) {
             err << prefix() << option << " is not taken when raised by pkexec\n";
@@ -30,7 +30,9 @@ int run(std::span<const std::string> args, Settings settings, std::ostream& out,
             err << prefix() << option << " needs an absolute path\n";
             return refused;
         }
-        (option == "--ppd" ? settings.ppdPath : settings.lpadmin) = args[i + 1];
+        (option == "--ppd"           ? settings.ppdPath
+             : option == "--lpadmin" ? settings.lpadmin
+                                     : settings.paperSizeFile) = args[i + 1];
         i += 2;
     }
     const auto parsed = SetupVerbs::parse(args.subspan(i));
@@ -38,10 +40,12 @@ int run(std::span<const std::string> args, Settings settings, std::ostream& out,
         err << prefix() << *text << "\n";
         return refused;
     }
+    const std::optional<std::string> pageSize = SystemPaper::pageSize(settings.paperSizeFile);
     for (const auto& action : std::get<std::vector<SetupVerbs::Action>>(parsed)) {
         Subprocess::Request request;
         request.argv = {settings.lpadmin};
-        for (auto& a : SetupVerbs::lpadminArguments(action, settings.ppdPath)) request.argv.push_back(std::move(a));
+        for (auto& a : SetupVerbs::lpadminArguments(action, settings.ppdPath, pageSize))
+            request.argv.push_back(std::move(a));
         request.captureStdout = true;
         request.captureStderr = true;
         request.timeLimit = settings.lpadminLimit;

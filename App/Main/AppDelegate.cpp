@@ -116,7 +116,7 @@ void AppDelegate::terminate() {
 }
 
 std::optional<std::string> AppDelegate::take(const SpoolWire::Header& header, const std::string& path) {
-    const JobRecord job = model_->service()->submit(path, header.title, header.printer, header.copies);
+    const JobRecord job = model_->service()->submit(path, header.title, header.printer, header.copies, header.layout);
     Log::info("job " + job.id + ": from the CUPS printer " + AppPaths::queueName(header.printer) + " (CUPS job " +
               header.cupsJob + ", " + std::to_string(header.size) + " B)");
     return job.id;

@@ -1,6 +1,7 @@
 // The job header line: written byte for byte in one fixed form (sorted keys,
 // compact, "/" escaped) and read with every acceptance and refusal rule, so
 // that a malformed or hostile line can never become a job.
+#include "SpoolWire/LayoutJson.hpp"
 #include "SpoolWire/SpoolWire.hpp"
 #include "SpoolWire/Utf8.hpp"
 
@@ -75,12 +76,32 @@ std::string textOf(const nlohmann::json& object, const char* key) {
 } // namespace
 
 std::vector<std::uint8_t> encode(const Header& header) {
+    // The layout's members only where they differ from the default, so that a plain job's line
+    // stays as it always was.
+    const Layout& layout = header.layout;
     std::string line;
-    line.reserve(96 + header.title.size() + header.user.size() + header.cupsJob.size());
+    line.reserve(96 + header.title.size() + header.user.size() + header.cupsJob.size() + layout.pageRanges.size());
     line += "{\"copies\":" + std::to_string(header.copies);
     line += ",\"job\":";
     appendString(line, header.cupsJob);
+    if (!layout.pageRanges.empty()) {
+        line += ",\"pageRanges\":";
+        appendString(line, layout.pageRanges);
+    }
+    if (layout.pageSet != PageSet::all) {
+        line += ",\"pageSet\":";
+        appendString(line, pageSetText(layout.pageSet));
+    }
+    if (!layout.paper.empty()) {
+        line += ",\"paper\":";
+        appendString(line, layout.paper);
+    }
     line += ",\"printer\":" + std::to_string(header.printer);
+    if (layout.reverse) line += ",\"reverse\":true";
+    if (layout.scaling != Scaling::automatic) {
+        line += ",\"scaling\":";
+        appendString(line, scalingText(layout.scaling));
+    }
     line += ",\"size\":" + std::to_string(header.size);
     line += ",\"title\":";
     appendString(line, header.title);
@@ -119,6 +140,7 @@ std::optional<Header> decode(std::string_view line) {
     header.title = textOf(object, "title");
     header.user = textOf(object, "user");
     header.cupsJob = textOf(object, "job");
+    header.layout = layoutIn(object);
     return header;
 }
 

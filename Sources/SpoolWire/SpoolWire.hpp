@@ -3,6 +3,8 @@
 // line and the device URI that ties a CUPS queue to a printer number.
 #pragma once
 
+#include "SpoolWire/Layout.hpp"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -32,6 +34,7 @@ struct Header {
     std::int64_t copies = 1;  // copies requested
     std::string cupsJob;      // the CUPS job-id argument, as text
     std::int64_t size = 0;    // document bytes that follow the header line
+    Layout layout;            // the paper, scaling and pages the job's options ask for
 
     friend bool operator==(const Header&, const Header&) = default;
 };

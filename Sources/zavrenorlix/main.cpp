@@ -243,6 +243,9 @@ int forward(Run& run) {
     run.header.title = SpoolWire::cleanTitle(run.args[3]);
     run.header.copies = parseInteger(run.args[4]).value_or(1);
     run.header.size = run.doc.size;
+    // The queue hands a PDF over as it was printed; the paper, scaling and pages the person chose
+    // travel with it for the application to apply.
+    run.header.layout = SpoolWire::layoutOf(run.args[5]);
     run.owner = uidOf(run.args[2]);
 
     run.deadline = Clock::now() + run.timings.connectWait;

@@ -11,5 +11,9 @@ cupstestppd -W all "$ppd" 2>&1 | grep -v -e '^ *PASS' -e 'DETAILED CONFORMANCE' 
 cupstestppd -W all -q "$ppd" || fail "$ppd does not pass cupstestppd"
 grep -q '^\*cupsFilter2: "application/vnd.cups-pdf application/pdf 0 -"$' "$ppd" ||
   fail "the PDF pass-through filter line is missing"
+# A PDF goes to the backend as it was printed: CUPS's PDF filter would put every page on one paper.
+grep -q '^\*cupsFilter2: "application/pdf application/pdf 0 -"$' "$ppd" ||
+  fail "a PDF would go through CUPS's PDF filter"
+grep -q '^\*LandscapeOrientation: Minus90$' "$ppd" || fail "landscape pages would not turn clockwise as the application turns them"
 grep -q '^\*cupsManualCopies: False$' "$ppd" || fail "CUPS would multiply copies itself"
 note "ok"

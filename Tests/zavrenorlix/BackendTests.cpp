@@ -272,6 +272,17 @@ TEST(Backend, SendsTheHeaderAndDocumentExactly) {
          false,
          big,
          headerLine(make(1, "big", me, 1, "53", static_cast<std::int64_t>(big.size())))},
+        // The paper, scaling and pages the job's options ask for go with the document.
+        {"the layout of the job's options",
+         std::nullopt,
+         {"54", me, "t", "1",
+          "finishings=3 media=A4 number-up=1 page-ranges=2-3,5 ColorModel=Gray PageSize=A4 fit-to-page "
+          "outputorder=reverse"},
+         true,
+         pdf,
+         "{\"copies\":1,\"job\":\"54\",\"pageRanges\":\"2-3,5\",\"paper\":\"A4\",\"printer\":1,\"reverse\":true,"
+         "\"scaling\":\"fit\",\"size\":" +
+             std::to_string(pdf.size()) + ",\"title\":\"t\",\"user\":\"" + me + "\",\"v\":1}"},
     };
     for (const auto& c : cases) {
         OneConnection server(answerAfterDocument("OK 20250101-0007\n"));

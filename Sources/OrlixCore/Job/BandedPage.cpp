@@ -8,14 +8,15 @@
 
 namespace orlix {
 
-BandedPage::BandedPage(const CaptPage& page, bool otherSize, const RenderOptions& options, double edgeMm,
+BandedPage::BandedPage(const CaptPage& page, bool foreign, const RenderOptions& options, double edgeMm,
                        PageBuffers& buffers)
-    : page_(page), otherSize_(otherSize), options_(options), edgeMm_(edgeMm), buffers_(buffers) {}
+    : page_(page), foreign_(foreign), options_(options), edgeMm_(edgeMm), buffers_(buffers) {}
 
 bool BandedPage::begin(int64_t width, int64_t height, bool rotated) {
-    if (options_.darkness != 0) return false;
-    // A page of no paper's size larger than A4 is fitted.
-    if (otherSize_ && (width > CaptPage::A4.widthPx || height > CaptPage::A4.lines)) return false;
+    if (options_.darkness != 0 || options_.scaling == PageScaling::fit) return false;
+    // A page larger than the paper it was not made for is fitted to it.
+    if (foreign_ && options_.scaling == PageScaling::automatic && (width > page_.widthPx || height > page_.lines))
+        return false;
     shape_.width = width;
     shape_.height = height;
     shape_.stride = width;
@@ -33,7 +34,7 @@ bool BandedPage::begin(int64_t width, int64_t height, bool rotated) {
 }
 
 bool BandedPage::band(const GrayImage& band, int64_t top) {
-    if (options_.fullBleedFit &&
+    if (options_.fullBleedFit && options_.scaling == PageScaling::automatic &&
         (PageAnalysis::isFullBleedInRows(band, top, shape_, edgeMm_) ||
          PageAnalysis::cutsInkInRows(band, top, shape_, page_)))
         return false;

@@ -20,9 +20,10 @@ namespace orlix {
 
 class BandedPage final : public GrayBandSink {
 public:
-    // `otherSize`: the document's page matched no paper and is printed on `page` (A4). `edgeMm`: ink
-    // this close to an edge makes the page one to fit. Writes into `buffers`' halftoner and raster.
-    BandedPage(const CaptPage& page, bool otherSize, const RenderOptions& options, double edgeMm, PageBuffers& buffers);
+    // `foreign`: the document's page is not of `page`'s size (it matched no paper and prints on A4,
+    // or the job asked for another paper). `edgeMm`: ink this close to an edge makes the page one to
+    // fit. Writes into `buffers`' halftoner and raster.
+    BandedPage(const CaptPage& page, bool foreign, const RenderOptions& options, double edgeMm, PageBuffers& buffers);
 
     bool begin(int64_t width, int64_t height, bool rotated) override;
     bool band(const GrayImage& band, int64_t top) override;
@@ -32,7 +33,7 @@ public:
 
 private:
     const CaptPage page_;
-    const bool otherSize_;
+    const bool foreign_;
     const RenderOptions options_;
     const double edgeMm_;
     PageBuffers& buffers_;

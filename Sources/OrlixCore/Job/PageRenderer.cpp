@@ -3,6 +3,7 @@
 #include "OrlixCore/Capt/HiScoa.hpp"
 #include "OrlixCore/Capt/HiScoaParams.hpp"
 #include "OrlixCore/Job/BandedPage.hpp"
+#include "OrlixCore/Job/PagePaper.hpp"
 #include "OrlixCore/Raster/Coarseness.hpp"
 #include "OrlixCore/Raster/PageAnalysis.hpp"
 #include "OrlixCore/Raster/PageMemory.hpp"
@@ -30,16 +31,15 @@ RenderedPage PageRenderer::render(PageDocument& document, int64_t index) {
     if (!buffers_) buffers_ = std::make_unique<PageBuffers>();
     PageBuffers& b = *buffers_;
 
-    const PageSizePt size = document.pageSizePt(index);
-    const std::optional<CaptPage> matched = CaptPage::match(size.width, size.height);
-    const CaptPage page = matched.value_or(CaptPage::A4);
-    const bool otherSize = !matched.has_value();
+    const PagePaper paper = PagePaper::of(document.pageSizePt(index), options.paper);
+    const CaptPage& page = paper.page;
+    const bool otherSize = paper.otherSize;
 
     // Most pages are halftoned band by band as they are drawn; the rest, and a page over the budget
     // at the first step, are drawn again whole.
     int firstStep = 0;
     {
-        BandedPage banded(page, otherSize, options, fullBleedEdgeMm, b);
+        BandedPage banded(page, paper.foreign, options, fullBleedEdgeMm, b);
         if (document.renderGrayBands(index, static_cast<double>(CaptPage::dpi), banded)) {
             const std::span<const uint8_t> raster = banded.finish();
             HiScoa::encode(raster, page.lines, HiScoaParams::standard(page.widthPx / 8), b.bands, b.stream);
@@ -52,11 +52,13 @@ RenderedPage PageRenderer::render(PageDocument& document, int64_t index) {
 
     document.renderGrayInto(index, static_cast<double>(CaptPage::dpi), b.gray);
 
-    PlaceMode mode = PlaceMode::actual;
-    if (otherSize && (b.gray.width > CaptPage::A4.widthPx || b.gray.height > CaptPage::A4.lines)) mode = PlaceMode::fit;
+    PlaceMode mode = options.scaling == PageScaling::fit ? PlaceMode::fit : PlaceMode::actual;
+    const bool mayFit = options.scaling == PageScaling::automatic;
+    // A page larger than the paper it was not made for is fitted to it.
+    if (mayFit && paper.foreign && (b.gray.width > page.widthPx || b.gray.height > page.lines)) mode = PlaceMode::fit;
     // Ink near the edges, or ink the printable area would cut off at actual size (it leaves wider
     // margins than the edge test on some papers), is fitted rather than lost.
-    if (mode == PlaceMode::actual && options.fullBleedFit &&
+    if (mayFit && mode == PlaceMode::actual && options.fullBleedFit &&
         (PageAnalysis::isFullBleed(b.gray, fullBleedEdgeMm) || PageAnalysis::cutsInk(b.gray, page)))
         mode = PlaceMode::fit;
 

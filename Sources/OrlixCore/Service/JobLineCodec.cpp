@@ -2,6 +2,7 @@
 #include "OrlixCore/Service/JobLineCodec.hpp"
 
 #include "OrlixCore/Service/Foundation/JsonFields.hpp"
+#include "SpoolWire/LayoutJson.hpp"
 
 #include <cmath>
 #include <nlohmann/json.hpp>
@@ -45,6 +46,12 @@ std::optional<std::string> encode(const JobRecord& r) {
         json["otherSize"] = r.otherSize;
         json["state"] = std::string(rawValue(r.state));
         if (r.finished) json["finished"] = r.finished->secondsSince1970;
+        // Only a job printed with options carries its layout; lines without one read as the default.
+        if (!r.layout.isDefault()) {
+            nlohmann::json layout = nlohmann::json::object();
+            SpoolWire::putLayout(layout, r.layout);
+            json["layout"] = std::move(layout);
+        }
         return json.dump();
     } catch (const nlohmann::json::exception&) {
         return std::nullopt;
@@ -74,6 +81,7 @@ std::optional<JobRecord> decode(std::string_view line) {
     r.created = *created;
     r.otherSize = *otherSize;
     r.state = *state;
+    if (const auto it = json.find("layout"); it != json.end()) r.layout = SpoolWire::layoutIn(*it);
     if (const auto it = json.find("finished"); it != json.end() && !it->is_null()) {
         r.finished = date(json, "finished");
         if (!r.finished) return std::nullopt;

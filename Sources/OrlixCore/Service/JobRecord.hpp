@@ -7,6 +7,7 @@
 
 #include "OrlixCore/Service/Foundation/WallClock.hpp"
 #include "OrlixCore/Service/JobState.hpp"
+#include "SpoolWire/Layout.hpp"
 
 namespace orlix {
 
@@ -32,6 +33,7 @@ struct JobRecord {
     bool otherSize = false;    // a page matched no supported paper
     int64_t attempts = 0;      // times continued or printed again
     int64_t copies = 1;        // 1..SpoolWire::maxCopies
+    SpoolWire::Layout layout;  // the paper, scaling and pages the job's options asked for
     std::string stateKey;      // "state." key of why it waits; memory only, never stored
 
     bool isTerminal() const { return orlix::isTerminal(state); }

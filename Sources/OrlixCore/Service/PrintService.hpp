@@ -97,7 +97,9 @@ public:
     void syncPrinters();
 
     // Records a new queued job for the document at `path` and queues it on its printer's worker.
-    JobRecord submit(const std::string& path, const std::string& name, int64_t printer, int64_t copies);
+    // `layout`: the paper, scaling and pages the job's options asked for.
+    JobRecord submit(const std::string& path, const std::string& name, int64_t printer, int64_t copies,
+                     const SpoolWire::Layout& layout = {});
     // Asks the worker of the job's printer to stop the job; the worker writes the outcome.
     void cancel(const std::string& id);
     // "continue": queues a stopped job again from its first page that did not come out (named

@@ -9,7 +9,8 @@
 
 namespace orlix {
 
-JobRecord PrintService::submit(const std::string& path, const std::string& name, int64_t printer, int64_t copies) {
+JobRecord PrintService::submit(const std::string& path, const std::string& name, int64_t printer, int64_t copies,
+                               const SpoolWire::Layout& layout) {
     const Date now = clock->now();
     JobRecord record;
     record.id = JobStore::makeId(now);
@@ -19,12 +20,14 @@ JobRecord PrintService::submit(const std::string& path, const std::string& name,
     record.state = JobState::queued;
     record.printer = printer;
     record.copies = std::clamp<int64_t>(copies, 1, SpoolWire::maxCopies);
+    record.layout = layout;
     jobs->update(record);
 
     const auto entry = book->byNumber(printer);
     std::string line = "job " + record.id + ": \"" + name + "\" for printer " + std::to_string(printer) + " (" +
         (entry ? entry->queueName : std::string("?")) + ")";
     if (copies >= 2) line += " x" + std::to_string(record.copies) + " copies";
+    if (!layout.isDefault()) line += " (" + SpoolWire::describe(layout) + ")";
     Log::info(line);
 
     enqueue(record);

@@ -12,6 +12,7 @@
 #include "OrlixCore/Job/PrintJob.hpp"
 #include "OrlixCore/Service/Foundation/Log.hpp"
 #include "OrlixCore/Service/Foundation/PrivateFiles.hpp"
+#include "OrlixCore/Service/JobLayout.hpp"
 #include "OrlixCore/Service/JobOutcome.hpp"
 
 namespace orlix {
@@ -56,6 +57,7 @@ void PrintWorker::run(JobRecord& record, const CancelFlag& flag) {
     const PrintSetup setup = host_.printSetup();
     std::shared_ptr<PageDocument> document = openDocument(record, setup.openDocument);
     if (!document) return;
+    document = JobLayout::selected(std::move(document), record.layout);
     if (record.copies >= 2) document = std::make_shared<CopiesDocument>(document, record.copies);
     print(record, *closer.port, *document, setup, flag);
 }
@@ -133,7 +135,8 @@ std::shared_ptr<PageDocument> PrintWorker::openDocument(JobRecord& record, const
 void PrintWorker::print(JobRecord& record, PrinterPort& port, PageDocument& document, const PrintSetup& setup,
                         const CancelFlag& flag) {
     const std::string& id = record.id;
-    RenderOptions options(setup.config.darkness, setup.config.fullBleedFit, setup.config.fullBleedMarginMm);
+    RenderOptions options = JobLayout::renderOptions(
+        RenderOptions(setup.config.darkness, setup.config.fullBleedFit, setup.config.fullBleedMarginMm), record.layout);
     options.pageBudget = RenderOptions::defaultPageBudget;
     PrintJob job(port, PageRenderer(options), [&id](const std::string& line) { Log::info("job " + id + ": " + line); });
     if (setup.sessionFactory) job.sessionFactory = setup.sessionFactory;

@@ -24,7 +24,8 @@ TEST(CupsCommands, CommandsAreTheSetupHelpersWords) {
     EXPECT_EQ(Cups::deleteCommand(42), (Words{"delete", "42"}));
 }
 
-// The helper and the PPD are build settings; the PPD goes to the helper only when a test changed it.
+// The helper and the PPD are build settings; the PPD goes to the helper only when a test changed it,
+// and a paper-size file only when a test named one.
 TEST(CupsCommands, SetupArgumentsNameTheHelperAndAChangedPpd) {
     using Words = std::vector<std::string>;
     Cups::Admin cups;
@@ -38,6 +39,10 @@ TEST(CupsCommands, SetupArgumentsNameTheHelperAndAChangedPpd) {
     cups.tools().setupHelperPath = "/opt/helper";
     EXPECT_EQ(cups.setupArguments(commands),
               (Words{"/opt/helper", "--ppd", "/tmp/it's here/a.ppd", "add", "1", "One", "delete", "2"}));
+    cups.tools().paperSizeFile = "/tmp/papersize";
+    EXPECT_EQ(cups.setupArguments(commands),
+              (Words{"/opt/helper", "--ppd", "/tmp/it's here/a.ppd", "--papersize", "/tmp/papersize", "add", "1", "One",
+                     "delete", "2"}));
 }
 
 struct QuoteCase {
@@ -90,6 +95,8 @@ TEST(CupsCommands, CreateActionGivesLpadminTheNameAsOneArgument) {
     Cups::Admin cups;
     cups.tools().setupHelperPath = ORLIX_SETUP_HELPER_BUILT;
     cups.tools().runAsRoot = lpadmin.runner();
+    cups.tools().paperSizeFile = (dir.path() / "papersize").string();
+    std::ofstream(cups.tools().paperSizeFile) << "legal\n";
     const std::string name = "It's \"mine\" \\ $(id) `id` -x ; && '";
     EXPECT_EQ(cups.runNow({Cups::addCommand(5, name)}), SetupResult::done());
     const std::vector<std::string> args = lpadmin.lastArgs();
@@ -107,7 +114,9 @@ TEST(CupsCommands, CreateActionGivesLpadminTheNameAsOneArgument) {
                                                "-o",
                                                "printer-is-shared=false",
                                                "-o",
-                                               "printer-error-policy=abort-job"};
+                                               "printer-error-policy=abort-job",
+                                               "-o",
+                                               "PageSize=Legal"};
     EXPECT_EQ(args, expected);
 }
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
@@ -36,6 +37,8 @@ protected:
                                 << "[ -f \"$d/status-$n\" ] && exit \"$(cat \"$d/status-$n\")\"\n"
                                 << "exit 0\n";
         ::chmod(lpadmin_.c_str(), 0755);
+        paperSize_ = (dir_ / "papersize").string();
+        std::ofstream(paperSize_) << "# the system's paper\nletter\n";
     }
 
     // lpadmin call n (from 1) fails with `status` and `text`.
@@ -46,7 +49,8 @@ protected:
 
     Subprocess::Outcome helper(const Args& words, const Args& options = {}, Subprocess::Request request = {}) {
         request.argv = {ORLIX_SETUP_HELPER_BUILT};
-        if (options.empty()) request.argv.insert(request.argv.end(), {"--lpadmin", lpadmin_, "--ppd", ppd});
+        if (options.empty())
+            request.argv.insert(request.argv.end(), {"--lpadmin", lpadmin_, "--ppd", ppd, "--papersize", paperSize_});
         else request.argv.insert(request.argv.end(), options.begin(), options.end());
         request.argv.insert(request.argv.end(), words.begin(), words.end());
         request.captureStdout = true;
@@ -79,6 +83,7 @@ protected:
     test::TestFolder folder_{"orlix-setup-helper"};
     fs::path dir_;
     std::string lpadmin_;
+    std::string paperSize_; // the system's paper size as the helper reads it: letter
 };
 
 TEST_F(SetupHelper, RefusesBadWordsAndRunsNothing) {
@@ -145,11 +150,11 @@ TEST_F(SetupHelper, GivesLpadminExactlyItsArguments) {
         {"add printer 3",
          Cups::addCommand(3, "Zavren Orlix (3)"),
          {{"-p", "Zavren_Orlix_3", "-E", "-v", "zavrenorlix:/3", "-P", ppd, "-D", "Zavren Orlix (3)", "-L", "USB", "-o",
-           "printer-is-shared=false", "-o", "printer-error-policy=abort-job"}}},
+           "printer-is-shared=false", "-o", "printer-error-policy=abort-job", "-o", "PageSize=Letter"}}},
         {"add printer 1 with a hostile name",
          Cups::addCommand(1, hostile),
          {{"-p", "Zavren_Orlix", "-E", "-v", "zavrenorlix:/1", "-P", ppd, "-D", hostile, "-L", "USB", "-o",
-           "printer-is-shared=false", "-o", "printer-error-policy=abort-job"}}},
+           "printer-is-shared=false", "-o", "printer-error-policy=abort-job", "-o", "PageSize=Letter"}}},
         {"rename", Cups::renameCommand(2, "Bob's printer"), {{"-p", "Zavren_Orlix_2", "-D", "Bob's printer"}}},
         {"rename to a name like an option", Cups::renameCommand(7, "-x"), {{"-p", "Zavren_Orlix_7", "-D", "-x"}}},
         {"rename to nothing", Cups::renameCommand(99, ""), {{"-p", "Zavren_Orlix_99", "-D", ""}}},
@@ -222,9 +227,67 @@ TEST_F(SetupHelper, LpadminStatusNeverReadsAsThePrompts) {
         << missing.err;
 }
 
-// Raised by pkexec, the helper takes no other lpadmin and no other PPD than its own.
+// A new queue's default paper is the system's paper size when the printer takes that paper; for any
+// other size, or none, the queue keeps the PPD's default.
+TEST_F(SetupHelper, ANewQueueTakesTheSystemsPaperSize) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> file; // the papersize file's text; none: no file
+        Args tail;                       // what follows the error policy in lpadmin's arguments
+    };
+    const Case cases[] = {
+        {"a4", "a4\n", {"-o", "PageSize=A4"}},
+        {"comments and blanks around Letter",
+         "# set by the installer\n\n   Letter   # the usual\n",
+         {"-o", "PageSize=Letter"}},
+        {"legal without a line feed", "legal", {"-o", "PageSize=Legal"}},
+        {"a5 in capitals", "A5\n", {"-o", "PageSize=A5"}},
+        {"JIS B5", "jisb5\n", {"-o", "PageSize=B5"}},
+        {"ISO B5 is not the printer's B5", "b5\n", {}},
+        {"a paper the printer does not take", "a3\n", {}},
+        {"only a comment", "# letter\n", {}},
+        {"an empty file", "", {}},
+        {"no file", std::nullopt, {}},
+    };
+    for (const auto& c : cases) {
+        fs::remove(dir_ / "calls");
+        fs::remove(dir_ / "count");
+        fs::remove(paperSize_);
+        if (c.file) std::ofstream(paperSize_) << *c.file;
+        const auto outcome = helper(Cups::addCommand(2, "Two"));
+        EXPECT_EQ(outcome.exitCode, 0) << c.name << ": " << outcome.err;
+        const auto got = calls();
+        ASSERT_EQ(got.size(), 1u) << c.name;
+        Args expected{"-p",
+                      "Zavren_Orlix_2",
+                      "-E",
+                      "-v",
+                      "zavrenorlix:/2",
+                      "-P",
+                      ppd,
+                      "-D",
+                      "Two",
+                      "-L",
+                      "USB",
+                      "-o",
+                      "printer-is-shared=false",
+                      "-o",
+                      "printer-error-policy=abort-job"};
+        expected.insert(expected.end(), c.tail.begin(), c.tail.end());
+        EXPECT_EQ(got.front(), expected) << c.name;
+    }
+    // Renaming and deleting leave the paper alone.
+    fs::remove(dir_ / "calls");
+    fs::remove(dir_ / "count");
+    std::ofstream(paperSize_) << "a4\n";
+    EXPECT_EQ(helper(Cups::renameCommand(2, "Zwei")).exitCode, 0);
+    EXPECT_EQ(calls(), (std::vector<Args>{{"-p", "Zavren_Orlix_2", "-D", "Zwei"}}));
+}
+
+// Raised by pkexec, the helper takes no other lpadmin, PPD or paper-size file than its own.
 TEST_F(SetupHelper, TestOptionsAreRefusedWhenRaisedByPkexec) {
-    for (const Args& options : {Args{"--lpadmin", lpadmin_}, Args{"--ppd", "/tmp/other.ppd"}}) {
+    for (const Args& options :
+         {Args{"--lpadmin", lpadmin_}, Args{"--ppd", "/tmp/other.ppd"}, Args{"--papersize", "/tmp/papersize"}}) {
         Subprocess::Request request;
         request.setEnv = {{"PKEXEC_UID", "1000"}};
         const auto outcome = helper(Cups::deleteCommand(2), options, request);
@@ -232,7 +295,8 @@ TEST_F(SetupHelper, TestOptionsAreRefusedWhenRaisedByPkexec) {
         EXPECT_EQ(outcome.err, "zavren-orlix-setup-helper: " + options[0] + " is not taken when raised by pkexec\n");
     }
     EXPECT_TRUE(calls().empty());
-    for (const Args& options : {Args{"--lpadmin", "lpadmin"}, Args{"--ppd", "x.ppd"}, Args{"--ppd"}}) {
+    for (const Args& options :
+         {Args{"--lpadmin", "lpadmin"}, Args{"--ppd", "x.ppd"}, Args{"--ppd"}, Args{"--papersize", "papersize"}}) {
         const auto outcome = helper(Cups::deleteCommand(2), options);
         EXPECT_EQ(outcome.exitCode, 2) << options[0];
         EXPECT_EQ(outcome.err, "zavren-orlix-setup-helper: " + options[0] + " needs an absolute path\n");

@@ -64,6 +64,11 @@ TEST(BandedPage, PagesTakenBandByBandEqualThePagesDrawnWhole) {
     RenderOptions tiny; // no page fits: down the ladder
     tiny.pageBudget = 1;
     const RenderOptions darker(2, true, 5.0), lighter(-2, true, 5.0);
+    RenderOptions onA4; // a paper chosen for the job
+    onA4.paper = PaperKind::A4;
+    RenderOptions fitEvery, scaleNone;
+    fitEvery.scaling = PageScaling::fit;
+    scaleNone.scaling = PageScaling::none;
     const Case cases[] = {
         {"A4", {595.28, 841.89, {plainBox, gray}}, {}, true, false},
         {"Letter", {612, 792, {{72, 72, 144, 144}, gray}}, {}, true, false},
@@ -81,6 +86,11 @@ TEST(BandedPage, PagesTakenBandByBandEqualThePagesDrawnWhole) {
         {"over the budget", {595.28, 841.89, {plainBox, gray}}, tiny, false, false},
         {"darker", {595.28, 841.89, {plainBox, gray}}, darker, false, false},
         {"lighter", {595.28, 841.89, {plainBox, gray}}, lighter, false, false},
+        {"A4 on the A4 chosen", {595.28, 841.89, {plainBox, gray}}, onA4, true, false},
+        {"Letter on the A4 chosen", {612, 792, {{72, 72, 144, 144}, gray}}, onA4, false, false},
+        {"A5 on the A4 chosen", {419.53, 595.28, {{30, 30, 60, 560}, gray}}, onA4, false, false},
+        {"every page fitted", {595.28, 841.89, {plainBox, gray}}, fitEvery, false, false},
+        {"ink at the edge, never scaled", {595.28, 841.89, {{0, 0, 595.28, 7}, gray}}, scaleNone, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
