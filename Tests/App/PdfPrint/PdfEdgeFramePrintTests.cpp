@@ -71,8 +71,8 @@ test::TinyPage pdfPage(const FramePage& f) {
     return {"0 0 " + std::to_string(w) + " " + std::to_string(h),
             {},
             {},
-            "0 g " + rect(ix, iy, w - 2 * ix, h - 2 * iy) + rect(ix + t, iy + t, w - 2 * ix - 2 * t, h - 2 * iy - 2 * t) +
-                "f*",
+            "0 g " + rect(ix, iy, w - 2 * ix, h - 2 * iy) +
+                rect(ix + t, iy + t, w - 2 * ix - 2 * t, h - 2 * iy - 2 * t) + "f*",
             {}};
 }
 
