@@ -142,9 +142,15 @@ static void end_subpath(thin_walk* w) {
         w->thin++;
         if (w->out) {
             for (i = 0; i < 4; i++) q[i] = fz_transform_point(q[i], w->inverse);
-            fz_moveto(w->ctx, w->out, q[0].x, q[0].y);
-            for (i = 1; i < 4; i++) fz_lineto(w->ctx, w->out, q[i].x, q[i].y);
-            fz_closepath(w->ctx, w->out);
+            /* A rectangle drawn upright (the transform turns by quarter turns only) stays one, so
+               that its edges come out exactly level and upright again. */
+            if (w->rect && ((w->ctm.b == 0 && w->ctm.c == 0) || (w->ctm.a == 0 && w->ctm.d == 0))) {
+                fz_rectto(w->ctx, w->out, q[0].x, q[0].y, q[2].x, q[2].y);
+            } else {
+                fz_moveto(w->ctx, w->out, q[0].x, q[0].y);
+                for (i = 1; i < 4; i++) fz_lineto(w->ctx, w->out, q[i].x, q[i].y);
+                fz_closepath(w->ctx, w->out);
+            }
         }
     } else {
         flush(w);

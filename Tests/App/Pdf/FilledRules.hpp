@@ -50,8 +50,7 @@ inline std::vector<FilledRule> filledRules() {
         }
         for (int k = 0; k < 12; ++k) {
             const double x = left + 900 + 100 * k + k / 12.0;
-            rules.push_back(
-                {t, x, top, x, top + 400, RuleForm::rect, name + "upright at column " + std::to_string(x)});
+            rules.push_back({t, x, top, x, top + 400, RuleForm::rect, name + "upright at column " + std::to_string(x)});
         }
         const double degrees[] = {2, 30, 45, 60, 88, 120, 150};
         for (int k = 0; k < 14; ++k) {
@@ -104,12 +103,13 @@ inline int64_t ruleGaps(const FilledRule& r, const std::function<bool(int64_t x,
 // Rules that leave a gap somewhere, per thickness and kind ("level", "upright", "slanted").
 using LostRules = std::map<std::string, int>;
 
-inline LostRules lostRules(const std::vector<FilledRule>& rules,
-                           const std::function<bool(int64_t x, int64_t y)>& ink) {
+inline LostRules lostRules(const std::vector<FilledRule>& rules, const std::function<bool(int64_t x, int64_t y)>& ink) {
     LostRules lost;
     for (const FilledRule& r : rules) {
         const std::string key = std::to_string(r.thicknessPt).substr(0, 4) + " pt " +
-            (r.level() ? "level" : r.upright() ? "upright" : "slanted");
+            (r.level()         ? "level"
+                 : r.upright() ? "upright"
+                               : "slanted");
         lost[key] += ruleGaps(r, ink) > 0 ? 1 : 0;
     }
     return lost;

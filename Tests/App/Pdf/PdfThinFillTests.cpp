@@ -78,10 +78,10 @@ TEST(PdfThinFill, OnlyTheThinSubpathsOfAPathChange) {
     const std::string thin = "120 700.02 300 0.05 re ";
     for (const char* fill : {"f", "f*"}) {
         SCOPED_TRACE(fill);
-        PdfDocument doc(writeTempFile(
-            "subpaths.pdf", tinyPdf({{"0 0 595.28 841.89", {}, {}, "0 g " + others + thin + fill, {}},
-                                     {"0 0 595.28 841.89", {}, {}, "0 g " + others + fill, {}},
-                                     {"0 0 595.28 841.89", {}, {}, "0 g " + thin + fill, {}}})));
+        PdfDocument doc(writeTempFile("subpaths.pdf",
+                                      tinyPdf({{"0 0 595.28 841.89", {}, {}, "0 g " + others + thin + fill, {}},
+                                               {"0 0 595.28 841.89", {}, {}, "0 g " + others + fill, {}},
+                                               {"0 0 595.28 841.89", {}, {}, "0 g " + thin + fill, {}}})));
         const GrayImage together = doc.renderGray(0, 600), without = doc.renderGray(1, 600),
                         alone = doc.renderGray(2, 600);
         ASSERT_EQ(together.pixels.size(), without.pixels.size());

@@ -8,7 +8,9 @@
 
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <string>
+#include <vector>
 
 namespace orlix::test {
 namespace {
@@ -122,6 +124,126 @@ TEST(PdfThinQuad, WhatIsNoConvexQuadrilateralIsLeftAlone) {
             EXPECT_EQ(q[i].y, c[i].y);
         }
     }
+}
+
+// ---- the device ----
+
+// A device that writes down each filled path it is handed, command by command, and the path itself.
+struct Recorder {
+    fz_device super;
+    std::vector<std::string>* commands;
+    const fz_path** last;
+};
+
+std::string num(float v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.4f", double(v));
+    return text;
+}
+
+void recordFill(fz_context* ctx, fz_device* dev, const fz_path* path, int, fz_matrix, fz_colorspace*, const float*,
+                float, fz_color_params) {
+    auto* r = reinterpret_cast<Recorder*>(dev);
+    *r->last = path;
+    static const fz_path_walker walker = {
+        [](fz_context*, void* arg, float x, float y) {
+            static_cast<std::vector<std::string>*>(arg)->push_back("m " + num(x) + " " + num(y));
+        },
+        [](fz_context*, void* arg, float x, float y) {
+            static_cast<std::vector<std::string>*>(arg)->push_back("l " + num(x) + " " + num(y));
+        },
+        [](fz_context*, void* arg, float, float, float, float, float x, float y) {
+            static_cast<std::vector<std::string>*>(arg)->push_back("c " + num(x) + " " + num(y));
+        },
+        [](fz_context*, void* arg) { static_cast<std::vector<std::string>*>(arg)->push_back("h"); },
+        nullptr,
+        nullptr,
+        nullptr,
+        [](fz_context*, void* arg, float x0, float y0, float x1, float y1) {
+            static_cast<std::vector<std::string>*>(arg)->push_back("re " + num(x0) + " " + num(y0) + " " + num(x1) +
+                                                                   " " + num(y1));
+        },
+    };
+    fz_walk_path(ctx, path, &walker, r->commands);
+}
+
+struct DeviceRun {
+    fz_context* ctx = fz_new_context(nullptr, nullptr, FZ_STORE_DEFAULT);
+    std::vector<std::string> commands;
+    const fz_path* handedOn = nullptr;
+
+    ~DeviceRun() { fz_drop_context(ctx); }
+
+    // Fills `path` through the thin-fills device under `ctm`.
+    void fill(fz_path* path, fz_matrix ctm) {
+        auto* recorder = reinterpret_cast<Recorder*>(fz_new_device_of_size(ctx, sizeof(Recorder)));
+        recorder->super.fill_path = recordFill;
+        recorder->commands = &commands;
+        recorder->last = &handedOn;
+        fz_device* thin = glue_new_thin_fills_device(ctx, &recorder->super);
+        const float black = 0;
+        fz_fill_path(ctx, thin, path, 0, ctm, fz_device_gray(ctx), &black, 1, fz_default_color_params);
+        fz_close_device(ctx, thin);
+        fz_drop_device(ctx, thin);
+        fz_close_device(ctx, &recorder->super);
+        fz_drop_device(ctx, &recorder->super);
+    }
+};
+
+TEST(PdfThinFillsDevice, AThinRectangleDrawnUprightStaysARectangle) {
+    // 600 dpi, y downwards on an A4 page, and the same turned a quarter for a landscape page: 0.01 pt
+    // (0.083 px) becomes 1.01 px, 0.1212 pt, about the same middle.
+    const float s = 600.0f / 72.0f;
+    for (const fz_matrix ctm : {fz_make_matrix(s, 0, 0, -s, 0, 7016), fz_make_matrix(0, s, s, 0, 0, 0)}) {
+        DeviceRun run;
+        fz_path* path = fz_new_path(run.ctx);
+        fz_rectto(run.ctx, path, 100, 200, 300, 200.01f);
+        run.fill(path, ctm);
+        ASSERT_EQ(run.commands.size(), 1u);
+        float x0, y0, x1, y1;
+        ASSERT_EQ(std::sscanf(run.commands[0].c_str(), "re %f %f %f %f", &x0, &y0, &x1, &y1), 4) << run.commands[0];
+        EXPECT_NEAR(std::min(x0, x1), 100, 1e-3);
+        EXPECT_NEAR(std::max(x0, x1), 300, 1e-3);
+        EXPECT_NEAR(std::fabs(y1 - y0), ORLIX_PDF_MIN_LINE_PX / s, 1e-4);
+        EXPECT_NEAR((y0 + y1) / 2, 200.005, 1e-4);
+        fz_drop_path(run.ctx, path);
+    }
+}
+
+TEST(PdfThinFillsDevice, OnlyThinQuadrilateralsAreRedrawn) {
+    const float s = 600.0f / 72.0f;
+    DeviceRun run;
+    // A wide rectangle and a curve: the very path is handed on.
+    fz_path* wide = fz_new_path(run.ctx);
+    fz_rectto(run.ctx, wide, 100, 200, 300, 201);
+    fz_moveto(run.ctx, wide, 10, 10);
+    fz_curveto(run.ctx, wide, 20, 30, 40, 30, 50, 10);
+    fz_closepath(run.ctx, wide);
+    run.fill(wide, fz_make_matrix(s, 0, 0, -s, 0, 7016));
+    EXPECT_EQ(run.handedOn, wide);
+    // Turned 30 degrees: a thin rectangle becomes four corners, and the curve, a wide rectangle and
+    // a second subpath that goes on from the closed curve's start are handed on as they were.
+    fz_path* mixed = fz_new_path(run.ctx);
+    fz_moveto(run.ctx, mixed, 10, 10);
+    fz_curveto(run.ctx, mixed, 20, 30, 40, 30, 50, 10);
+    fz_closepath(run.ctx, mixed);
+    fz_lineto(run.ctx, mixed, 10, 60);
+    fz_lineto(run.ctx, mixed, 30, 70);
+    fz_rectto(run.ctx, mixed, 100, 200, 300, 200.01f);
+    fz_rectto(run.ctx, mixed, 100, 300, 300, 310);
+    run.commands.clear();
+    run.fill(mixed, fz_concat(fz_rotate(30), fz_scale(s, s)));
+    EXPECT_NE(run.handedOn, mixed);
+    const std::vector<std::string> head = {"m 10.0000 10.0000", "c 50.0000 10.0000", "h",
+                                           "m 10.0000 10.0000", "l 10.0000 60.0000", "l 30.0000 70.0000"};
+    ASSERT_EQ(run.commands.size(), head.size() + 6);
+    EXPECT_EQ(std::vector<std::string>(run.commands.begin(), run.commands.begin() + 6), head);
+    EXPECT_EQ(run.commands[6].substr(0, 2), "m ");
+    EXPECT_EQ(run.commands[7].substr(0, 2), "l ");
+    EXPECT_EQ(run.commands[10], "h");
+    EXPECT_EQ(run.commands[11], "re 100.0000 300.0000 300.0000 310.0000");
+    fz_drop_path(run.ctx, wide);
+    fz_drop_path(run.ctx, mixed);
 }
 
 } // namespace

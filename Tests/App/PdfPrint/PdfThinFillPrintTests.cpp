@@ -22,8 +22,7 @@ using test::FilledRule;
 TEST(PdfThinFillPrint, EveryThinFilledRuleLeavesDotsAlongItsWholeLength) {
     const std::vector<FilledRule> rules = test::filledRules();
     PdfDocument pdf(test::writeTempFile(
-        "filled-rules-print.pdf",
-        test::tinyPdf({{"0 0 595.28 841.89", {}, {}, test::filledRuleContent(rules), {}}})));
+        "filled-rules-print.pdf", test::tinyPdf({{"0 0 595.28 841.89", {}, {}, test::filledRuleContent(rules), {}}})));
     TestPrinter printer;
     TestPrinterLink link(printer);
     std::vector<std::string> logs;
