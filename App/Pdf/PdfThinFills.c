@@ -89,9 +89,8 @@ int glue_widen_thin_quad(fz_point q[4]) {
 
 /* ---- the subpaths of a filled path ---- */
 
-/* One subpath as it is walked: its commands, kept while it may still be a quadrilateral. */
-typedef enum { CMD_MOVE, CMD_LINE, CMD_RECT } cmd_kind;
-
+/* A filled path walked subpath by subpath, to count its thin quadrilaterals or (with `out`) to build
+   it again with them widened: a subpath's corners are kept while it may still be a quadrilateral. */
 typedef struct {
     fz_context* ctx;
     fz_matrix ctm;     /* user space to device pixels */
