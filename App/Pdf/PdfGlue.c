@@ -6,6 +6,7 @@
 #include "PdfProbe.h"
 #include "PdfRectClip.h"
 #include "PdfTextLines.h"
+#include "PdfThinFills.h"
 
 #include "OrlixCore/Raster/PageMemoryAdvice.h"
 
@@ -253,12 +254,6 @@ static void glue_whole_image(void* arg, int w, int h, int l2factor, fz_irect* su
     subarea->y1 = h >> l2factor;
 }
 
-/* The thinnest stroke drawn, in device pixels. A line of width 0 means the thinnest line the
-   device can show, and thinner lines must still leave a mark: widened to just over a pixel, a
-   stroke covers at least one pixel centre in every row or column it crosses, whatever its angle
-   and position. Strokes already wider are drawn as they are. */
-#define ORLIX_PDF_MIN_LINE_PX 1.01f
-
 /* Every context, base or clone, sends its messages to our log and draws without antialiasing. */
 static void glue_setup(orlix_pdf* pdf, fz_context* ctx) {
     fz_set_error_callback(ctx, glue_message, pdf);
@@ -268,6 +263,8 @@ static void glue_setup(orlix_pdf* pdf, fz_context* ctx) {
        unlike the default one it gives an edge the same pixels whichever band clips it, and
        unlike the any-part-of-pixel one (level 10) it never drops a narrow upright stroke. */
     fz_set_graphics_aa_level(ctx, 9);
+    /* A line of width 0 means the thinnest line the device can show, and thinner lines must still
+       leave a mark (filled ones are widened by the thin-fills device as they are drawn). */
     fz_set_graphics_min_line_width(ctx, ORLIX_PDF_MIN_LINE_PX);
     fz_tune_image_decode(ctx, glue_whole_image, NULL);
 }
@@ -647,6 +644,7 @@ int orlix_pdf_draw_band(orlix_pdf* pdf, orlix_pdf_page* page, const double ctm[6
     fz_pixmap* pix = NULL;
     fz_device* dev = NULL;
     fz_device* windows = NULL;
+    fz_device* thin = NULL;
     fz_matrix m;
     fz_rect scissor;
     glue_cookie stop;
@@ -657,10 +655,14 @@ int orlix_pdf_draw_band(orlix_pdf* pdf, orlix_pdf_page* page, const double ctm[6
     m = fz_concat(
         page->to_user,
         fz_make_matrix((float)ctm[0], (float)ctm[1], (float)ctm[2], (float)ctm[3], (float)ctm[4], (float)ctm[5]));
-    scissor = fz_make_rect(0, (float)y0, (float)width, (float)y1);
+    /* What lies within a pixel of the band is run too: a thin fill widened as it is drawn may reach
+       a row of the band that its own bounds stop short of, and the display list passes over what
+       lies wholly outside the scissor. The draw device still keeps to the band's pixels. */
+    scissor = fz_make_rect(-1, (float)y0 - 1, (float)width + 1, (float)y1 + 1);
     fz_var(pix);
     fz_var(dev);
     fz_var(windows);
+    fz_var(thin);
 
     glue_cookie_begin(pdf, &stop);
     fz_try(ctx) {
@@ -672,11 +674,14 @@ int orlix_pdf_draw_band(orlix_pdf* pdf, orlix_pdf_page* page, const double ctm[6
         fz_clear_pixmap_with_value(ctx, pix, 255);
         dev = fz_new_draw_device(ctx, fz_identity, pix);
         if (atomic_load(&pdf->rect_windows)) windows = glue_new_rect_clip_device(ctx, dev, pix);
-        fz_run_display_list(ctx, page->list, windows ? windows : dev, m, scissor, &stop.cookie);
+        thin = glue_new_thin_fills_device(ctx, windows ? windows : dev);
+        fz_run_display_list(ctx, page->list, thin, m, scissor, &stop.cookie);
+        fz_close_device(ctx, thin);
         if (windows) fz_close_device(ctx, windows);
         fz_close_device(ctx, dev);
     }
     fz_always(ctx) {
+        fz_drop_device(ctx, thin);
         fz_drop_device(ctx, windows);
         fz_drop_device(ctx, dev);
         fz_drop_pixmap(ctx, pix);

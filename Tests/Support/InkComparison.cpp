@@ -48,7 +48,10 @@ InkLoss inkLost(const GrayImage& drawing, const PrintedPage& printed, const Capt
     CaptPage sheet = paper;
     sheet.widthPx = paper.paperWidthPx;
     sheet.lines = paper.paperHeightPx;
-    const PlacedPage onSheet = PlacedPage::place(drawing, sheet, mode, fitMarginMm);
+    PlacedPage::Placement where = PlacedPage::placement(drawing, paper, mode, fitMarginMm);
+    where.x += static_cast<double>(paper.originXPx());
+    where.y += static_cast<double>(paper.originYPx());
+    const PlacedPage onSheet = PlacedPage::place(drawing, sheet, where);
     const std::vector<uint8_t> near = dotsNearInRows(printed, paper, how.reach);
 
     const int64_t sw = sheet.widthPx, sh = sheet.lines;

@@ -20,7 +20,7 @@ struct RenderOptions {
 
     int64_t darkness = 0;           // tone step, -5 to 5; 0 is neutral
     bool fullBleedFit = true;       // fit pages whose ink reaches the edges, or would be cut off, inside the margin
-    double fullBleedMarginMm = 5.0; // margin for that fitting
+    double fullBleedMarginMm = 5.0; // margin for that fitting, or the paper's unprintable edge where wider
     int64_t pageBudget = defaultPageBudget;
     std::optional<PaperKind> paper;               // the paper the person chose for every page; none: each its own
     PageScaling scaling = PageScaling::automatic; // how the person asked the pages to be scaled

@@ -86,25 +86,21 @@ void resampleColumns(const uint16_t* b, const uint32_t* columns, int64_t from, i
     }
 }
 
-// Scale and offsets of the image on the canvas; `empty` when nothing of it is placed (an
-// empty page, or a margin that leaves no room on the sheet).
-struct Geometry {
-    double s = 1.0, offX = 0, offY = 0;
-    bool empty = false;
-};
+using Geometry = PlacedPage::Placement;
 
+// Scale and offsets of the image on the canvas (PlacedPage::placement).
 Geometry geometryOf(const GrayImage& image, const CaptPage& page, PlaceMode mode, double fitMarginMm) {
     const int64_t gw = image.width, gh = image.height;
     Geometry g;
     if (mode == PlaceMode::fit && gw > 0 && gh > 0) {
-        const double m = fitMarginMm * 600.0 / 25.4;
-        g.s = std::min({(static_cast<double>(page.paperWidthPx) - 2 * m) / static_cast<double>(gw),
-                        (static_cast<double>(page.paperHeightPx) - 2 * m) / static_cast<double>(gh), 1.0});
+        const PlacedPage::FitMargins m = PlacedPage::fitMargins(page, fitMarginMm);
+        g.scale = std::min({(static_cast<double>(page.paperWidthPx) - 2 * m.x) / static_cast<double>(gw),
+                            (static_cast<double>(page.paperHeightPx) - 2 * m.y) / static_cast<double>(gh), 1.0});
     }
-    g.empty = gw < 1 || gh < 1 || !(g.s > 0.0);
-    g.offX = (static_cast<double>(page.paperWidthPx) - static_cast<double>(gw) * g.s) * 0.5 -
+    g.empty = gw < 1 || gh < 1 || !(g.scale > 0.0);
+    g.x = (static_cast<double>(page.paperWidthPx) - static_cast<double>(gw) * g.scale) * 0.5 -
         static_cast<double>(page.originXPx());
-    g.offY = (static_cast<double>(page.paperHeightPx) - static_cast<double>(gh) * g.s) * 0.5 -
+    g.y = (static_cast<double>(page.paperHeightPx) - static_cast<double>(gh) * g.scale) * 0.5 -
         static_cast<double>(page.originYPx());
     return g;
 }
@@ -121,7 +117,7 @@ struct ColumnPlan {
 // source column (shifted up by 9 bits) and right-hand weight into `columns`.
 ColumnPlan planColumns(int64_t gw, int64_t width, const Geometry& g, std::vector<uint32_t>& columns) {
     assert(gw < (int64_t{1} << 23));
-    const double s = g.s, offX = g.offX;
+    const double s = g.scale, offX = g.x;
     const double inv = 1.0 / s;
     const int64_t xs = static_cast<int64_t>(std::max(std::floor(offX), 0.0));
     const int64_t xe =
@@ -161,7 +157,7 @@ ColumnPlan planColumns(int64_t gw, int64_t width, const Geometry& g, std::vector
 void resampleRow(const GrayImage& image, const Geometry& g, const ColumnPlan& plan, const uint32_t* columns, int64_t y,
                  uint16_t* b, uint8_t* row, int64_t width) {
     const int64_t gw = image.width, gh = image.height;
-    const double sy = (static_cast<double>(y) + 0.5 - g.offY) / g.s - 0.5;
+    const double sy = (static_cast<double>(y) + 0.5 - g.y) / g.scale - 0.5;
     if (sy <= -1.0 || sy >= static_cast<double>(gh) || plan.from >= plan.to) {
         fillWhite(row, width);
         return;
@@ -189,7 +185,7 @@ void resampleRow(const GrayImage& image, const Geometry& g, const ColumnPlan& pl
 PlacedPage::Window PlacedPage::actualWindow(const GrayImage& image, const CaptPage& page) {
     const Geometry g = geometryOf(image, page, PlaceMode::actual, 0.0);
     // The offsets placeCopy uses: canvas column x shows image column x - ox, canvas row y image row y - oy.
-    const int64_t ox = roundHalfAway(g.offX), oy = roundHalfAway(g.offY);
+    const int64_t ox = roundHalfAway(g.x), oy = roundHalfAway(g.y);
     return Window{std::max<int64_t>(0, -ox), std::max<int64_t>(0, -oy), std::min(image.width, page.widthPx - ox),
                   std::min(image.height, page.lines - oy)};
 }
@@ -197,8 +193,8 @@ PlacedPage::Window PlacedPage::actualWindow(const GrayImage& image, const CaptPa
 std::optional<Placer::Offsets> Placer::windowOffsets(const GrayImage& shape, const CaptPage& page, PlaceMode mode,
                                                      double fitMarginMm) {
     const Geometry g = geometryOf(shape, page, mode, fitMarginMm);
-    if (g.empty || g.s != 1.0) return std::nullopt;
-    const int64_t ox = roundHalfAway(g.offX), oy = roundHalfAway(g.offY);
+    if (g.empty || g.scale != 1.0) return std::nullopt;
+    const int64_t ox = roundHalfAway(g.x), oy = roundHalfAway(g.y);
     // The copy of placeCopy with no white columns: from source column -ox, the whole width.
     if (ox > 0 || shape.width + ox < page.widthPx) return std::nullopt;
     return Offsets{ox, oy};
@@ -226,18 +222,21 @@ Placer::Placer(Placer&&) noexcept = default;
 Placer& Placer::operator=(Placer&&) noexcept = default;
 
 void Placer::place(const GrayImage& image, const CaptPage& page, PlaceMode mode, double fitMarginMm, PlacedPage& out) {
+    place(image, page, geometryOf(image, page, mode, fitMarginMm), out);
+}
+
+void Placer::place(const GrayImage& image, const CaptPage& page, const PlacedPage::Placement& g, PlacedPage& out) {
     out.page = page;
     const int64_t width = page.widthPx, lines = page.lines;
     out.gray.resize(static_cast<size_t>(width * lines));
     assert(image.stride >= image.width && static_cast<int64_t>(image.pixels.size()) >= image.stride * image.height);
 
-    const Geometry g = geometryOf(image, page, mode, fitMarginMm);
-    if (g.empty) {
+    if (g.empty || image.width < 1 || image.height < 1 || !(g.scale > 0.0)) {
         fillWhite(out.gray.data(), width * lines);
         return;
     }
-    if (g.s == 1.0) {
-        placeCopy(image, roundHalfAway(g.offX), roundHalfAway(g.offY), out);
+    if (g.scale == 1.0) {
+        placeCopy(image, roundHalfAway(g.x), roundHalfAway(g.y), out);
         return;
     }
     const ColumnPlan plan = planColumns(image.width, width, g, columns_);
@@ -251,10 +250,29 @@ void Placer::place(const GrayImage& image, const CaptPage& page, PlaceMode mode,
 }
 
 PlacedPage PlacedPage::place(const GrayImage& image, const CaptPage& page, PlaceMode mode, double fitMarginMm) {
+    return place(image, page, geometryOf(image, page, mode, fitMarginMm));
+}
+
+PlacedPage PlacedPage::place(const GrayImage& image, const CaptPage& page, const Placement& placement) {
     Placer placer;
     PlacedPage out;
-    placer.place(image, page, mode, fitMarginMm, out);
+    placer.place(image, page, placement, out);
     return out;
+}
+
+PlacedPage::Placement PlacedPage::placement(const GrayImage& image, const CaptPage& page, PlaceMode mode,
+                                            double fitMarginMm) {
+    return geometryOf(image, page, mode, fitMarginMm);
+}
+
+PlacedPage::FitMargins PlacedPage::fitMargins(const CaptPage& page, double fitMarginMm) {
+    const double asked = fitMarginMm * 600.0 / 25.4;
+    // The printable raster need not sit in the middle of the sheet (B5 leaves 117 pixels on the left
+    // and 118 on the right); a page centred on the sheet keeps clear of the wider side.
+    const int64_t sides = std::max(page.originXPx(), page.paperWidthPx - page.widthPx - page.originXPx());
+    const int64_t ends = std::max(page.originYPx(), page.paperHeightPx - page.lines - page.originYPx());
+    // std::max keeps a margin that is not a number, which leaves nothing to place.
+    return FitMargins{std::max(asked, static_cast<double>(sides)), std::max(asked, static_cast<double>(ends))};
 }
 
 } // namespace orlix

@@ -20,9 +20,29 @@ struct PlacedPage {
     int64_t lines() const { return page.lines; }
 
     // Places the image on the paper's printable raster: actual size centred on the
-    // sheet, or (fit) shrunk to fit inside fitMarginMm on every side, never enlarged.
+    // sheet, or (fit) shrunk to fit inside the margin on every side, never enlarged.
     // Whatever falls outside the printable raster is cut off. Never fails.
     static PlacedPage place(const GrayImage& image, const CaptPage& page, PlaceMode mode, double fitMarginMm);
+
+    // Where `place` puts the image: its scale, and where its top-left corner lands on the printable
+    // raster (in pixels, not rounded). `empty` when nothing of it is placed (an empty image, or a
+    // margin that leaves no room on the sheet).
+    struct Placement {
+        double scale = 1.0, x = 0, y = 0;
+        bool empty = false;
+    };
+    static Placement placement(const GrayImage& image, const CaptPage& page, PlaceMode mode, double fitMarginMm);
+
+    // The margin of a fitted page on each side of the sheet, in pixels, across its width and its
+    // height: the margin asked for, or the paper's unprintable edge where that is wider, so that a
+    // fitted page lies wholly inside the printable area.
+    struct FitMargins {
+        double x = 0, y = 0;
+    };
+    static FitMargins fitMargins(const CaptPage& page, double fitMarginMm);
+
+    // The image placed as `placement` says (its scale and corner on the printable raster).
+    static PlacedPage place(const GrayImage& image, const CaptPage& page, const Placement& placement);
 
     // The part of the image that lands on the printable raster when placed at actual size:
     // columns [x0, x1) and rows [y0, y1) of the image, empty (x0 >= x1 or y0 >= y1) when none does.
@@ -43,6 +63,7 @@ public:
 
     // Same result as PlacedPage::place, written into `out` (its buffer is reused).
     void place(const GrayImage& image, const CaptPage& page, PlaceMode mode, double fitMarginMm, PlacedPage& out);
+    void place(const GrayImage& image, const CaptPage& page, const PlacedPage::Placement& placement, PlacedPage& out);
 
     // When that placement is a plain copy that fills each canvas row it touches from one
     // source row (scale 1, the image covering the printable width), the canvas is rows of the

@@ -44,12 +44,27 @@ struct Spot {
     double x0, y0, x1, y1;
 };
 
+// A fitted page keeps the margin from every edge of the sheet, or the paper's unprintable edge
+// where that is wider: in pixels, 112 at the sides of A4, 116 of A5, 117 and 118 of B5, 182 (7.7 mm)
+// of Letter and Legal, and 119 at the top and bottom of every paper.
+double unprintableSidePx(PaperKind paper) {
+    switch (paper) {
+    case PaperKind::A4: return 112;
+    case PaperKind::A5: return 116;
+    case PaperKind::B5: return 118;
+    case PaperKind::Letter:
+    case PaperKind::Legal: return 182;
+    }
+    return 0;
+}
+
 Spot fittedBox(const BoxPage& page, const CaptPage& paper, const Box& box, double marginMm) {
     const double gw = static_cast<double>(ptToPx(page.widthPt, 600)),
                  gh = static_cast<double>(ptToPx(page.heightPt, 600));
     const double m = marginMm * 600 / 25.4;
-    const double s = std::min({(static_cast<double>(paper.paperWidthPx) - 2 * m) / gw,
-                               (static_cast<double>(paper.paperHeightPx) - 2 * m) / gh, 1.0});
+    const double mx = std::max(m, unprintableSidePx(paper.paper)), my = std::max(m, 119.0);
+    const double s = std::min({(static_cast<double>(paper.paperWidthPx) - 2 * mx) / gw,
+                               (static_cast<double>(paper.paperHeightPx) - 2 * my) / gh, 1.0});
     const double offX =
         (static_cast<double>(paper.paperWidthPx) - gw * s) * 0.5 - static_cast<double>(paper.originXPx());
     const double offY =

@@ -9,6 +9,8 @@
 
 #include <cmath>
 #include <random>
+#include <string>
+#include <vector>
 
 namespace orlix {
 namespace {
@@ -66,6 +68,76 @@ TEST(PlacedPage, A4RenderFittedMatchesTheReference) {
     EXPECT_EQ(at(placed, 3000, 0), 255);
     EXPECT_EQ(at(placed, 0, 2000), 255);
     EXPECT_NE(at(placed, 3000, 2000), 255);
+}
+
+// A fitted page lies wholly inside the printable area: its margin at each side is the margin asked
+// for, or the paper's unprintable edge where that is wider (the sides of Letter and Legal, 182
+// pixels against 118 for 5 mm; the top and bottom of every paper, 119).
+TEST(PlacedPage, FitMarginsAreAtLeastThePapersUnprintableEdges) {
+    struct Case {
+        const char* name;
+        CaptPage paper;
+        double marginMm;
+        double x, y; // pixels
+    };
+    const double fiveMm = 5.0 * 600 / 25.4, tenMm = 10.0 * 600 / 25.4;
+    const Case cases[] = {
+        {"A4, 5 mm", CaptPage::A4, 5.0, fiveMm, 119},
+        {"A5, 5 mm", CaptPage::A5, 5.0, fiveMm, 119},
+        {"B5, 5 mm", CaptPage::B5, 5.0, fiveMm, 119},
+        {"Letter, 5 mm", CaptPage::Letter, 5.0, 182, 119},
+        {"Legal, 5 mm", CaptPage::Legal, 5.0, 182, 119},
+        {"Letter, 10 mm", CaptPage::Letter, 10.0, tenMm, tenMm},
+        {"A4, no margin", CaptPage::A4, 0.0, 112, 119},
+        {"B5, no margin", CaptPage::B5, 0.0, 118, 119},
+        {"Legal, 7.7 mm", CaptPage::Legal, 7.7, 182, 7.7 * 600 / 25.4}, // 181.9 pixels
+    };
+    for (const Case& c : cases) {
+        const PlacedPage::FitMargins m = PlacedPage::fitMargins(c.paper, c.marginMm);
+        EXPECT_DOUBLE_EQ(m.x, c.x) << c.name;
+        EXPECT_DOUBLE_EQ(m.y, c.y) << c.name;
+    }
+}
+
+TEST(PlacedPage, AFittedSheetWithInkAtItsEdgesKeepsItAllOnEveryPaper) {
+    for (const CaptPage& paper : CaptPage::all()) {
+        SCOPED_TRACE(std::string(rawValue(paper.paper)));
+        // The whole sheet drawn at 600 dpi with a black border three pixels wide.
+        const int64_t w = paper.paperWidthPx + 1, h = paper.paperHeightPx + 1;
+        GrayImage sheet = GrayImage::blank(w, h);
+        for (int64_t y = 0; y < h; ++y)
+            for (int64_t x = 0; x < w; ++x)
+                if (x < 3 || y < 3 || x >= w - 3 || y >= h - 3) sheet.row(y)[x] = 0;
+        const PlacedPage placed = PlacedPage::place(sheet, paper, PlaceMode::fit, 5.0);
+        const PlacedPage::FitMargins m = PlacedPage::fitMargins(paper, 5.0);
+        // Across the middle row and down the middle column, the border shows at both ends, and
+        // no nearer to the edges than the margins.
+        const int64_t W = placed.width(), L = placed.lines();
+        // The margins on the printable raster: columns [left, right) and rows [top, bottom) may show ink.
+        const double left = m.x - static_cast<double>(paper.originXPx()),
+                     top = m.y - static_cast<double>(paper.originYPx());
+        const double right = static_cast<double>(paper.paperWidthPx - paper.originXPx()) - m.x;
+        const double bottom = static_cast<double>(paper.paperHeightPx - paper.originYPx()) - m.y;
+        ASSERT_GE(left, 0);
+        ASSERT_GE(top, 0);
+        ASSERT_LE(right, W);
+        ASSERT_LE(bottom, L);
+        std::vector<int64_t> across, down;
+        for (int64_t x = 0; x < W; ++x)
+            if (at(placed, L / 2, x) < 128) across.push_back(x);
+        for (int64_t y = 0; y < L; ++y)
+            if (at(placed, y, W / 2) < 128) down.push_back(y);
+        ASSERT_GE(across.size(), 2u) << "the left and right border are cut off";
+        ASSERT_GE(down.size(), 2u) << "the top and bottom border are cut off";
+        EXPECT_GE(across.front(), std::floor(left));
+        EXPECT_LT(across.front(), W / 2);
+        EXPECT_GT(across.back(), W / 2);
+        EXPECT_LT(across.back(), std::ceil(right));
+        EXPECT_GE(down.front(), std::floor(top));
+        EXPECT_LT(down.front(), L / 2);
+        EXPECT_GT(down.back(), L / 2);
+        EXPECT_LT(down.back(), std::ceil(bottom));
+    }
 }
 
 struct PlaceCase {

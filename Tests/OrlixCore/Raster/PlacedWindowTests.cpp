@@ -42,7 +42,8 @@ TEST(PlacerWindow, RowsAreTheCanvasRowsOrRefused) {
         {"exactly the sheet, actual", noisy(130, 120, 130, 2), small, PlaceMode::actual, 0, true},
         {"as wide as the raster, shorter", noisy(96, 30, 100, 3), small, PlaceMode::actual, 0, true},
         {"taller than the sheet, actual", noisy(110, 300, 110, 4), small, PlaceMode::actual, 0, true},
-        {"fit that keeps scale 1", noisy(100, 50, 100, 5), small, PlaceMode::fit, 0, true},
+        // A fitted page keeps inside the printable area: at scale 1 it is at most as wide.
+        {"fit that keeps scale 1", noisy(96, 50, 100, 5), small, PlaceMode::fit, 0, true},
         {"narrower: white columns", noisy(95, 120, 95, 6), small, PlaceMode::actual, 0, false},
         {"shrunk", noisy(400, 120, 401, 7), small, PlaceMode::fit, 0.5, false},
         {"empty", GrayImage(0, 0, 0, {}), small, PlaceMode::actual, 0, false},

@@ -27,8 +27,12 @@ inline std::vector<uint8_t> place(const GrayImage& img, const CaptPage& page, Pl
     std::vector<uint8_t> canvas(static_cast<size_t>(W * L), 255);
     double s = 1;
     if (mode == PlaceMode::fit) {
+        // The margin at each side is at least the paper's unprintable edge there.
         const double m = marginMm * 600 / 25.4;
-        s = std::min({(page.paperWidthPx - 2 * m) / gw, (page.paperHeightPx - 2 * m) / gh, 1.0});
+        const double left = page.originXPx(), right = page.paperWidthPx - page.widthPx - page.originXPx();
+        const double top = page.originYPx(), bottom = page.paperHeightPx - page.lines - page.originYPx();
+        const double mx = std::max({m, left, right}), my = std::max({m, top, bottom});
+        s = std::min({(page.paperWidthPx - 2 * mx) / gw, (page.paperHeightPx - 2 * my) / gh, 1.0});
     }
     const double offX = (page.paperWidthPx - gw * s) * 0.5 - page.originXPx();
     const double offY = (page.paperHeightPx - gh * s) * 0.5 - page.originYPx();

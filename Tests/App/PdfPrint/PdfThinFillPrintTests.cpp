@@ -1,0 +1,51 @@
+// Filled shapes thinner than a printer pixel reach the paper: the sheet of thin filled rules printed
+// into the test printer, whose decoded page must show a dot at every device-pixel step along every rule.
+#include <gtest/gtest.h>
+
+#include "App/Pdf/PdfDocument.hpp"
+#include "OrlixCore/Job/PrintJob.hpp"
+#include "Tests/App/Pdf/FilledRules.hpp"
+#include "Tests/App/Pdf/TinyPdf.hpp"
+#include "Tests/Support/TestPrinter.hpp"
+#include "Tests/Support/TestPrinterLink.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace orlix {
+namespace {
+
+using test::FilledRule;
+
+TEST(PdfThinFillPrint, EveryThinFilledRuleLeavesDotsAlongItsWholeLength) {
+    const std::vector<FilledRule> rules = test::filledRules();
+    PdfDocument pdf(test::writeTempFile(
+        "filled-rules-print.pdf", test::tinyPdf({{"0 0 595.28 841.89", {}, {}, test::filledRuleContent(rules), {}}})));
+    TestPrinter printer;
+    TestPrinterLink link(printer);
+    std::vector<std::string> logs;
+    PrintJob job(link, PageRenderer(), [&](const std::string& line) { logs.push_back(line); });
+    CancelFlag cancel;
+    const JobResult r = job.print(pdf, 0, {}, cancel);
+    ASSERT_EQ(r.outcome, CaptOutcome::printed) << r.detail;
+    ASSERT_EQ(printer.printed().size(), 1u);
+    const PrintedPage& out = printer.printed()[0];
+    ASSERT_EQ(out.lines, CaptPage::A4.lines);
+    // At actual size on A4, the sheet's drawing moves 113 columns left and 120 rows up.
+    ASSERT_NE(std::find_if(logs.begin(), logs.end(),
+                           [](const std::string& l) { return l.rfind("job: page 1/1 A4 actual ", 0) == 0; }),
+              logs.end());
+    const auto dot = [&](int64_t x, int64_t y) {
+        x -= 113;
+        y -= 120;
+        if (x < 0 || y < 0 || x >= out.lineSize * 8 || y >= out.lines) return false;
+        return (out.raster[static_cast<size_t>(y * out.lineSize + x / 8)] & (0x80 >> (x % 8))) != 0;
+    };
+    std::printf("%s", test::lostRulesText(test::lostRules(rules, dot)).c_str());
+    for (const FilledRule& rule : rules) EXPECT_EQ(test::ruleGaps(rule, dot), 0) << rule.what;
+}
+
+} // namespace
+} // namespace orlix
