@@ -109,10 +109,14 @@ void CaptSession::forgetDone() {
 }
 
 CaptResult CaptSession::service(const ProgressFn& progress) {
+    // The unit is only a detail of the report: a printer that does not answer the query leaves it unknown.
     try {
         if (const std::optional<uint8_t> unit = CaptReplies::failingUnit(cmd(P::A2A2, true))) serviceUnit = *unit;
+    } catch (const CaptLinkError&) {
+    } catch (const std::exception& e) {
+        log(std::string("capt: the service unit stays unknown: ") + e.what());
     } catch (...) {
-        // The unit is only a detail of the report; a printer that does not name it stays "unknown".
+        log("capt: the service unit stays unknown: unknown error");
     }
     report(progress, CaptPhase::held, CaptCondition::serviceError);
     char line[64];
@@ -138,9 +142,13 @@ CaptResult CaptSession::canceledPage(Run& r) {
     } catch (const CaptLinkError& e) {
         log("capt: link lost: " + e.message());
         return result(CaptOutcome::linkLost, CaptFailure::none, e.message());
+    } catch (const std::exception& e) {
+        log(std::string("capt: ") + e.what());
     } catch (...) {
-        return result(CaptOutcome::canceled, CaptFailure::none, "canceled");
+        log("capt: unknown error");
     }
+    // The person's cancel stays what ended the job, whatever stopped the printer being told.
+    return result(CaptOutcome::canceled, CaptFailure::none, "canceled");
 }
 
 void CaptSession::cancelOnBoard(const ProgressFn* progress) {
@@ -198,11 +206,16 @@ CaptResult CaptSession::errorResult(CaptOutcome outcome, CaptFailure failure, co
     return result(outcome, failure, detail);
 }
 
+// The run has already failed: a printer that cannot be told (the link failing) is left to time the job
+// out; anything else that stops the telling is logged, and the run's failure stands.
 void CaptSession::cancelQuietly() {
     try {
         cancelOnBoard(nullptr);
+    } catch (const CaptLinkError&) {
+    } catch (const std::exception& e) {
+        log(std::string("capt: the printer was not told to cancel: ") + e.what());
     } catch (...) {
-        // The run has already failed; a printer that cannot be told is left to time the job out.
+        log("capt: the printer was not told to cancel: unknown error");
     }
 }
 
