@@ -68,8 +68,8 @@ TEST(CaptSessionOddErrors, AreLoggedWhereTheRunCatchesThem) {
          "the bus is gone", "capt: link lost: the bus is gone"},
         {"cancel of a stopped page, odd", Where::cancelOfAStoppedPage, oddFails, CaptOutcome::canceled, "canceled",
          "capt: the bus hiccupped"},
-        {"cancel of a stopped page, no error", Where::cancelOfAStoppedPage, nothingLikeAnError,
-         CaptOutcome::canceled, "canceled", "capt: unknown error"},
+        {"cancel of a stopped page, no error", Where::cancelOfAStoppedPage, nothingLikeAnError, CaptOutcome::canceled,
+         "canceled", "capt: unknown error"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -109,7 +109,8 @@ TEST(CaptSessionOddErrors, AreLoggedWhereTheRunCatchesThem) {
             EXPECT_EQ(r.detail, c.detail);
         }
         const auto caught = [&](const std::string& prefix) {
-            return std::count_if(logs.begin(), logs.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
+            return std::count_if(logs.begin(), logs.end(),
+                                 [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
         };
         if (c.line.empty()) {
             EXPECT_EQ(caught(unknownUnit) + caught(notTold), 0);
