@@ -39,8 +39,11 @@ struct PdfDocument::LogSink {
                 }
                 sink->log("pdf: " + text);
             }
+        } catch (const std::exception&) {
+            // No memory for the line, or the log failing: the message is dropped; drawing goes on.
         } catch (...) {
-            // A message that cannot be logged is dropped; drawing goes on.
+            // Nothing may reach MuPDF's C code through here, and this is the log: a log callback that
+            // throws anything else loses its line the same way.
         }
     }
 };

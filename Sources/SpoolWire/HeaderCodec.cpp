@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cmath>
+#include <exception>
 #include <cstdio>
 #include <limits>
 
@@ -121,7 +122,9 @@ std::optional<Header> decode(std::string_view line) {
     nlohmann::json object;
     try {
         object = nlohmann::json::parse(line.begin(), line.end(), nullptr, /*allow_exceptions=*/false);
-    } catch (...) {
+    } catch (const std::exception&) {
+        // Malformed text comes back discarded; anything the parser still throws (its own errors, a
+        // failed allocation) is a std::exception, and a line that makes it throw is no job header.
         return std::nullopt;
     }
     if (object.is_discarded() || !object.is_object()) return std::nullopt;

@@ -1,6 +1,8 @@
 // libFuzzer target for the status decoder: the bytes come from the printer, and a printer on a bad
 // cable or in an odd state can send anything. No reply may crash the reader, and what it reads must
-// be a status of at least 50 bytes with a condition and a log line.
+// be a status of at least 50 bytes with a condition and a log line; the other replies the session
+// reads may be anything too.
+#include "OrlixCore/Capt/CaptReplies.hpp"
 #include "OrlixCore/Capt/CaptStatus.hpp"
 
 #include "Tests/Fuzz/FuzzTarget.hpp"
@@ -24,7 +26,15 @@ void fuzzOne(const std::uint8_t* data, std::size_t size) {
     (void)status->resumeFrame();
     (void)status->paperOutWait();
     (void)status->jamMid();
+    (void)status->busy();
+    (void)status->scopeOpen();
+    (void)status->gateShowsFault();
+    (void)status->idleAndStill();
     (void)shortReplyReportsNoPaper(shortReply);
+    // The same bytes as the session's other replies: too short for their byte, they say nothing.
+    const std::optional<Bytes> reply = shortReply;
+    require(CaptReplies::statusChanged(reply) == (reply && reply->size() > 5 && ((*reply)[5] & 1) != 0));
+    require(CaptReplies::failingUnit(reply).has_value() == (reply && reply->size() > 9));
 }
 
 } // namespace orlix::fuzz

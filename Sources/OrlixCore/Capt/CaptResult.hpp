@@ -34,8 +34,10 @@ struct CaptProgress {
     friend bool operator==(const CaptProgress&, const CaptProgress&) = default;
 };
 
-// The failing unit of a result that is no service error.
+// The failing unit of a result that is no service error, and the units a service error may name.
 inline constexpr uint8_t noServiceUnit = 0xFF;
+inline constexpr uint8_t fuserUnit = 0;
+inline constexpr uint8_t laserScannerUnit = 1;
 
 struct CaptResult {
     CaptOutcome outcome = CaptOutcome::failed;

@@ -6,10 +6,13 @@
 #include <cassert>
 
 #include "OrlixCore/Capt/CaptPackets.hpp"
+#include "OrlixCore/Capt/CaptReplies.hpp"
+#include "OrlixCore/Capt/CaptSessionWaits.hpp"
 
 namespace orlix {
 
 namespace P = CaptPackets;
+namespace W = CaptSessionWaits;
 
 CaptResult CaptSession::print(int jobPages, const GetPage& getPage, const ProgressFn& progress,
                               const CancelFlag& cancel) {
@@ -51,7 +54,7 @@ std::optional<CaptResult> CaptSession::waitForReady(Run& r) {
         const CaptStatus& s = *st;
         const CaptCondition condition = s.condition(a0a1);
         if (condition == CaptCondition::serviceError) return service(r.progress);
-        if (s.jobActive() && s.jobCounter() != 0 && r.staleCancels < 3) {
+        if (s.jobActive() && s.jobCounter() != 0 && r.staleCancels < W::staleCancels) {
             log("capt: a job is still open on the printer (" + s.description() + ") - canceling it");
             const uint16_t counter = s.jobCounter();
             const uint8_t inJob = s.pagesInJob();
@@ -59,15 +62,16 @@ std::optional<CaptResult> CaptSession::waitForReady(Run& r) {
             send(P::E1A1(inJob, P::phaseCancel, 1, link.date()));
             r.staleCancels += 1;
             send(P::E0A9(counter));
-        } else if ((s.gate() & 0x02) || s.engineJamOrBusy() || s.s3() != 0) {
+        } else if (s.busy()) {
             report(r.progress, CaptPhase::waiting,
                    condition == CaptCondition::ready ? CaptCondition::warming : condition);
             if (link.now() - r.start > holdLimit) {
                 return result(CaptOutcome::failed, CaptFailure::neverReady, "the printer did not become ready");
             }
         } else if (s.isIdle()) {
-            if (s.s1() != 0x0004) return std::nullopt;
-        } else if (s.jobActive() && r.staleCancels >= 3) {
+            // Sheets of an earlier job still under way: wait for them, with no report and no limit.
+            if (!s.sheetsMoving()) return std::nullopt;
+        } else if (s.jobActive() && r.staleCancels >= W::staleCancels) {
             report(r.progress, CaptPhase::waiting, condition);
             if (link.now() - r.start > holdLimit) {
                 return result(CaptOutcome::failed, CaptFailure::neverReady, "the printer kept a job open");
@@ -75,7 +79,7 @@ std::optional<CaptResult> CaptSession::waitForReady(Run& r) {
         } else {
             return std::nullopt;
         }
-        link.wait(r.tries < 20 ? 0.3 : statusInterval);
+        link.wait(r.tries < W::readyQuickCycles ? W::readyQuickWait : statusInterval);
         r.tries += 1;
         statusAndShort();
         if (r.cancel.isCanceled()) {
@@ -85,8 +89,7 @@ std::optional<CaptResult> CaptSession::waitForReady(Run& r) {
 }
 
 std::optional<CaptResult> CaptSession::declare(Run& r) {
-    const std::optional<Bytes> opened = cmd(P::A2A0(0), true);
-    seq = opened && opened->size() >= 7 ? (*opened)[6] : 1;
+    seq = CaptReplies::jobSequence(cmd(P::A2A0(0), true));
     send(P::E1A1(pages, P::phaseDeclare, seq, link.date()));
     send(P::E1A2Zero);
     send(P::E0A6);
@@ -110,9 +113,8 @@ CaptResult CaptSession::mainLoop(Run& r) {
         Flow flow = Flow::next;
         if (!settled && !jamAsked && !finalized) sendPages(r);
 
-        const std::optional<Bytes> poll = cmd(P::E0A0, true);
-        const bool changed = poll && poll->size() >= 6 && ((*poll)[5] & 0x01);
-        const double interval = finalized && (st->isIdle() || r.closing) ? 0.3 : statusInterval;
+        const bool changed = CaptReplies::statusChanged(cmd(P::E0A0, true));
+        const double interval = finalized && (st->isIdle() || r.closing) ? W::closingStatusInterval : statusInterval;
         if (changed || link.now() - lastStatus >= interval) statusAndShort();
 
         const CaptCondition condition = st->condition(a0a1);
@@ -133,7 +135,7 @@ CaptResult CaptSession::mainLoop(Run& r) {
             if (!finalized) fireDecodedPage(r, *st);
             if (auto closed = closeWhenAllOut(r)) return *closed;
             if (auto stopped = checkLimits(r)) return *stopped;
-            report(r.progress, sendingPhase(), st->held() == 1 ? CaptCondition::paused : st->condition(a0a1));
+            report(r.progress, sendingPhase(), st->jobHeld() ? CaptCondition::paused : st->condition(a0a1));
             link.wait(pollInterval);
         }
         if (r.cancel.isCanceled()) return cancelJob(r.progress);
@@ -153,27 +155,27 @@ void CaptSession::noteMovement(Run& r, const CaptStatus& s) {
 // since the scope opened are counted modulo 2^16. The last page fired finalizes the job.
 void CaptSession::fireDecodedPage(Run& r, const CaptStatus& s) {
     const int decodedInScope = static_cast<uint16_t>(s.decoding() - decBase);
-    if (fired >= decodedInScope || fired >= sentInScope || s.gate() == 0x10) return;
+    if (fired >= decodedInScope || fired >= sentInScope || s.noScope()) return;
     fired += 1;
     send(P::fire(fired));
     log("capt: FIRE page " + std::to_string(scopeFirst + fired) + " (scope #" + std::to_string(fired) + ")");
     r.lastMove = link.now();
     if (scopeFirst + fired >= pages) {
-        const uint16_t counter = st->jobCounter();
+        const uint8_t counter = counterOrOne();
         send(P::E1A1(pages, P::phaseFinalize, seq, link.date()));
-        send(P::E0A9(counter == 0 ? 1 : counter));
+        send(P::E0A9(counter));
         finalized = true;
     }
 }
 
 std::optional<CaptResult> CaptSession::closeWhenAllOut(Run& r) {
     if (!finalized || done < pages || !st->isIdle() || st->pagesInJob() != 0) return std::nullopt;
-    if (st->s1() == 0x0004) {
+    if (st->sheetsMoving()) {
         r.closing = true;
-    } else if (st->s1() == 0) {
-        for (int i = 0; i < 8; ++i) {
-            if (statusRead("A0A8 reply too short").gate() == 0x10) break;
-            link.wait(0.2);
+    } else if (st->s1() == subState::idle) {
+        for (int i = 0; i < W::closeReads; ++i) {
+            if (statusRead("A0A8 reply too short").noScope()) break;
+            link.wait(W::closeReadWait);
         }
         report(r.progress, CaptPhase::printing, std::nullopt);
         log("capt: job closed, " + std::to_string(done) + " page(s)");

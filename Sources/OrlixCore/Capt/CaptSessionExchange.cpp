@@ -3,7 +3,9 @@
 #include <string>
 
 #include "OrlixCore/Capt/CaptPackets.hpp"
+#include "OrlixCore/Capt/CaptReplies.hpp"
 #include "OrlixCore/Capt/CaptSession.hpp"
+#include "OrlixCore/Capt/CaptSessionWaits.hpp"
 
 namespace orlix {
 
@@ -16,18 +18,18 @@ std::optional<Bytes> CaptSession::cmd(const Bytes& packet, bool readReply) {
     if (!readReply) return std::nullopt;
     const std::string name = CaptPackets::name(packet);
     for (int stale = 0;; ++stale) {
-        std::optional<Bytes> first = link.receive(512, replyTimeout);
+        std::optional<Bytes> first = link.receive(CaptReplies::maxReply, replyTimeout);
         if (!first) {
             throw CaptLinkError("no reply to " + name + " within " +
                                 std::to_string(static_cast<long long>(replyTimeout)) + " s");
         }
         Bytes reply = std::move(*first);
-        if (reply.size() < 4) {
+        if (reply.size() < CaptPackets::headerLength) {
             throw CaptLinkError("short reply (" + std::to_string(reply.size()) + " B) to " + name);
         }
         const size_t announced = reply[2] | (reply[3] << 8);
         while (reply.size() < announced) {
-            std::optional<Bytes> more = link.receive(512, replyTimeout);
+            std::optional<Bytes> more = link.receive(CaptReplies::maxReply, replyTimeout);
             if (!more) {
                 throw CaptLinkError("the reply to " + name + " stopped after " + std::to_string(reply.size()) + " of " +
                                     std::to_string(announced) + " B");
@@ -37,13 +39,14 @@ std::optional<Bytes> CaptSession::cmd(const Bytes& packet, bool readReply) {
         }
         if (reply[0] == packet[0] && reply[1] == packet[1]) return reply;
         log("capt: stale reply " + CaptPackets::name(reply) + " while waiting for " + name + " - skipped");
-        if (stale == 3) throw CaptLinkError("the reply to " + name + " never came (out of step)");
+        if (stale == CaptSessionWaits::staleRepliesSkipped)
+            throw CaptLinkError("the reply to " + name + " never came (out of step)");
     }
 }
 
 void CaptSession::drain() {
-    for (int i = 0; i < 32; ++i) {
-        std::optional<Bytes> got = link.receive(512, 0.06);
+    for (int i = 0; i < CaptSessionWaits::drainReads; ++i) {
+        std::optional<Bytes> got = link.receive(CaptReplies::maxReply, CaptSessionWaits::drainRead);
         if (!got || got->empty()) return;
     }
 }

@@ -5,11 +5,14 @@
 #include <string>
 
 #include "OrlixCore/Capt/CaptPackets.hpp"
+#include "OrlixCore/Capt/CaptReplies.hpp"
 #include "OrlixCore/Capt/CaptSession.hpp"
+#include "OrlixCore/Capt/CaptSessionWaits.hpp"
 
 namespace orlix {
 
 namespace P = CaptPackets;
+namespace W = CaptSessionWaits;
 
 CaptSession::Flow CaptSession::settleOrJam(Run& r) {
     (void)r;
@@ -33,7 +36,7 @@ CaptSession::Flow CaptSession::settleOrJam(Run& r) {
             jamAsked = true;
             log("capt: paper jam");
         }
-        if (st->isJam() && st->s2() == 0x0180 && !jamRedeclared) {
+        if (st->jamMid() && !jamRedeclared) {
             send(P::A2A0(counterOrOne()));
             send(P::E1A1(pages, P::phaseRedeclare, seq, link.date()));
             jamRedeclared = true;
@@ -67,7 +70,7 @@ CaptSession::Flow CaptSession::holdIfHeld(Run& r, CaptCondition condition, CaptR
     case CaptCondition::jam:
     case CaptCondition::coverOpen:
     case CaptCondition::noCartridge: held = true; break;
-    case CaptCondition::warming: held = settled || jamAsked || st->gate() == 0x02 || st->gate() == 0x12; break;
+    case CaptCondition::warming: held = settled || jamAsked || st->gateShowsFault(); break;
     default: break;
     }
     if (!held) {
@@ -106,17 +109,22 @@ void CaptSession::forgetDone() {
 }
 
 CaptResult CaptSession::service(const ProgressFn& progress) {
+    // The unit is only a detail of the report: a printer that does not answer the query leaves it unknown.
     try {
-        const std::optional<Bytes> reply = cmd(P::A2A2, true);
-        if (reply && reply->size() >= 10) serviceUnit = (*reply)[9];
+        if (const std::optional<uint8_t> unit = CaptReplies::failingUnit(cmd(P::A2A2, true))) serviceUnit = *unit;
+    } catch (const CaptLinkError&) {
+    } catch (const std::exception& e) {
+        log(std::string("capt: the service unit stays unknown: ") + e.what());
     } catch (...) {
-        // The unit is only a detail of the report; a printer that does not name it stays "unknown".
+        log("capt: the service unit stays unknown: unknown error");
     }
     report(progress, CaptPhase::held, CaptCondition::serviceError);
     char line[64];
     std::snprintf(line, sizeof line, "capt: service error (unit %02X)", serviceUnit);
     log(line);
-    const char* detail = serviceUnit == 0 ? "fuser unit" : serviceUnit == 1 ? "laser/scanner unit" : "unknown unit";
+    const char* detail = serviceUnit == fuserUnit ? "fuser unit"
+        : serviceUnit == laserScannerUnit         ? "laser/scanner unit"
+                                                  : "unknown unit";
     return result(CaptOutcome::serviceError, CaptFailure::none, detail);
 }
 
@@ -134,9 +142,13 @@ CaptResult CaptSession::canceledPage(Run& r) {
     } catch (const CaptLinkError& e) {
         log("capt: link lost: " + e.message());
         return result(CaptOutcome::linkLost, CaptFailure::none, e.message());
+    } catch (const std::exception& e) {
+        log(std::string("capt: ") + e.what());
     } catch (...) {
-        return result(CaptOutcome::canceled, CaptFailure::none, "canceled");
+        log("capt: unknown error");
     }
+    // The person's cancel stays what ended the job, whatever stopped the printer being told.
+    return result(CaptOutcome::canceled, CaptFailure::none, "canceled");
 }
 
 void CaptSession::cancelOnBoard(const ProgressFn* progress) {
@@ -148,15 +160,15 @@ void CaptSession::cancelOnBoard(const ProgressFn* progress) {
             send(P::A2A1);
             jamAsked = true;
         }
-        for (int i = 0; i < 50; ++i) {
+        for (int i = 0; i < W::jamReads; ++i) {
             if (!st->isJam() || jamRedeclared) break;
-            if (st->s2() == 0x0180) {
+            if (st->jamMid()) {
                 send(P::A2A0(counterOrOne()));
                 send(P::E1A1(pages, P::phaseRedeclare, seq, link.date()));
                 jamRedeclared = true;
                 break;
             }
-            link.wait(0.2);
+            link.wait(W::jamReadWait);
             statusAndShort();
         }
     }
@@ -167,24 +179,24 @@ void CaptSession::cancelOnBoard(const ProgressFn* progress) {
     if (!settled && !jamAsked && !stopped) {
         // Let the pages in progress come out before the job is cancelled.
         send(P::E1A2Suspend);
-        const double deadline = link.now() + 90.0;
+        const double deadline = link.now() + W::pagesOutLimit;
         for (;;) {
             statusAndShort();
             if (scopeFirst + st->completed() > done) {
                 done = std::min(scopeFirst + static_cast<int>(st->completed()), pages);
             }
-            if (st->completed() >= fired && st->s1() != 0x0084) break;
+            if (st->completed() >= fired && st->s1() != subState::printingSheetsMoving) break;
             report(report_, CaptPhase::printing, std::nullopt);
-            link.wait(0.3);
+            link.wait(W::pagesOutWait);
             if (link.now() > deadline) break;
         }
     }
     send(P::E1A1(pages, P::phaseCancel, seq, link.date()));
     send(P::E0A9(counterOrOne()));
-    for (int i = 0; i < 12; ++i) {
+    for (int i = 0; i < W::cancelReads; ++i) {
         const CaptStatus& s = statusRead("A0A8 reply too short");
-        if (s.gate() == 0x10 || (s.isIdle() && s.s1() == 0)) break;
-        link.wait(0.3);
+        if (s.noScope() || s.idleAndStill()) break;
+        link.wait(W::cancelReadWait);
     }
 }
 
@@ -194,11 +206,16 @@ CaptResult CaptSession::errorResult(CaptOutcome outcome, CaptFailure failure, co
     return result(outcome, failure, detail);
 }
 
+// The run has already failed: a printer that cannot be told (the link failing) is left to time the job
+// out; anything else that stops the telling is logged, and the run's failure stands.
 void CaptSession::cancelQuietly() {
     try {
         cancelOnBoard(nullptr);
+    } catch (const CaptLinkError&) {
+    } catch (const std::exception& e) {
+        log(std::string("capt: the printer was not told to cancel: ") + e.what());
     } catch (...) {
-        // The run has already failed; a printer that cannot be told is left to time the job out.
+        log("capt: the printer was not told to cancel: unknown error");
     }
 }
 

@@ -5,10 +5,12 @@
 
 #include "OrlixCore/Capt/CaptPackets.hpp"
 #include "OrlixCore/Capt/CaptSession.hpp"
+#include "OrlixCore/Capt/CaptSessionWaits.hpp"
 
 namespace orlix {
 
 namespace P = CaptPackets;
+namespace W = CaptSessionWaits;
 
 bool CaptSession::startScope(const ProgressFn& progress, const CancelFlag& cancel) {
     settled = false;
@@ -26,13 +28,13 @@ bool CaptSession::startScope(const ProgressFn& progress, const CancelFlag& cance
         statusAndShort();
         const CaptStatus& s = *st;
         if (s.isService()) return false;
-        if (s.gate() == 0x00 && s.jobActive()) {
+        if (s.scopeOpen()) {
             decBase = s.decoding();
             log("capt: scope open at page " + std::to_string(scopeFirst + 1) + " (decoding base " +
                 std::to_string(decBase) + ")");
             return true;
         }
-        if (s.gate() == 0x10 && s.held() == 0) {
+        if (s.noScope() && !s.heldAtAll()) {
             send(P::E0A3);
             send(P::E0A2);
             send(P::E0A4);
@@ -40,16 +42,16 @@ bool CaptSession::startScope(const ProgressFn& progress, const CancelFlag& cance
         } else {
             const CaptCondition condition = s.condition(a0a1);
             report(progress, CaptPhase::held,
-                   s.gate() == 0x02 && condition == CaptCondition::ready ? CaptCondition::warming : condition);
+                   s.gate() == gate::fault && condition == CaptCondition::ready ? CaptCondition::warming : condition);
         }
         if (link.now() - start > holdLimit) return false;
-        link.wait(cycle < 20 ? 0.05 : 0.3);
+        link.wait(cycle < W::scopeQuickCycles ? W::scopeQuickWait : W::scopeSlowWait);
     }
 }
 
 void CaptSession::sendPages(Run& r) {
     for (;;) {
-        if (sentInScope >= pages - scopeFirst || sentInScope >= fired + 2) return;
+        if (sentInScope >= pages - scopeFirst || sentInScope >= fired + W::pagesAheadOfFiring) return;
         const int index = scopeFirst + sentInScope;
         auto found = cache.find(index);
         if (found == cache.end()) {

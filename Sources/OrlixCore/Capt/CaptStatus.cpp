@@ -6,34 +6,37 @@
 namespace orlix {
 
 std::optional<CaptStatus> CaptStatus::make(Bytes bytes) {
-    if (bytes.size() < 50) return std::nullopt;
+    if (bytes.size() < minLength) return std::nullopt;
     return CaptStatus(std::move(bytes));
 }
 
 bool shortReplyReportsNoPaper(const std::optional<Bytes>& shortReply) {
-    return shortReply && shortReply->size() >= 7 && ((*shortReply)[6] & 0x40) == 0;
+    return shortReply && shortReply->size() > shortStatus::paperAt &&
+        ((*shortReply)[shortStatus::paperAt] & shortStatus::paperBit) == 0;
 }
 
+// The first rule that matches gives the condition; the order is part of the meaning.
 CaptCondition CaptStatus::condition(const std::optional<Bytes>& shortReply) const {
-    const uint8_t flags = raw_[17];
-    if (raw_[6] == 8) return CaptCondition::serviceError;
-    if (s4() == engine::service && s3() == 0x0002) return CaptCondition::serviceError;
-    if (s4() == engine::jamOrBusyHeld && (flags & 0x01)) return CaptCondition::jam;
-    if (s4() == engine::jamOrBusy && (flags & 0x01) && gate() == 0x13) return CaptCondition::jam;
-    if (s3() == 0x1080) return CaptCondition::warming;
-    if ((flags & 0x40) && s5() == 0x0080) return CaptCondition::coverOpen;
-    if (flags & 0x20) return CaptCondition::noCartridge;
+    if (serviceMarker()) return CaptCondition::serviceError;
+    if (s4() == engine::service && s3() == activity::service) return CaptCondition::serviceError;
+    if (s4() == engine::jamOrBusyHeld && flag(statusFlag::jam)) return CaptCondition::jam;
+    if (s4() == engine::jamOrBusy && flag(statusFlag::jam) && gate() == gate::jam) return CaptCondition::jam;
+    if (s3() == activity::warming) return CaptCondition::warming;
+    if (flag(statusFlag::cover) && s5() == cover::open) return CaptCondition::coverOpen;
+    if (flag(statusFlag::noCartridge)) return CaptCondition::noCartridge;
     // A reloaded tray outranks a short reply that still says no paper.
-    if (gate() == 0x10 && s1() == 0x0020) return CaptCondition::paperReloaded;
+    if (noScope() && s1() == subState::paperReloaded) return CaptCondition::paperReloaded;
     if (shortReplyReportsNoPaper(shortReply)) return CaptCondition::paperOut;
     if (paperOutWait()) return CaptCondition::paperOut;
-    if (gate() == 0x02 && s1() == 0x4004) return CaptCondition::paperOut;
-    if (held() == 1) return CaptCondition::paused;
-    if (jobActive() && s3() == 0x1000) return CaptCondition::warming;
-    if (jobActive() && gate() == 0x12 && s3() == 0x0004) return CaptCondition::cleaning;
-    if (jobActive() && (s1() == 0x0004 || s1() == 0x0080 || s1() == 0x0084)) return CaptCondition::printing;
-    if (jobActive() && gate() == 0x10 && s1() == 0x0000) return CaptCondition::waitingInit;
-    if (isIdle() && s1() == 0x0004) return CaptCondition::finishing;
+    if (gate() == gate::fault && s1() == subState::paperOutFault) return CaptCondition::paperOut;
+    if (jobHeld()) return CaptCondition::paused;
+    if (jobActive() && s3() == activity::warmingInJob) return CaptCondition::warming;
+    if (jobActive() && gate() == gate::faultNoScope && s3() == activity::cleaning) return CaptCondition::cleaning;
+    if (jobActive() && (sheetsMoving() || s1() == subState::printing || s1() == subState::printingSheetsMoving)) {
+        return CaptCondition::printing;
+    }
+    if (jobActive() && noScope() && s1() == subState::idle) return CaptCondition::waitingInit;
+    if (isIdle() && sheetsMoving()) return CaptCondition::finishing;
     if (jobActive()) return CaptCondition::printing;
     return CaptCondition::ready;
 }

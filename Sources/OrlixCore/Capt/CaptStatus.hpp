@@ -8,29 +8,23 @@
 
 #include "OrlixCore/Capt/CaptCondition.hpp"
 #include "OrlixCore/Capt/CaptLink.hpp"
+#include "OrlixCore/Capt/CaptStatusBytes.hpp"
 
 namespace orlix {
 
-// The engine states the printer reports in `s4`.
-namespace engine {
-inline constexpr uint16_t idle = 0x56;
-inline constexpr uint16_t jobActive = 0x57;
-inline constexpr uint16_t service = 0x59;
-inline constexpr uint16_t jamOrBusy = 0x5D;
-inline constexpr uint16_t jamOrBusyHeld = 0x5F;
-} // namespace engine
-
 class CaptStatus {
 public:
-    // A status from an A0A8 reply of at least 50 bytes; none for anything shorter. Extra bytes are
-    // kept and ignored.
+    static constexpr size_t minLength = 50; // the shortest A0A8 reply that is a status
+
+    // A status from an A0A8 reply of at least minLength bytes; none for anything shorter. Extra bytes
+    // are kept and ignored.
     static std::optional<CaptStatus> make(Bytes bytes);
 
     const Bytes& raw() const { return raw_; }
 
     uint8_t gate() const { return raw_[4]; }
     uint8_t beat() const { return raw_[5]; }
-    bool serviceMarker() const { return raw_[6] == 8; }
+    bool serviceMarker() const { return raw_[statusMark::serviceAt] == statusMark::service; }
     uint16_t s1() const { return u16(12); }
     uint16_t s2() const { return u16(14); }
     uint16_t s3() const { return u16(16); }
@@ -46,18 +40,40 @@ public:
     uint8_t held() const { return raw_[43]; }
     uint8_t pagesInJob() const { return raw_[44]; }
     uint16_t perPageDone() const { return u16(48); }
+    bool flag(uint8_t bit) const { return (raw_[statusFlag::at] & bit) != 0; }
 
     bool jobActive() const { return s4() == engine::jobActive; }
     bool isIdle() const { return s4() == engine::idle; }
     bool engineJamOrBusy() const { return s4() == engine::jamOrBusy || s4() == engine::jamOrBusyHeld; }
-    bool isService() const { return serviceMarker() || (s4() == engine::service && s3() == 0x0002); }
-    bool needsSettle() const { return (gate() == 0x12 && s1() == 0x4000) || (gate() == 0x02 && s1() == 0x4004); }
-    bool isJam() const { return s4() == engine::jamOrBusyHeld && (raw_[17] & 0x01) != 0; }
-    bool jamMid() const { return isJam() && s2() == 0x0180; }
-    bool resumeFrame() const {
-        return gate() == 0x10 && held() == 0 && jobActive() && jobCounter() != 0 && (s3() == 0 || s1() == 0x0020);
+    bool isService() const { return serviceMarker() || (s4() == engine::service && s3() == activity::service); }
+    bool needsSettle() const {
+        return (gate() == gate::faultNoScope && s1() == subState::faultToSettle) ||
+            (gate() == gate::fault && s1() == subState::paperOutFault);
     }
-    bool paperOutWait() const { return paperMark34() == 2 && paperMark42() == 1 && s1() != 0x0020; }
+    bool isJam() const { return s4() == engine::jamOrBusyHeld && flag(statusFlag::jam); }
+    bool jamMid() const { return isJam() && s2() == jamStage::redeclarable; }
+    bool resumeFrame() const {
+        return noScope() && !heldAtAll() && jobActive() && jobCounter() != 0 &&
+            (s3() == activity::none || s1() == subState::paperReloaded);
+    }
+    bool paperOutWait() const {
+        return paperMark34() == statusMark::paperOut34 && paperMark42() == statusMark::paperOut42 &&
+            s1() != subState::paperReloaded;
+    }
+
+    // More of what the session steers by: the gate, how busy the printer is, whether sheets move.
+    bool scopeOpen() const { return gate() == gate::scopeOpen && jobActive(); }
+    bool noScope() const { return gate() == gate::noScope; }
+    bool gateShowsFault() const { return gate() == gate::fault || gate() == gate::faultNoScope; }
+    // Busy: the gate's busy bit, a jam or busy engine, or any activity.
+    bool busy() const { return (gate() & gate::busyBit) != 0 || engineJamOrBusy() || s3() != activity::none; }
+    // Sheets are still under way (the printer prints or finishes).
+    bool sheetsMoving() const { return s1() == subState::sheetsMoving; }
+    // Idle with nothing under way: a job ended on the printer.
+    bool idleAndStill() const { return isIdle() && s1() == subState::idle; }
+    // The `held` byte: exactly 1 is a held job; anything but 0 keeps a scope from being opened.
+    bool jobHeld() const { return held() == statusMark::jobHeld; }
+    bool heldAtAll() const { return held() != statusMark::notHeld; }
 
     // The printer's condition, given the short status reply when one was read.
     CaptCondition condition(const std::optional<Bytes>& shortReply) const;

@@ -98,6 +98,9 @@ void PagesAhead::work(std::unique_ptr<PageDocument> copy, bool steady) {
             page.emplace(renderer.render(*copy, p));
             heavy = copy->lastPageHeavy();
         } catch (...) {
+            // Whatever drawing the page threw (too complex, canceled, a broken page or anything else) is
+            // that page's failure, not this thread's: it goes to the thread that takes the page, where
+            // the print job names it and the session logs it. The worker goes on with the next page.
             error = std::current_exception();
         }
         lock.lock();

@@ -8,6 +8,7 @@
 #include "OrlixCore/Capt/CaptSession.hpp"
 #include "OrlixCore/Service/Foundation/Log.hpp"
 #include "OrlixCore/Service/Foundation/ThreadName.hpp"
+#include "OrlixCore/Service/PortCloser.hpp"
 
 namespace orlix {
 
@@ -135,20 +136,12 @@ void PrintWorker::doLook() {
 PrinterLook PrintWorker::takeLook(const std::string& serial, const std::string& portSerial) {
     const WallClock& clock = *parts_.clock;
     try {
-        std::shared_ptr<PrinterPort> port = parts_.ports->open(portSerial);
         std::optional<CaptCondition> condition;
-        try {
-            CaptSession session(*port);
+        {
+            const PortCloser closer(parts_.ports->open(portSerial), serial);
+            CaptSession session(*closer.port());
             condition = session.readStatus().condition();
-        } catch (...) {
-            try {
-                port->close();
-            } catch (...) {}
-            throw;
         }
-        try {
-            port->close();
-        } catch (...) {}
         PrinterLook look(serial, true, condition, false, clock.now());
         parts_.notices->onLook(serial, condition);
         return look;

@@ -14,6 +14,7 @@
 #include "OrlixCore/Service/Foundation/PrivateFiles.hpp"
 #include "OrlixCore/Service/JobLayout.hpp"
 #include "OrlixCore/Service/JobOutcome.hpp"
+#include "OrlixCore/Service/PortCloser.hpp"
 
 namespace orlix {
 
@@ -23,17 +24,6 @@ bool fileExists(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0;
 }
-
-// Closes the port on every way out of a run; a failing close has nothing left to report to.
-struct PortCloser {
-    std::shared_ptr<PrinterPort> port;
-    ~PortCloser() {
-        if (!port) return;
-        try {
-            port->close();
-        } catch (...) {}
-    }
-};
 
 } // namespace
 
@@ -47,8 +37,9 @@ void PrintWorker::end(JobRecord& record, JobState state, const std::string& mess
 }
 
 void PrintWorker::run(JobRecord& record, const CancelFlag& flag) {
-    PortCloser closer{waitForPort(record, flag)};
-    if (!closer.port) return;
+    std::shared_ptr<PrinterPort> port = waitForPort(record, flag); // names the printer in the record
+    const PortCloser closer(std::move(port), record.printerSerial);
+    if (!closer.port()) return;
     record.pagesSent = 0;
     set(record, JobState::rendering, "");
     Log::info("job " + record.id + ": printing on " + record.printerSerial + " from page " +
@@ -59,7 +50,7 @@ void PrintWorker::run(JobRecord& record, const CancelFlag& flag) {
     if (!document) return;
     document = JobLayout::selected(std::move(document), record.layout);
     if (record.copies >= 2) document = std::make_shared<CopiesDocument>(document, record.copies);
-    print(record, *closer.port, *document, setup, flag);
+    print(record, *closer.port(), *document, setup, flag);
 }
 
 // Waiting passes until the port of the job's printer opens; the record then names the printer's serial.
@@ -125,8 +116,10 @@ std::shared_ptr<PageDocument> PrintWorker::openDocument(JobRecord& record, const
         if (!document) throw std::runtime_error("the document cannot be opened");
         return document;
     } catch (const std::exception& e) {
+        // The opener's own failures ("not a PDF document", "the document is locked") are the job's message.
         return failed(e.what());
     } catch (...) {
+        Log::warn("job " + record.id + ": the document cannot be opened: unknown error");
         return failed("unknown error");
     }
 }

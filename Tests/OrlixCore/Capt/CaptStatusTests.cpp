@@ -1,10 +1,12 @@
-// Status decoding: the condition rules in their order, the derived tests, texts and the log form.
+// Status decoding: the condition rules in their order, the derived and steering tests, the other
+// replies the session reads, texts and the log form.
 #include <gtest/gtest.h>
 
 #include <initializer_list>
 #include <string>
 #include <utility>
 
+#include "OrlixCore/Capt/CaptReplies.hpp"
 #include "OrlixCore/Capt/CaptStatus.hpp"
 
 using namespace orlix;
@@ -184,6 +186,65 @@ TEST(CaptStatus, DerivedTests) {
         EXPECT_EQ(s.resumeFrame(), c.resumeFrame) << c.what;
         EXPECT_EQ(s.paperOutWait(), c.paperOutWait) << c.what;
     }
+}
+
+// The tests the session steers by besides the derived ones, on the raw bytes they name.
+TEST(CaptStatus, SteeringTests) {
+    struct Case {
+        const char* what;
+        St st;
+        bool scopeOpen, noScope, gateShowsFault, busy, sheetsMoving, idleAndStill, jobHeld, heldAtAll;
+    };
+    const Case cases[] = {
+        {"idle and still", St().s4(0x56), false, false, false, false, false, true, false, false},
+        {"idle, sheets finishing", St().s4(0x56).s1(4), false, false, false, false, true, false, false, false},
+        {"scope open", St().gate(0).s4(0x57), true, false, false, false, false, false, false, false},
+        {"gate 0 without a job", St().gate(0).s4(0x56), false, false, false, false, false, true, false, false},
+        {"no scope", St().gate(0x10).s4(0x57), false, true, false, false, false, false, false, false},
+        {"fault, scope open", St().gate(0x02).s4(0x57), false, false, true, true, false, false, false, false},
+        {"fault, no scope", St().gate(0x12).s4(0x57), false, false, true, true, false, false, false, false},
+        {"jam gate", St().gate(0x13).s4(0x5D), false, false, false, true, false, false, false, false},
+        {"engine 5D", St().s4(0x5D), false, false, false, true, false, false, false, false},
+        {"engine 5F", St().s4(0x5F), false, false, false, true, false, false, false, false},
+        {"warming", St().s3(0x1080).s4(0x56), false, false, false, true, false, true, false, false},
+        {"printing, sheets moving", St().s4(0x57).s1(0x84), true, false, false, false, false, false, false, false},
+        {"held 1", St().s4(0x57).held(1), true, false, false, false, false, false, true, true},
+        {"held 2", St().s4(0x57).held(2), true, false, false, false, false, false, false, true},
+    };
+    for (const Case& c : cases) {
+        const CaptStatus s = c.st.make();
+        EXPECT_EQ(s.scopeOpen(), c.scopeOpen) << c.what;
+        EXPECT_EQ(s.noScope(), c.noScope) << c.what;
+        EXPECT_EQ(s.gateShowsFault(), c.gateShowsFault) << c.what;
+        EXPECT_EQ(s.busy(), c.busy) << c.what;
+        EXPECT_EQ(s.sheetsMoving(), c.sheetsMoving) << c.what;
+        EXPECT_EQ(s.idleAndStill(), c.idleAndStill) << c.what;
+        EXPECT_EQ(s.jobHeld(), c.jobHeld) << c.what;
+        EXPECT_EQ(s.heldAtAll(), c.heldAtAll) << c.what;
+    }
+}
+
+// The replies the session reads besides the status: a reply too short for its byte says nothing.
+TEST(CaptReplies, ShortOrMissingRepliesSayNothing) {
+    const auto reply = [](size_t size, size_t at = 0, uint8_t value = 0) {
+        Bytes r(size, 0);
+        if (at < size) r[at] = value;
+        return std::optional<Bytes>(r);
+    };
+    EXPECT_FALSE(CaptReplies::statusChanged(std::nullopt));
+    EXPECT_FALSE(CaptReplies::statusChanged(reply(5)));
+    EXPECT_FALSE(CaptReplies::statusChanged(reply(6, 5, 0xFE)));
+    EXPECT_TRUE(CaptReplies::statusChanged(reply(6, 5, 0x01)));
+    EXPECT_TRUE(CaptReplies::statusChanged(reply(8, 5, 0x03)));
+
+    EXPECT_EQ(CaptReplies::jobSequence(std::nullopt), 1);
+    EXPECT_EQ(CaptReplies::jobSequence(reply(6)), 1);
+    EXPECT_EQ(CaptReplies::jobSequence(reply(7, 6, 0x2A)), 42);
+    EXPECT_EQ(CaptReplies::jobSequence(reply(12, 6, 0)), 0);
+
+    EXPECT_EQ(CaptReplies::failingUnit(std::nullopt), std::nullopt);
+    EXPECT_EQ(CaptReplies::failingUnit(reply(9)), std::nullopt);
+    EXPECT_EQ(CaptReplies::failingUnit(reply(10, 9, 1)), std::optional<uint8_t>(1));
 }
 
 TEST(CaptCondition, TextsOrderAndPersons) {

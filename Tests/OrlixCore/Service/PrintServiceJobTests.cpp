@@ -369,6 +369,24 @@ TEST(PrintServiceJobs, DocumentThatCannotBeOpened) {
     })) << "every opened port is closed";
 }
 
+// An opener that throws something no opener should: the job fails all the same, and the log says so.
+TEST(PrintServiceJobs, AnOpenerThrowingNoErrorFailsTheJobWithALogLine) {
+    ServiceRig rig;
+    rig.service->openDocument = [](const std::string& path) -> std::shared_ptr<PageDocument> {
+        if (path.size() >= 7 && path.compare(path.size() - 7, 7, "odd.pdf") == 0) throw 7;
+        return openTiny(path);
+    };
+    rig.printer(1, "SER1");
+    rig.start();
+    const JobRecord odd = rig.submit(rig.document("odd.pdf", 1), 1);
+    const JobRecord next = rig.submit(rig.document("next.pdf", 1), 1);
+    ASSERT_TRUE(rig.reaches(odd.id, JobState::failed));
+    EXPECT_EQ(rig.job(odd.id).messageKey, "job.render");
+    EXPECT_EQ(rig.job(odd.id).message, "unknown error");
+    EXPECT_TRUE(rig.log.has("W job " + odd.id + ": the document cannot be opened: unknown error"));
+    EXPECT_TRUE(rig.reaches(next.id, JobState::printed)) << "the worker goes on";
+}
+
 TEST(PrintServiceJobs, PrintedDocumentReplacesAnEqualNameInTheDoneFolder) {
     ServiceRig rig;
     rig.printer(1, "SER1");

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #if ORLIX_SERVICE_PDF
-#include <oneapi/tbb/global_control.h>
 
 #include <atomic>
 #include <chrono>
@@ -42,11 +41,6 @@ private:
 };
 
 struct PdfRig : ServiceRig {
-#if defined(__SANITIZE_THREAD__)
-    // oneTBB is not built with the sanitizer, so its task stealing looks like races; the band work has
-    // tests of its own, and here it runs on the worker's thread alone so only the service is judged.
-    tbb::global_control oneThread{tbb::global_control::max_allowed_parallelism, 1};
-#endif
     std::atomic<int> begun{0};
 
     // `heavyLimits` hold for documents named "heavy.pdf"; every other document has the usual limits, so

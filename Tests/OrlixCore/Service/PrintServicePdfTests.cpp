@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #if ORLIX_SERVICE_PDF
-#include <oneapi/tbb/global_control.h>
-
 #include "App/Pdf/PdfDocument.hpp"
 #include "Tests/App/Pdf/TinyPdf.hpp"
 #include "Tests/OrlixCore/Service/ServiceRig.hpp"
@@ -19,11 +17,6 @@ int64_t blackDots(const PrintedPage& page) {
 }
 
 TEST(PrintServicePdf, PdfPrintsEndToEndThroughTheRenderer) {
-#if defined(__SANITIZE_THREAD__)
-    // oneTBB is not built with the sanitizer, so its task stealing looks like races; the band work has
-    // tests of its own, and here it runs on the worker's thread alone so only the service is judged.
-    tbb::global_control oneThread(tbb::global_control::max_allowed_parallelism, 1);
-#endif
     ServiceRig rig;
     rig.service->renderOverride = nullptr;
     rig.service->openDocument = [](const std::string& path) { return std::make_shared<PdfDocument>(path); };

@@ -14,6 +14,7 @@
 #include <sys/time.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace orlix::test {
 
@@ -36,10 +37,16 @@ int socketOwnedBy(uid_t owner) {
     return fd;
 }
 
+// Backends are started from several threads at once: the reentrant lookup, as getpwuid shares one
+// static entry between all callers.
 std::string currentUserName() {
-    const passwd* entry = ::getpwuid(::geteuid());
-    if (entry == nullptr) throw std::runtime_error("the tests run as a user without a name");
-    return entry->pw_name;
+    passwd entry{};
+    passwd* found = nullptr;
+    std::vector<char> text(16384);
+    if (::getpwuid_r(::geteuid(), &entry, text.data(), text.size(), &found) != 0 || found == nullptr) {
+        throw std::runtime_error("the tests run as a user without a name");
+    }
+    return entry.pw_name;
 }
 
 LoopbackListener::LoopbackListener(std::uint16_t port, std::chrono::milliseconds patience, std::optional<uid_t> owner)
