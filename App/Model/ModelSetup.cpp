@@ -14,7 +14,7 @@ namespace orlix {
 
 bool Model::refusedWhileBusy(const std::string& words, Completion& done) {
     if (!setupRunning_) return false;
-    const auto result = SetupResult::failed(busyText);
+    const auto result = SetupResult::refused(busyKey, busyText);
     afterSetup(result, words);
     if (done) done(result);
     return true;
@@ -62,7 +62,7 @@ void Model::addPrinter(const std::string& serial, Completion done) {
     const std::int64_t number = book_->nextNumber();
     if (number > ModelRules::lastNumber) {
         // A hundredth printer would get a device URI that the backend reads as printer 1.
-        const auto result = SetupResult::failed(fullText);
+        const auto result = SetupResult::refused(fullKey, fullText);
         afterSetup(result, words);
         if (done) done(result);
         return;

@@ -89,7 +89,10 @@ std::optional<QString> PrinterScreen::say(const SetupResult& result) {
     switch (result.kind) {
     case SetupResult::Kind::done: return std::nullopt;
     case SetupResult::Kind::declined: return L10n::t("setup.declined");
-    case SetupResult::Kind::failed: return L10n::t("setup.failed") + "\n" + QString::fromStdString(result.text);
+    case SetupResult::Kind::failed:
+        // A refusal of the program's own is shown in the person's language; the helper's text as it came.
+        return L10n::t("setup.failed") + "\n" +
+            (result.key.empty() ? QString::fromStdString(result.text) : L10n::t(result.key));
     }
     return std::nullopt;
 }
