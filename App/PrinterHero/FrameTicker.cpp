@@ -6,10 +6,11 @@
 
 namespace orlix {
 
-FrameTicker::FrameTicker(QWidget& widget) : QObject(&widget), widget_(widget) {
+FrameTicker::FrameTicker(QWidget& widget, std::function<void()> onFrame) : QObject(&widget), widget_(widget) {
     timer_.setInterval(intervalMs);
     timer_.setTimerType(Qt::PreciseTimer);
-    connect(&timer_, &QTimer::timeout, &widget_, [this] { widget_.update(); });
+    if (!onFrame) onFrame = [this] { widget_.update(); };
+    connect(&timer_, &QTimer::timeout, &widget_, std::move(onFrame));
     widget_.installEventFilter(this);
     follow();
 }

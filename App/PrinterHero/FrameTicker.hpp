@@ -1,7 +1,10 @@
-// Redraws one animated widget on every display frame (about 60 a second) while it is shown and its
-// owner wants it moving; stopped otherwise, so a hidden or still view costs nothing. Each paint
-// reads the time from FrameClock; the ticker only asks for the paints.
+// Calls on one animated widget at every display frame (about 60 a second) while it is shown and its
+// owner wants it moving; stopped otherwise, so a hidden or still view costs nothing. Each paint reads
+// the time from FrameClock; the ticker only asks for the paints (or lets the widget decide whether the
+// frame needs one).
 #pragma once
+
+#include <functional>
 
 #include <QObject>
 #include <QTimer>
@@ -14,7 +17,8 @@ class FrameTicker : public QObject {
     Q_OBJECT
 
 public:
-    explicit FrameTicker(QWidget& widget);
+    // `onFrame` runs at each frame; by default it asks the widget to paint.
+    explicit FrameTicker(QWidget& widget, std::function<void()> onFrame = {});
 
     // Whether the owner wants frames (the widget must also be visible for them to come).
     void setWanted(bool wanted);
