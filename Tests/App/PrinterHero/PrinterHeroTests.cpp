@@ -187,7 +187,13 @@ TEST(PrinterHero, TicksOnlyWhileShown) {
 
 TEST(PrinterHero, ScreenshotsOfTheSevenModes) {
     app();
-    FrameClock::pin(600'000'000.8); // printing at g 0.8: the sheet half out, the feeder page down
+    // Printing at g 0.8 of the 2.6-second paper cycle: the sheet partly out, the feeder page 2.5 down.
+    const double t = 2.6 * 230'769'231 + 0.8;
+    ASSERT_NEAR(HeroTiming::phase(t, 2.6), 0.8, 1e-6);
+    const HeroLook printing = HeroLook::at({HeroMode::printing, Zavren::purple, true, true}, t);
+    ASSERT_NEAR(printing.sheetOffset, -9.96, 0.01);
+    ASSERT_NEAR(printing.feedOffset, 2.5, 1e-6);
+    FrameClock::pin(t);
     for (const char* language : {"en", "ar"}) {
         L10n::shared().setLanguage(language);
         QWidget strip;
