@@ -157,7 +157,7 @@ constexpr Entry entries[] = {
      "The printer cannot print right up to the edge of the paper. Pages with content at the edge are scaled down to fit inside the margin."},
     {"settings.fullbleed.margin", "Margin (mm)"},
     {"settings.install", "Install"},
-    {"settings.lang.auto", "Same as this computer"},
+    {"settings.lang.auto", "System language"},
     {"settings.margin.bad", "The margin must be 0–20 mm"},
     {"settings.openwhen", "When should this window open by itself?"},
     {"settings.print", "Printing"},
