@@ -18,6 +18,7 @@
 #include "App/Theme/DrawnOnce.hpp"
 #include "App/Theme/Fonts.hpp"
 #include "App/Theme/FrameClock.hpp"
+#include "App/Theme/FrameTicker.hpp"
 #include "App/Theme/Mirror.hpp"
 #include "App/Theme/Painting.hpp"
 #include "App/Theme/Zavren.hpp"
@@ -68,6 +69,8 @@ private:
 HeaderBand::HeaderBand(HeaderActions actions, QWidget* parent) : QWidget(parent), actions_(std::move(actions)) {
     setFixedHeight(height);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // It paints every pixel of its band: nothing behind it is drawn again with its frames.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     logo_ = new Logo(this);
     title_ = new HeaderTitle(this);
     jobs_ = new HeaderButton(
@@ -87,8 +90,7 @@ HeaderBand::HeaderBand(HeaderActions actions, QWidget* parent) : QWidget(parent)
             if (actions_.onLang) actions_.onLang();
         },
         this);
-    frames_.setInterval(16);
-    connect(&frames_, &QTimer::timeout, this, [this] { moveSheen(FrameClock::now()); });
+    frames_ = new FrameTicker(*this, [this] { moveSheen(FrameClock::now()); });
     show(figures_);
 }
 
@@ -217,12 +219,6 @@ void HeaderBand::resizeEvent(QResizeEvent* event) {
 void HeaderBand::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     sheenTime_ = FrameClock::now();
-    frames_.start();
-}
-
-void HeaderBand::hideEvent(QHideEvent* event) {
-    QWidget::hideEvent(event);
-    frames_.stop();
 }
 
 void HeaderBand::changeEvent(QEvent* event) {

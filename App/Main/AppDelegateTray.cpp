@@ -11,7 +11,6 @@
 #include "App/ContentView/ContentView.hpp"
 #include "App/Shell/TrayIcon.hpp"
 #include "App/Shell/TrayLook.hpp"
-#include "App/Theme/PlainText.hpp"
 #include "OrlixCore/Service/Foundation/AppPaths.hpp"
 
 namespace orlix {
@@ -52,9 +51,7 @@ void AppDelegate::updateIcon() {
     const PrinterState state = model_->stateOf(selected);
     const bool bell = model_->bell()->unseen() > 0;
     item_->setIcon(TrayIcon::image(TrayLook::dotColor(state.kind), bell));
-    // The queue's and the job's names are shown as typed.
-    item_->setToolTip(
-        PlainText::tip(TrayLook::tooltip(selected, state, [](std::string_view key) { return L10n::t(key); })));
+    item_->setToolTip(TrayLook::shownTooltip(selected, state, [](std::string_view key) { return L10n::t(key); }));
 }
 
 } // namespace orlix

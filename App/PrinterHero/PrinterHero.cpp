@@ -11,7 +11,7 @@
 #include <QPainterPath>
 #include <QRadialGradient>
 
-#include "App/PrinterHero/FrameTicker.hpp"
+#include "App/Theme/FrameTicker.hpp"
 #include "App/Theme/Fonts.hpp"
 #include "App/Theme/FrameClock.hpp"
 #include "App/Theme/Zavren.hpp"
@@ -307,14 +307,19 @@ struct PrinterHero::Layers {
     QPixmap shadow; // floor shadow alone (printing: the feeder page moves between it and the printer)
     QPixmap body;   // the printer alone (printing)
     QPixmap front;  // exit slot and tray
+    QPixmap still;  // everything but the glow, for a mode in which nothing else moves
 };
 
 void PrinterHero::paintCached(QPainter& painter, double t) {
     const HeroLook look = HeroLook::at(inputs_, t);
     const qreal ratio = devicePixelRatioF();
     const bool printing = inputs_.mode == HeroMode::printing;
+    // Ready and offline only swell their glow (while no data flows, the USB mark is still too).
+    const bool onlyGlowMoves =
+        (inputs_.mode == HeroMode::ready || inputs_.mode == HeroMode::offline) && !(inputs_.usb && inputs_.usbFlow);
     if (!layers_ || layers_->size != size() || layers_->ratio != ratio || !(layers_->in.mode == inputs_.mode) ||
-        layers_->in.accent != inputs_.accent) {
+        layers_->in.accent != inputs_.accent || layers_->in.usb != inputs_.usb ||
+        layers_->in.usbFlow != inputs_.usbFlow) {
         if (!layers_) layers_ = std::make_unique<Layers>();
         Layers& l = *layers_;
         l.size = size();
@@ -345,12 +350,30 @@ void PrinterHero::paintCached(QPainter& painter, double t) {
             });
             l.shadow = l.body = QPixmap();
         }
+        l.still = QPixmap();
+        if (onlyGlowMoves) {
+            l.still = layer([&](QPainter& p) {
+                drawShadow(p);
+                drawFeeder(p, still);
+                drawBody(p, still);
+                drawLight(p, still);
+                drawFront(p, still);
+                p.setOpacity(1);
+                usbMark(p, still.usbColor);
+                drawBadge(p, still, inputs_.mode);
+            });
+        }
     }
     const Layers& l = *layers_;
     painter.save();
     painter.setOpacity(look.glowOpacity);
     painter.drawPixmap(0, 0, l.glow);
     painter.setOpacity(1);
+    if (!l.still.isNull()) {
+        painter.drawPixmap(0, 0, l.still);
+        painter.restore();
+        return;
+    }
     if (printing) {
         painter.drawPixmap(0, 0, l.shadow);
         painter.save();

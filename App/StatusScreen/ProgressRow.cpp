@@ -10,7 +10,7 @@
 #include <QPainterPath>
 
 #include "App/L10n/Qt/L10n.hpp"
-#include "App/PrinterHero/FrameTicker.hpp"
+#include "App/Theme/FrameTicker.hpp"
 #include "App/Theme/Fonts.hpp"
 #include "App/Theme/FrameClock.hpp"
 #include "App/Theme/LineText.hpp"

@@ -22,9 +22,8 @@ void applySides(QLayout& layout, Qt::LayoutDirection direction) {
     const QVariant kept = layout.property(sidesProperty);
     if (kept.isValid()) {
         const QMargins sides = kept.value<QMargins>();
-        const QMargins wanted = direction == Qt::RightToLeft
-            ? QMargins(sides.right(), sides.top(), sides.left(), sides.bottom())
-            : sides;
+        const QMargins wanted =
+            direction == Qt::RightToLeft ? QMargins(sides.right(), sides.top(), sides.left(), sides.bottom()) : sides;
         if (layout.contentsMargins() != wanted) layout.setContentsMargins(wanted);
     }
     for (int i = 0; i < layout.count(); ++i) {
@@ -61,8 +60,7 @@ bool rightToLeft(const QWidget& widget) { return widget.layoutDirection() == Qt:
 
 QRectF rect(double width, Qt::LayoutDirection direction, const QRectF& leftToRight) {
     if (direction != Qt::RightToLeft) return leftToRight;
-    return {width - leftToRight.x() - leftToRight.width(), leftToRight.y(), leftToRight.width(),
-            leftToRight.height()};
+    return {width - leftToRight.x() - leftToRight.width(), leftToRight.y(), leftToRight.width(), leftToRight.height()};
 }
 
 QRectF rect(const QWidget& widget, const QRectF& leftToRight) {

@@ -1,4 +1,4 @@
-// Markup-like text becomes a rich text that shows the plain text escaped, line breaks kept.
+// Markup-like text becomes a rich text that shows the plain text escaped, blanks and line breaks kept.
 #include "App/Theme/PlainText.hpp"
 
 #include <QEvent>
@@ -13,7 +13,8 @@ namespace orlix::PlainText {
 
 QString tip(const QString& text) {
     if (!Qt::mightBeRichText(text)) return text;
-    return Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal);
+    // Rich text that says the plain text: escaped, its blanks and line breaks kept.
+    return QStringLiteral("<p style=\"white-space:pre-wrap\">") + text.toHtmlEscaped() + QStringLiteral("</p>");
 }
 
 void setTip(QWidget& widget, const QString& text) { widget.setToolTip(tip(text)); }

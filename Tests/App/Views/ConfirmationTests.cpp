@@ -30,8 +30,8 @@ class Confirmations : public PrinterTab {
 protected:
     struct Question {
         const char* name;
-        int printers;                                   // book entries, all bound and plugged in
-        bool newPrinter;                                // a printer no entry holds is plugged in too
+        int printers;                    // book entries, all bound and plugged in
+        bool newPrinter;                 // a printer no entry holds is plugged in too
         std::function<void()> open;      // clicks through the window to the question
         QString confirm;                 // the text of the button that would do it
         std::function<bool()> untouched; // nothing was done
@@ -72,17 +72,14 @@ protected:
 TEST_F(Confirmations, ReturnAndEnterNeverConfirmADestructiveAction) {
     const QString cancel = QStringLiteral("Cancel");
     const std::vector<Question> questions = {
-        {"RemoveOneOfTwoPrinters", 2, false,
-         [this] { click(showTab().currentCard()->removeButton(), QPoint(14, 12)); },
+        {"RemoveOneOfTwoPrinters", 2, false, [this] { click(showTab().currentCard()->removeButton(), QPoint(14, 12)); },
          QStringLiteral("Remove"), [this] { return bookAsBefore(2); }},
-        {"UnassignTheLastPrinter", 1, false,
-         [this] { click(showTab().currentCard()->removeButton(), QPoint(14, 12)); },
+        {"UnassignTheLastPrinter", 1, false, [this] { click(showTab().currentCard()->removeButton(), QPoint(14, 12)); },
          QStringLiteral("Unassign"), [this] { return bookAsBefore(1); }},
-        {"RemoveThePrinterQueues", 1, false, [this] { click(settings().removeButton()); },
-         QStringLiteral("Remove"), [this] { return bookAsBefore(1); }},
+        {"RemoveThePrinterQueues", 1, false, [this] { click(settings().removeButton()); }, QStringLiteral("Remove"),
+         [this] { return bookAsBefore(1); }},
         {"RestoreFactorySettings", 1, false, [this] { click(settings().resetButton()); },
-         QStringLiteral("Restore factory settings"),
-         [this] { return model_->config().darkness == 3; }},
+         QStringLiteral("Restore factory settings"), [this] { return model_->config().darkness == 3; }},
         {"ReplaceAnOldPrinter", 1, true,
          [this] {
              PrinterScreen& screen = showTab();
@@ -93,8 +90,7 @@ TEST_F(Confirmations, ReturnAndEnterNeverConfirmADestructiveAction) {
              ASSERT_NE(list, nullptr);
              click(list->rows().front());
          },
-         QStringLiteral("Replace"),
-         [this] { return model_->book()->byNumber(1)->serial == "AB12"; }},
+         QStringLiteral("Replace"), [this] { return model_->book()->byNumber(1)->serial == "AB12"; }},
     };
     for (const Question& q : questions) {
         SCOPED_TRACE(q.name);
@@ -106,8 +102,7 @@ TEST_F(Confirmations, ReturnAndEnterNeverConfirmADestructiveAction) {
                 ASSERT_NE(box, nullptr);
                 QAbstractButton* confirm = buttonOf(box, q.confirm);
                 ASSERT_NE(confirm, nullptr) << buttonTexts(box).join(", ").toStdString();
-                ASSERT_NE(box->defaultButton(), nullptr);
-                EXPECT_EQ(box->defaultButton()->text(), cancel);
+                EXPECT_TRUE(box->defaultButton() && box->defaultButton()->text() == cancel) << "Cancel is the default";
                 if (focusOnConfirm) confirm->setFocus(Qt::TabFocusReason);
                 QWidget* focused = box->focusWidget() ? box->focusWidget() : box;
                 QTest::keyClick(focused, key);

@@ -98,8 +98,7 @@ protected:
             if (!seenText.contains(marker)) continue;
             ++showing;
             EXPECT_TRUE(seenText.contains(text)) << place << ": " << where.toStdString() << " shows \""
-                                                 << seenText.toStdString() << "\" for \"" << text.toStdString()
-                                                 << "\"";
+                                                 << seenText.toStdString() << "\" for \"" << text.toStdString() << "\"";
         }
         return showing;
     }

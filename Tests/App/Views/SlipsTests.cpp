@@ -104,8 +104,8 @@ TEST_F(Slips, QueueRowsStandEightPointsInsideTheirBoxAndTheIndicatorKeepsOffItsC
     ASSERT_TRUE(bar->isVisible());
     const QImage picture = grabbed(*list);
     for (const QPoint corner : {QPoint(list->width() - 7, 6), QPoint(list->width() - 7, list->height() - 7)})
-        EXPECT_EQ(colourAt(picture, corner), 0xFFFFFFFFu) << hexOf(colourAt(picture, corner)) << " at " << corner.x()
-                                                          << "," << corner.y();
+        EXPECT_EQ(colourAt(picture, corner), 0xFFFFFFFFu)
+            << hexOf(colourAt(picture, corner)) << " at " << corner.x() << "," << corner.y();
     const QRect handleRow(bar->mapTo(list, QPoint(0, 0)), bar->size());
     bool handle = false;
     for (int y = handleRow.top() + 12; y < handleRow.bottom() - 12 && !handle; ++y)

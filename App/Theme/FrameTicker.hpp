@@ -1,7 +1,7 @@
 // Calls on one animated widget at every display frame (about 60 a second) while it is shown and its
 // owner wants it moving; stopped otherwise, so a hidden or still view costs nothing. Each paint reads
 // the time from FrameClock; the ticker only asks for the paints (or lets the widget decide whether the
-// frame needs one).
+// frame needs one). Every ticker runs off one shared timer, so the window is drawn once per frame.
 #pragma once
 
 #include <functional>
@@ -19,10 +19,11 @@ class FrameTicker : public QObject {
 public:
     // `onFrame` runs at each frame; by default it asks the widget to paint.
     explicit FrameTicker(QWidget& widget, std::function<void()> onFrame = {});
+    ~FrameTicker() override;
 
     // Whether the owner wants frames (the widget must also be visible for them to come).
     void setWanted(bool wanted);
-    bool running() const { return timer_.isActive(); }
+    bool running() const;
 
     static constexpr int intervalMs = 16;
 
@@ -30,10 +31,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    class Frames;
     void follow();
 
     QWidget& widget_;
-    QTimer timer_;
+    std::function<void()> onFrame_;
     bool wanted_ = true;
 };
 
