@@ -9,15 +9,18 @@
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPaintEvent>
 #include <QPainterPath>
-#include <QStyle>
 
-#include "App/Chrome/Leading.hpp"
 #include "App/Chrome/HeaderButton.hpp"
 #include "App/Chrome/LanguageButton.hpp"
 #include "App/Chrome/Logo.hpp"
+#include "App/Theme/DrawnOnce.hpp"
 #include "App/Theme/Fonts.hpp"
 #include "App/Theme/FrameClock.hpp"
+#include "App/Theme/FrameTicker.hpp"
+#include "App/Theme/Mirror.hpp"
+#include "App/Theme/Painting.hpp"
 #include "App/Theme/Zavren.hpp"
 
 namespace orlix {
@@ -45,25 +48,29 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        const QFontMetricsF a(name_);
-        const Qt::Alignment leading = leadingOf(*this) | Qt::AlignTop;
-        painter.setFont(name_);
-        painter.setPen(Qt::white);
-        painter.drawText(QRectF(0, 0, width(), a.height()), static_cast<int>(leading), QString::fromLatin1(name));
-        painter.setFont(line_);
-        painter.setPen(hexColor(0xDCFFFFFF));
-        painter.drawText(QRectF(0, a.height() + 2, width(), height()), static_cast<int>(leading),
-                         QString::fromLatin1(line));
+        const QString look = QString::number(name_.pointSizeF()) + (Mirror::rightToLeft(*this) ? "r" : "l");
+        picture_.paint(painter, *this, look, [this](QPainter& p) {
+            const QFontMetricsF a(name_);
+            const QFontMetricsF b(line_);
+            const Qt::Alignment leading = Mirror::leading(*this) | Qt::AlignTop;
+            Painting::oneLine(p, QRectF(0, 0, width(), a.height()), QString::fromLatin1(name), name_, Qt::white,
+                              leading);
+            Painting::oneLine(p, QRectF(0, a.height() + 2, width(), b.height()), QString::fromLatin1(line), line_,
+                              hexColor(0xDCFFFFFF), leading);
+        });
     }
 
 private:
     QFont name_;
     QFont line_;
+    DrawnOnce picture_;
 };
 
 HeaderBand::HeaderBand(HeaderActions actions, QWidget* parent) : QWidget(parent), actions_(std::move(actions)) {
     setFixedHeight(height);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // It paints every pixel of its band: nothing behind it is drawn again with its frames.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     logo_ = new Logo(this);
     title_ = new HeaderTitle(this);
     jobs_ = new HeaderButton(
@@ -83,8 +90,7 @@ HeaderBand::HeaderBand(HeaderActions actions, QWidget* parent) : QWidget(parent)
             if (actions_.onLang) actions_.onLang();
         },
         this);
-    frames_.setInterval(16);
-    connect(&frames_, &QTimer::timeout, this, [this] { update(); });
+    frames_ = new FrameTicker(*this, [this] { moveSheen(FrameClock::now()); });
     show(figures_);
 }
 
@@ -101,9 +107,7 @@ void HeaderBand::show(const HeaderFigures& figures) {
 void HeaderBand::place() {
     const bool small = compact();
     const int w = width();
-    auto put = [this, w](QWidget* child, QRect leftToRight) {
-        child->setGeometry(QStyle::visualRect(layoutDirection(), QRect(0, 0, w, height), leftToRight));
-    };
+    auto put = [this](QWidget* child, QRect leftToRight) { child->setGeometry(Mirror::rect(*this, leftToRight)); };
     logo_->setHeight(small ? 30 : 36);
     put(logo_, QRect(QPoint(small ? 14 : 16, small ? 14 : 24), logo_->size()));
     title_->setCompact(small);
@@ -161,8 +165,20 @@ void HeaderBand::paintBand(QPainter& painter, QSizeF size, double t) {
     paintSheen(painter, size, t);
 }
 
-void HeaderBand::paintEvent(QPaintEvent*) {
-    // The still part is drawn once per size and only the sheen on every frame.
+QRect HeaderBand::sheenBounds(double t) const {
+    // The sheen moves about 2 points a frame: 3 on either side cover antialiasing and a frame drawn late.
+    return sheen(width(), QWidget::height(), t).boundingRect().toAlignedRect().adjusted(-3, 0, 3, 0) & rect();
+}
+
+void HeaderBand::moveSheen(double t) {
+    // Only where the sheen was and where it is now is drawn again; nothing while it is off the band.
+    const QRect dirty = sheenBounds(sheenTime_) | sheenBounds(t);
+    sheenTime_ = t;
+    if (!dirty.isEmpty()) update(dirty);
+}
+
+void HeaderBand::paintEvent(QPaintEvent* event) {
+    // The still part is drawn once per size; the sheen where the clock puts it.
     const qreal ratio = devicePixelRatioF();
     if (background_.size() != size() * ratio || background_.devicePixelRatio() != ratio) {
         background_ = QPixmap(size() * ratio);
@@ -171,8 +187,28 @@ void HeaderBand::paintEvent(QPaintEvent*) {
         paintBackground(still, QSizeF(size()));
     }
     QPainter painter(this);
-    painter.drawPixmap(0, 0, background_);
-    paintSheen(painter, QSizeF(size()), FrameClock::now());
+    const QRect dirty = event->rect();
+    painter.drawPixmap(dirty, background_, QRectF(QPointF(dirty.topLeft()) * ratio, QSizeF(dirty.size()) * ratio));
+    const double t = FrameClock::now();
+    if (!sheenBounds(t).intersects(dirty)) return;
+    // The sheen's shape, drawn once, laid on at its place (to the nearest pixel).
+    const QPolygonF at = sheen(width(), QWidget::height(), t);
+    const double left = at[3].x() - 1; // its bottom-left corner, with a pixel to spare
+    if (sheenSprite_.isNull() || sheenSprite_.devicePixelRatio() != ratio ||
+        sheenSprite_.height() != static_cast<int>(std::ceil(QWidget::height() * ratio))) {
+        const QPolygonF shape = at.translated(-left, 0);
+        const QSizeF size(std::ceil(shape.boundingRect().right()) + 1, QWidget::height());
+        sheenSprite_ = QPixmap((size * ratio).toSize());
+        sheenSprite_.setDevicePixelRatio(ratio);
+        sheenSprite_.fill(Qt::transparent);
+        QPainter sprite(&sheenSprite_);
+        sprite.setRenderHint(QPainter::Antialiasing, true);
+        QPainterPath light;
+        light.addPolygon(shape);
+        light.closeSubpath();
+        sprite.fillPath(light, hexColor(0x12FFFFFF));
+    }
+    painter.drawPixmap(QPointF(std::round(left * ratio) / ratio, 0), sheenSprite_);
 }
 
 void HeaderBand::resizeEvent(QResizeEvent* event) {
@@ -182,12 +218,7 @@ void HeaderBand::resizeEvent(QResizeEvent* event) {
 
 void HeaderBand::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    frames_.start();
-}
-
-void HeaderBand::hideEvent(QHideEvent* event) {
-    QWidget::hideEvent(event);
-    frames_.stop();
+    sheenTime_ = FrameClock::now();
 }
 
 void HeaderBand::changeEvent(QEvent* event) {

@@ -12,7 +12,6 @@
 
 #include <QPixmap>
 #include <QString>
-#include <QTimer>
 #include <QWidget>
 
 class QPainter;
@@ -21,6 +20,7 @@ namespace orlix {
 
 class HeaderButton;
 class HeaderTitle;
+class FrameTicker;
 class LanguageButton;
 class Logo;
 
@@ -74,8 +74,12 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
     void changeEvent(QEvent* event) override;
+
+    // Where the sheen's drawing reaches at time t, within the band; empty while it is off the band.
+    QRect sheenBounds(double t) const;
+    // A frame: the sheen moves to time t, and only the band under its old and new place is drawn again.
+    void moveSheen(double t);
 
 private:
     void place();
@@ -87,8 +91,10 @@ private:
     HeaderButton* jobs_;
     HeaderButton* bell_;
     LanguageButton* lang_;
-    QTimer frames_;      // redraws the sheen on every display frame while shown
-    QPixmap background_; // the gradient and rings at the present size and pixel ratio, drawn once
+    FrameTicker* frames_;  // moves the sheen on every display frame while shown
+    double sheenTime_ = 0; // the time of the last frame
+    QPixmap background_;   // the gradient and rings at the present size and pixel ratio, drawn once
+    QPixmap sheenSprite_;  // the sheen's shape, drawn once for the band's height
 };
 
 } // namespace orlix

@@ -9,11 +9,12 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
-#include <QStyle>
 
 #include "App/Chrome/Glyphs.hpp"
 #include "App/L10n/Qt/L10n.hpp"
+#include "App/Theme/DrawnOnce.hpp"
 #include "App/Theme/Fonts.hpp"
+#include "App/Theme/Mirror.hpp"
 #include "App/Theme/Painting.hpp"
 #include "App/Theme/Zavren.hpp"
 
@@ -38,15 +39,18 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing, true);
-        QPainterPath box;
-        box.addRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), 8, 8);
-        painter.fillPath(box, fill);
-        painter.strokePath(box, QPen(Qt::white, 1.5));
-        painter.setFont(font());
-        painter.setPen(Qt::white);
-        painter.drawText(QRectF(rect()), Qt::AlignCenter | Qt::TextSingleLine, text);
+        picture_.paint(painter, *this, text + fill.name(QColor::HexArgb), [this](QPainter& p) {
+            p.setRenderHint(QPainter::Antialiasing, true);
+            QPainterPath box;
+            box.addRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), 8, 8);
+            p.fillPath(box, fill);
+            p.strokePath(box, QPen(Qt::white, 1.5));
+            Painting::oneLine(p, QRectF(rect()), text, font(), Qt::white, Qt::AlignCenter);
+        });
     }
+
+private:
+    DrawnOnce picture_;
 };
 
 HeaderButton::HeaderButton(Panel kind, double size, std::function<void()> action, QWidget* parent)
@@ -85,12 +89,26 @@ QRect HeaderButton::badgeRect() const {
     // At the top-trailing corner of the disc's stack (2 points in), then 4 towards the trailing side
     // and 3 up.
     const int right = width() - 2 + 4;
-    const QRect leftToRight(right - b.width(), 2 - 3, b.width(), b.height());
-    if (layoutDirection() == Qt::LeftToRight) return leftToRight;
-    return QRect(width() - leftToRight.right() - 1, leftToRight.top(), b.width(), b.height());
+    return Mirror::rect(*this, QRect(right - b.width(), 2 - 3, b.width(), b.height()));
 }
 
 QWidget* HeaderButton::badge() const { return badge_; }
+
+std::vector<QLineF> HeaderButton::listStrokes(const QRectF& disc) const {
+    // Three strokes on a canvas half the disc across, in a 24-unit grid; each stroke's middle on the
+    // middle of a pixel row, so it is one full row (and at most two faint edges), not two half ones.
+    const double side = size_ * 0.5;
+    const double u = side / 24.0;
+    const QPointF o(disc.center().x() - side / 2, disc.center().y() - side / 2);
+    const double ratio = devicePixelRatioF();
+    const auto row = [&](double y) { return (std::floor(y * ratio) + 0.5) / ratio; };
+    std::vector<QLineF> strokes;
+    for (const auto& [y, end] : {std::pair{5.0, 21.0}, {12.0, 21.0}, {19.0, 15.0}}) {
+        const double at = row(o.y() + y * u);
+        strokes.emplace_back(o.x() + 3 * u, at, o.x() + end * u, at);
+    }
+    return strokes;
+}
 
 void HeaderButton::placeBadge() {
     QWidget* host = parentWidget();
@@ -136,6 +154,11 @@ void HeaderButton::changeEvent(QEvent* event) {
 
 void HeaderButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
+    picture_.paint(painter, *this, isDown() ? QStringLiteral("down") : QStringLiteral("up"),
+                   [this](QPainter& p) { paintButton(p); });
+}
+
+void HeaderButton::paintButton(QPainter& painter) const {
     painter.setRenderHint(QPainter::Antialiasing, true);
     const QRectF disc((width() - size_) / 2, (height() - size_) / 2, size_, size_);
     QPainterPath circle;
@@ -143,15 +166,9 @@ void HeaderButton::paintEvent(QPaintEvent*) {
     painter.fillPath(circle, isDown() ? Zavren::wash : QColor(Qt::white));
     painter.strokePath(circle, QPen(hexColor(0x5A5E185B), 1));
     if (kind_ == Panel::jobs) {
-        // Three strokes on a canvas half the disc across, in a 24-unit grid.
-        const double side = size_ * 0.5;
-        const double u = side / 24.0;
-        const QPointF o(disc.center().x() - side / 2, disc.center().y() - side / 2);
-        QPen pen(Zavren::deep, 2.4 * u, Qt::SolidLine, Qt::RoundCap, Qt::MiterJoin);
+        QPen pen(Zavren::deep, 2.4 * size_ * 0.5 / 24.0, Qt::SolidLine, Qt::RoundCap, Qt::MiterJoin);
         painter.setPen(pen);
-        painter.drawLine(o + QPointF(3 * u, 5 * u), o + QPointF(21 * u, 5 * u));
-        painter.drawLine(o + QPointF(3 * u, 12 * u), o + QPointF(21 * u, 12 * u));
-        painter.drawLine(o + QPointF(3 * u, 19 * u), o + QPointF(15 * u, 19 * u));
+        for (const QLineF& stroke : listStrokes(disc)) painter.drawLine(stroke);
     } else {
         const double f = size_ * 0.46;
         Glyphs::fill(painter, QRectF(disc.center().x() - f / 2, disc.center().y() - f / 2, f, f), Glyphs::bell,

@@ -7,12 +7,17 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include <QAbstractButton>
 #include <QColor>
+#include <QLineF>
 #include <QPointer>
 
 #include "App/ContentView/Panel.hpp"
+#include "App/Theme/DrawnOnce.hpp"
+
+class QPainter;
 
 namespace orlix {
 
@@ -36,6 +41,8 @@ public:
     // while there is no badge.
     QRect badgeRect() const;
     QWidget* badge() const;
+    // The list glyph's three strokes (jobs), in the button's coordinates, for a disc at `disc`.
+    std::vector<QLineF> listStrokes(const QRectF& disc) const;
 
     QSize sizeHint() const override;
 
@@ -49,12 +56,14 @@ protected:
 
 private:
     void placeBadge();
+    void paintButton(QPainter& painter) const;
 
     Panel kind_;
     double size_;                 // the disc's diameter
     std::int64_t count_ = 0;      // shown in the badge
     QColor badgeColour_;          // the badge's fill
     QPointer<HeaderBadge> badge_; // drawn over the button's parent, takes no clicks
+    DrawnOnce picture_;           // the disc and its glyph
 };
 
 } // namespace orlix

@@ -4,16 +4,15 @@
 #include <algorithm>
 
 #include <QEvent>
-#include <QHelpEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QToolTip>
 
-#include "App/Chrome/Leading.hpp"
 #include "App/Chrome/Flag.hpp"
 #include "App/Chrome/Glyphs.hpp"
 #include "App/Theme/Fonts.hpp"
+#include "App/Theme/Mirror.hpp"
 #include "App/Theme/Painting.hpp"
+#include "App/Theme/PlainText.hpp"
 #include "App/Theme/Zavren.hpp"
 
 namespace orlix {
@@ -44,7 +43,7 @@ void LanguageButton::setLanguage(const QString& name, const QString& code, bool 
     code_ = code;
     compact_ = compact;
     setFixedSize(compact ? QSize(34, 34) : QSize(capsuleWidth, capsuleHeight));
-    setToolTip(compact ? name : QString());
+    PlainText::setTip(*this, compact ? name : QString());
     update();
 }
 
@@ -58,23 +57,24 @@ double LanguageButton::namePoints() const {
     return std::max(points * smallest, points * nameRoom() / wide);
 }
 
-QRectF LanguageButton::visual(const QRectF& r) const {
-    if (layoutDirection() == Qt::LeftToRight) return r;
-    return QRectF(width() - r.right(), r.top(), r.width(), r.height());
-}
-
 QRectF LanguageButton::flagRect() const {
     if (compact_) return QRectF(8, 11, 18, 12);
-    return visual(QRectF(pad, (height() - flagHeight) / 2, flagWidth, flagHeight));
+    return Mirror::rect(*this, QRectF(pad, (height() - flagHeight) / 2, flagWidth, flagHeight));
 }
 
 QRectF LanguageButton::nameRect() const {
     if (compact_) return {};
-    return visual(QRectF(pad + flagWidth + gap, 0, nameRoom(), height()));
+    return Mirror::rect(*this, QRectF(pad + flagWidth + gap, 0, nameRoom(), height()));
 }
 
 void LanguageButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
+    const QString look = name_ + "|" + code_ + (compact_ ? "|c" : "|r") + (isDown() ? "|d" : "|u") +
+        (Mirror::rightToLeft(*this) ? "|rtl" : "|ltr");
+    picture_.paint(painter, *this, look, [this](QPainter& p) { paintButton(p); });
+}
+
+void LanguageButton::paintButton(QPainter& painter) const {
     painter.setRenderHint(QPainter::Antialiasing, true);
     const QColor fill = isDown() ? Zavren::wash : QColor(Qt::white);
     const QColor outline = hexColor(0x5A5E185B);
@@ -92,19 +92,18 @@ void LanguageButton::paintEvent(QPaintEvent*) {
     painter.strokePath(capsule, QPen(outline, 1));
     Flags::paint(painter, flagRect(), code_);
     Painting::oneLine(painter, nameRect(), name_, Fonts::system(namePoints()), hexColor(0xFF333333),
-                      Qt::AlignVCenter | leadingOf(*this));
-    const QRectF mark = visual(QRectF(width() - pad - triangle, (height() - triangle) / 2, triangle, triangle));
+                      Qt::AlignVCenter | Mirror::leading(*this));
+    const QRectF mark =
+        Mirror::rect(*this, QRectF(width() - pad - triangle, (height() - triangle) / 2, triangle, triangle));
     Glyphs::fill(painter, mark, Glyphs::triangleDown, Zavren::deep);
 }
 
 bool LanguageButton::event(QEvent* event) {
-    if (event->type() == QEvent::ToolTip && !compact_) {
-        // The whole name when it is cut.
-        const bool cut = Painting::textWidth(Fonts::system(namePoints()), name_) > nameRoom();
-        if (cut) QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), name_, this);
-        else QToolTip::hideText();
+    // The whole name when it is cut.
+    if (!compact_ && PlainText::tipWhenCut(event, *this, name_, [this] {
+            return Painting::cut(Fonts::system(namePoints()), name_, nameRoom());
+        }))
         return true;
-    }
     return QAbstractButton::event(event);
 }
 

@@ -8,6 +8,10 @@
 
 #include <QAbstractButton>
 
+#include "App/Theme/DrawnOnce.hpp"
+
+class QPainter;
+
 namespace orlix {
 
 class LanguageButton : public QAbstractButton {
@@ -41,11 +45,12 @@ protected:
 private:
     // Room for the name between the flag and the triangle.
     double nameRoom() const;
-    QRectF visual(const QRectF& leftToRight) const;
+    void paintButton(QPainter& painter) const;
 
     QString name_;
     QString code_;
     bool compact_ = false;
+    DrawnOnce picture_; // the capsule, flag, name and triangle (the header's sheen passes under them)
 };
 
 } // namespace orlix

@@ -50,9 +50,9 @@ void Logo::paint(QPainter& painter, const QRectF& box) {
 }
 
 void Logo::paintEvent(QPaintEvent*) {
+    // The mark's own drawing keeps its direction in every language; drawn once per size.
     QPainter painter(this);
-    // The mark's own drawing keeps its direction in every language.
-    paint(painter, QRectF(rect()));
+    picture_.paint(painter, *this, QString(), [this](QPainter& p) { paint(p, QRectF(rect())); });
 }
 
 } // namespace orlix

@@ -5,6 +5,8 @@
 
 #include <QWidget>
 
+#include "App/Theme/DrawnOnce.hpp"
+
 class QPainter;
 
 namespace orlix {
@@ -26,6 +28,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    DrawnOnce picture_; // the mark at the present size (the header's sheen passes over it)
 };
 
 } // namespace orlix

@@ -10,7 +10,9 @@
 
 #include "App/SvgPath/Qt/StrokedIcon.hpp"
 #include "App/Theme/Fonts.hpp"
+#include "App/Theme/Mirror.hpp"
 #include "App/Theme/Painting.hpp"
+#include "App/Theme/PlainText.hpp"
 #include "App/Theme/Zavren.hpp"
 
 namespace orlix {
@@ -55,24 +57,32 @@ void TabButton::paintEvent(QPaintEvent*) {
     const QColor tint = selected_ ? Zavren::purple : Zavren::tabText;
     const QColor titleColour = selected_ ? Zavren::deep : Zavren::tabText;
 
+    // The row (icon, gap, title) centred, laid out from the leading side.
     const QRectF inner = QRectF(rect()).adjusted(padX, padY, -padX, -padY);
     const double iconPart = icon_ ? iconSide + gap : 0;
-    const double titleWidth = std::min(Painting::textWidth(font(), text()), std::max(0.0, inner.width() - iconPart));
-    const double rowWidth = iconPart + titleWidth;
-    const double left = inner.left() + (inner.width() - rowWidth) / 2;
-    const bool rtl = layoutDirection() == Qt::RightToLeft;
-    const double iconLeft = rtl ? left + titleWidth + gap : left;
-    const double titleLeft = rtl ? left : left + iconPart;
+    const double titleWidth = titleRoom();
+    const double left = inner.left() + (inner.width() - iconPart - titleWidth) / 2;
     if (icon_) {
-        const QRectF iconFrame(iconLeft, inner.center().y() - iconSide / 2, iconSide, iconSide);
-        StrokedIcon::paint(painter, iconFrame, *icon_, tint, 1.8, true);
+        const QRectF iconFrame(left, inner.center().y() - iconSide / 2, iconSide, iconSide);
+        StrokedIcon::paint(painter, Mirror::rect(*this, iconFrame), *icon_, tint, 1.8, true);
     }
-    Painting::oneLine(painter, QRectF(titleLeft, inner.top(), titleWidth + 1, inner.height()), text(), font(),
-                      titleColour, Qt::AlignLeft | Qt::AlignVCenter);
+    Painting::oneLine(painter,
+                      Mirror::rect(*this, QRectF(left + iconPart, inner.top(), titleWidth + 1, inner.height())), text(),
+                      font(), titleColour, Mirror::leading(*this) | Qt::AlignVCenter);
 
     // The divider on the trailing edge.
-    const int x = rtl ? 0 : width() - 1;
-    painter.fillRect(QRect(x, 0, 1, height()), hexColor(0xFFDDDDDD));
+    painter.fillRect(Mirror::rect(*this, QRect(width() - 1, 0, 1, height())), hexColor(0xFFDDDDDD));
+}
+
+double TabButton::titleRoom() const {
+    const double iconPart = icon_ ? iconSide + gap : 0;
+    return std::min(Painting::textWidth(font(), text()), std::max(0.0, width() - 2 * padX - iconPart));
+}
+
+bool TabButton::event(QEvent* event) {
+    if (PlainText::tipWhenCut(event, *this, text(), [this] { return Painting::cut(font(), text(), titleRoom() + 1); }))
+        return true;
+    return QAbstractButton::event(event);
 }
 
 } // namespace orlix

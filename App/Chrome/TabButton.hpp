@@ -26,9 +26,13 @@ public:
     static constexpr double gap = 8;
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The width the title is drawn in: its own, or what the tab leaves it.
+    double titleRoom() const;
+
     std::optional<std::string> icon_; // the path text, when the tab has one
     bool selected_ = false;
 };

@@ -2,7 +2,8 @@
 #include "App/ContentView/PanelLayer.hpp"
 
 #include <QMouseEvent>
-#include <QStyle>
+
+#include "App/Theme/Mirror.hpp"
 
 namespace orlix {
 
@@ -28,8 +29,8 @@ void PanelLayer::hold(QWidget* panel) {
 void PanelLayer::place() {
     if (!panel_) return;
     const QSize size = panel_->size();
-    const QRect leftToRight(width() - inset - size.width(), panelTop - top, size.width(), size.height());
-    panel_->setGeometry(QStyle::visualRect(layoutDirection(), rect(), leftToRight));
+    panel_->setGeometry(
+        Mirror::rect(*this, QRect(width() - inset - size.width(), panelTop - top, size.width(), size.height())));
 }
 
 void PanelLayer::mousePressEvent(QMouseEvent* event) {

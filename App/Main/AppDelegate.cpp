@@ -85,11 +85,13 @@ void AppDelegate::launch() {
     updater.start();
 
     lookTimer_ = new QTimer(this);
+    lookTimer_->setInterval(2000ms);
     connect(lookTimer_, &QTimer::timeout, this, [this] { lookWhileShown(); });
-    lookTimer_->start(2000ms);
     tickTimer_ = new QTimer(this);
+    tickTimer_->setInterval(250ms);
     connect(tickTimer_, &QTimer::timeout, this, [this] { windowTick(); });
-    tickTimer_->start(250ms);
+    connect(&shell_, &Shell::visibleChanged, this, [this] { followWindow(); });
+    followWindow();
 
     std::optional<int> first = options_.firstTab();
     // Without a tray there is nothing to open the window from but a second start, so the first start
@@ -125,6 +127,20 @@ std::optional<std::string> AppDelegate::take(const SpoolWire::Header& header, co
 void AppDelegate::lookNow() {
     const auto selected = model_->selected();
     if (selected && !selected->serial.empty()) model_->service()->requestLook(selected->serial);
+}
+
+void AppDelegate::followWindow() {
+    if (terminated_ || !lookTimer_ || !tickTimer_) return;
+    if (shell_.visible()) {
+        if (!tickTimer_->isActive()) tickTimer_->start();
+        if (!lookTimer_->isActive()) lookTimer_->start();
+        return;
+    }
+    // A hidden or minimised window needs neither looks nor the countdown: the timers rest until it
+    // shows again (the policy only forgets, once, a window it had opened; job changes still reach it).
+    windowTick();
+    tickTimer_->stop();
+    lookTimer_->stop();
 }
 
 void AppDelegate::lookWhileShown() {

@@ -69,6 +69,8 @@ private:
     // Start-up helpers (AppDelegate.cpp).
     void lookNow();
     void lookWhileShown();
+    // Runs the two window timers while the window shows, and rests them while it does not.
+    void followWindow();
     std::optional<std::string> take(const SpoolWire::Header& header, const std::string& path);
     void snapshot(const QString& folder);
 
@@ -84,7 +86,7 @@ private:
     std::optional<QPoint> popCursor_;       // the pointer when the window last popped up by itself
     Model* model_ = nullptr;                // the model, once made
     QTimer* lookTimer_ = nullptr;           // 2.0 s: status looks while the window shows
-    QTimer* tickTimer_ = nullptr;           // 0.25 s: the status-window policy
+    QTimer* tickTimer_ = nullptr;           // 0.25 s: the status-window policy, while the window shows
     Snapshot* snapshot_ = nullptr;          // the screenshot mode, when asked for
     bool terminated_ = false;               // terminate ran
 };

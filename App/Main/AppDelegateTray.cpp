@@ -51,7 +51,7 @@ void AppDelegate::updateIcon() {
     const PrinterState state = model_->stateOf(selected);
     const bool bell = model_->bell()->unseen() > 0;
     item_->setIcon(TrayIcon::image(TrayLook::dotColor(state.kind), bell));
-    item_->setToolTip(TrayLook::tooltip(selected, state, [](std::string_view key) { return L10n::t(key); }));
+    item_->setToolTip(TrayLook::shownTooltip(selected, state, [](std::string_view key) { return L10n::t(key); }));
 }
 
 } // namespace orlix

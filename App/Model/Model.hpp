@@ -129,10 +129,12 @@ public:
     // Binds a newly plugged printer to an existing printer number; no CUPS change.
     void replace(std::int64_t number, const std::string& serial);
 
-    // The text with which an action is refused while another runs.
+    // The text (logged) and the text key (shown) with which an action is refused while another runs.
     static constexpr const char* busyText = "another printer set-up is still running";
-    // The text with which addPrinter refuses a hundredth printer.
+    static constexpr const char* busyKey = "setup.busy";
+    // The text and the key with which addPrinter refuses a hundredth printer.
     static constexpr const char* fullText = "no free printer number: the driver serves at most 99 printers";
+    static constexpr const char* fullKey = "setup.full";
 
 signals:
     void revChanged(qint64 rev);

@@ -14,7 +14,7 @@ namespace orlix {
 
 bool Model::refusedWhileBusy(const std::string& words, Completion& done) {
     if (!setupRunning_) return false;
-    const auto result = SetupResult::failed(busyText);
+    const auto result = SetupResult::refused(busyKey, busyText);
     afterSetup(result, words);
     if (done) done(result);
     return true;
@@ -62,7 +62,7 @@ void Model::addPrinter(const std::string& serial, Completion done) {
     const std::int64_t number = book_->nextNumber();
     if (number > ModelRules::lastNumber) {
         // A hundredth printer would get a device URI that the backend reads as printer 1.
-        const auto result = SetupResult::failed(fullText);
+        const auto result = SetupResult::refused(fullKey, fullText);
         afterSetup(result, words);
         if (done) done(result);
         return;
@@ -71,6 +71,7 @@ void Model::addPrinter(const std::string& serial, Completion done) {
     runSetup(
         {Cups::addCommand(number, name)}, words,
         [this, number, name, serial](const SetupResult&) {
+            service_->takeBack(serial);
             book_->put(number, name, serial);
             bell_->newPrinterHandled(serial);
             service_->syncPrinters();
@@ -87,8 +88,13 @@ void Model::rename(std::int64_t number, const std::string& name, Completion done
 }
 
 void Model::remove(std::int64_t number, Completion done) {
+    // The printer the person takes away is not bound again behind their back while it stays plugged in
+    // (let go before the book forgets it, so the USB watch never finds it free but not let go).
+    const auto entry = book_->byNumber(number);
+    const std::string serial = entry ? entry->serial : std::string();
     if (book_->all().size() < 2) {
         // The last printer keeps its queue: only its serial goes, so a new printer can take its place.
+        service_->letGo(serial);
         book_->unbind(number);
         service_->syncPrinters();
         bump();
@@ -100,6 +106,7 @@ void Model::remove(std::int64_t number, Completion done) {
     runSetup(
         {Cups::deleteCommand(number)}, words,
         [this, number](const SetupResult&) {
+            if (const auto gone = book_->byNumber(number)) service_->letGo(gone->serial);
             book_->remove(number);
             service_->syncPrinters();
         },
@@ -114,6 +121,7 @@ void Model::removeAll(Completion done) {
 }
 
 void Model::replace(std::int64_t number, const std::string& serial) {
+    service_->takeBack(serial);
     book_->bind(number, serial);
     bell_->newPrinterHandled(serial);
     service_->syncPrinters();

@@ -11,10 +11,11 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
-#include "App/Chrome/Leading.hpp"
 #include "App/L10n/Qt/L10n.hpp"
 #include "App/Theme/Fonts.hpp"
+#include "App/Theme/Mirror.hpp"
 #include "App/Theme/Painting.hpp"
+#include "App/Theme/PlainText.hpp"
 #include "App/Theme/TextStyles.hpp"
 #include "App/Theme/Zavren.hpp"
 
@@ -27,32 +28,54 @@ public:
     }
 
 protected:
+    static QFont nameFont() { return Fonts::system(13.5, QFont::DemiBold); }
+    static QFont remarkFont() { return Fonts::system(13.5); }
+    static QFont countFont() { return Fonts::system(11.5); }
+    static constexpr double nameLeft = 9 + 8;
+
+    QString remark() const {
+        return owner_.viewing_.isEmpty() ? QString() : QStringLiteral("  (") + owner_.viewing_ + QStringLiteral(")");
+    }
+    struct Widths {
+        double count, room, name;
+    };
+    // The count at the trailing end; the name takes what it needs of the rest before the remark.
+    Widths widths() const {
+        Widths w{};
+        w.count = Painting::textWidth(countFont(), owner_.count_);
+        w.room = width() - nameLeft - 8 - w.count;
+        const double remarkWidth = Painting::textWidth(remarkFont(), remark());
+        w.name = std::min(Painting::textWidth(nameFont(), owner_.name_), std::max(0.0, w.room - remarkWidth));
+        return w;
+    }
+
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing, true);
-        const QFont nameFont = Fonts::system(13.5, QFont::DemiBold);
-        const QFont remarkFont = Fonts::system(13.5);
-        const QFont countFont = Fonts::system(11.5);
         QPainterPath dot;
-        dot.addEllipse(fromLeading(*this, QRectF(0, (height() - 9) / 2.0, 9, 9)));
+        dot.addEllipse(Mirror::rect(*this, QRectF(0, (height() - 9) / 2.0, 9, 9)));
         painter.fillPath(dot, owner_.dot_);
-        const double countWidth = Painting::textWidth(countFont, owner_.count_);
-        const double nameLeft = 9 + 8;
-        const double room = width() - nameLeft - 8 - countWidth;
-        const QString remark =
-            owner_.viewing_.isEmpty() ? QString() : QStringLiteral("  (") + owner_.viewing_ + QStringLiteral(")");
-        const double remarkWidth = Painting::textWidth(remarkFont, remark);
-        const double nameWidth =
-            std::min(Painting::textWidth(nameFont, owner_.name_), std::max(0.0, room - remarkWidth));
-        const auto place = [this](const QRectF& r) { return fromLeading(*this, r); };
-        Painting::oneLine(painter, place(QRectF(nameLeft, 0, nameWidth + 1, height())), owner_.name_, nameFont,
-                          Zavren::ink, Qt::AlignVCenter | leadingOf(*this));
-        if (!remark.isEmpty())
-            Painting::oneLine(painter,
-                              place(QRectF(nameLeft + nameWidth, 0, std::max(0.0, room - nameWidth), height())), remark,
-                              remarkFont, Zavren::muted, Qt::AlignVCenter | leadingOf(*this));
-        Painting::oneLine(painter, place(QRectF(width() - countWidth, 0, countWidth, height())), owner_.count_,
-                          countFont, Zavren::muted, Qt::AlignVCenter | leadingOf(*this));
+        const Widths w = widths();
+        const auto place = [this](const QRectF& r) { return Mirror::rect(*this, r); };
+        const Qt::Alignment leading = Qt::AlignVCenter | Mirror::leading(*this);
+        Painting::oneLine(painter, place(QRectF(nameLeft, 0, w.name + 1, height())), owner_.name_, nameFont(),
+                          Zavren::ink, leading);
+        if (!remark().isEmpty())
+            Painting::oneLine(painter, place(QRectF(nameLeft + w.name, 0, std::max(0.0, w.room - w.name), height())),
+                              remark(), remarkFont(), Zavren::muted, leading);
+        Painting::oneLine(painter, place(QRectF(width() - w.count, 0, w.count, height())), owner_.count_, countFont(),
+                          Zavren::muted, leading);
+    }
+
+    bool event(QEvent* event) override {
+        // The whole line when the name or the remark is cut.
+        const auto cut = [this] {
+            const Widths w = widths();
+            return Painting::cut(nameFont(), owner_.name_, w.name + 1) ||
+                Painting::cut(remarkFont(), remark(), std::max(0.0, w.room - w.name));
+        };
+        if (PlainText::tipWhenCut(event, *this, owner_.name_ + remark(), cut)) return true;
+        return QWidget::event(event);
     }
 
 private:
@@ -65,7 +88,7 @@ GroupHeader::GroupHeader(QWidget* parent) : QWidget(parent) {
     column->setSpacing(1);
     line_ = new Line(*this);
     column->addWidget(line_);
-    title_ = new QLabel(this);
+    title_ = TextStyles::label(12, QFont::Normal, Zavren::muted, this);
     title_->setWordWrap(true);
     title_->setObjectName("stateTitle");
     hint_ = TextStyles::muted(QString(), this, 12);

@@ -14,6 +14,8 @@
 #include "App/Overlays/JobRowText.hpp"
 #include "App/Theme/Fonts.hpp"
 #include "App/Theme/LineText.hpp"
+#include "App/Theme/Mirror.hpp"
+#include "App/Theme/PlainText.hpp"
 #include "App/Theme/SmallButton.hpp"
 #include "App/Theme/TextStyles.hpp"
 #include "App/Theme/Zavren.hpp"
@@ -34,7 +36,7 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing, true);
-        const QRectF disc(layoutDirection() == Qt::LeftToRight ? 0 : width() - 26, 0, 26, 26);
+        const QRectF disc = Mirror::rect(*this, QRectF(0, 0, 26, 26));
         QPainterPath circle;
         circle.addEllipse(disc);
         painter.fillPath(circle, hexColor(stopped_ ? 0xFFFBE4E1 : 0xFFEFE9F0));
@@ -54,9 +56,10 @@ private:
 
 QVBoxLayout* textColumn(QHBoxLayout* row) {
     auto* column = new QVBoxLayout;
-    column->setContentsMargins(0, 0, 12, 0);
     column->setSpacing(1);
     row->addLayout(column, 1);
+    // 12 points free between the texts and the buttons, on the trailing side.
+    Mirror::margins(*column, 0, 0, 12, 0);
     return column;
 }
 
@@ -127,7 +130,7 @@ void StoppedJobRow::setJob(const JobRecord& job) {
     QString text = html(s.reason, Zavren::bad) + html(s.sheets, Zavren::muted);
     if (!s.hint.isEmpty()) text += QStringLiteral("<br>") + html(s.hint, Zavren::muted);
     detail_->setText(QStringLiteral("<span style=\"white-space:pre-wrap\">%1</span>").arg(text));
-    detail_->setToolTip(QString::fromStdString(job.message));
+    PlainText::setTip(*detail_, QString::fromStdString(job.message));
     continue_->setText(s.continueTitle);
     continue_->setVisible(!s.continueTitle.isEmpty());
     again_->setText(L10n::t("job.retry"));

@@ -22,6 +22,7 @@
 #include "App/Overlays/PanelTitle.hpp"
 #include "App/Theme/Fonts.hpp"
 #include "App/Theme/FrameClock.hpp"
+#include "App/Theme/Mirror.hpp"
 #include "App/Theme/Painting.hpp"
 #include "App/Theme/TextStyles.hpp"
 #include "App/Theme/Zavren.hpp"
@@ -39,7 +40,7 @@ bool sameIgnoringCase(const std::string& a, const std::string& b) {
 QWidget* titleHead(const QString& text) {
     auto* head = new QWidget;
     auto* row = new QHBoxLayout(head);
-    row->setContentsMargins(10, 6, 8, 6);
+    Mirror::margins(*row, 10, 6, 8, 6);
     row->addWidget(new PanelTitle(text, head));
     return head;
 }

@@ -9,11 +9,12 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "App/Chrome/Leading.hpp"
 #include "App/Chrome/Flag.hpp"
 #include "App/L10n/Qt/L10n.hpp"
 #include "App/Theme/Fonts.hpp"
+#include "App/Theme/Mirror.hpp"
 #include "App/Theme/Painting.hpp"
+#include "App/Theme/PlainText.hpp"
 #include "App/Theme/Zavren.hpp"
 
 namespace orlix {
@@ -55,13 +56,19 @@ QSize LangRow::sizeHint() const {
 QSize LangRow::minimumSizeHint() const { return {static_cast<int>(2 * pad + flagWidth + gap), sizeHint().height()}; }
 
 QRectF LangRow::flagRect() const {
-    const QRectF r(pad, (height() - flagHeight) / 2, flagWidth, flagHeight);
-    return layoutDirection() == Qt::LeftToRight ? r : QRectF(width() - r.right(), r.top(), r.width(), r.height());
+    return Mirror::rect(*this, QRectF(pad, (height() - flagHeight) / 2, flagWidth, flagHeight));
 }
 
 QRectF LangRow::nameRect() const {
-    const QRectF r(pad + flagWidth + gap, 0, std::max(0.0, width() - 2 * pad - flagWidth - gap), height());
-    return layoutDirection() == Qt::LeftToRight ? r : QRectF(width() - r.right(), r.top(), r.width(), r.height());
+    return Mirror::rect(*this,
+                        QRectF(pad + flagWidth + gap, 0, std::max(0.0, width() - 2 * pad - flagWidth - gap), height()));
+}
+
+bool LangRow::isCut() const { return Painting::cut(font(), text(), nameRect().width()); }
+
+bool LangRow::event(QEvent* event) {
+    if (PlainText::tipWhenCut(event, *this, text(), [this] { return isCut(); })) return true;
+    return QAbstractButton::event(event);
 }
 
 void LangRow::paintEvent(QPaintEvent*) {
@@ -70,7 +77,7 @@ void LangRow::paintEvent(QPaintEvent*) {
     else if (isDown())
         Painting::roundedBox(painter, QRectF(rect()), 9, withOpacity(Zavren::wash, 0.8), Qt::transparent, 0);
     if (!code_.empty()) Flags::paint(painter, flagRect(), QString::fromStdString(code_));
-    Painting::oneLine(painter, nameRect(), text(), font(), Zavren::ink, Qt::AlignVCenter | leadingOf(*this));
+    Painting::oneLine(painter, nameRect(), text(), font(), Zavren::ink, Qt::AlignVCenter | Mirror::leading(*this));
 }
 
 LanguagePanel::LanguagePanel(std::function<void(const std::string&)> onPick, QWidget* parent)

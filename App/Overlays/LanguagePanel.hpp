@@ -27,11 +27,14 @@ public:
     bool on() const { return on_; }
     QRectF flagRect() const;
     QRectF nameRect() const;
+    // The name does not fit (it is cut, and its tooltip shows it whole).
+    bool isCut() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:

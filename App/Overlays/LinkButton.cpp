@@ -7,6 +7,7 @@
 
 #include "App/Theme/Fonts.hpp"
 #include "App/Theme/Painting.hpp"
+#include "App/Theme/PlainText.hpp"
 #include "App/Theme/Zavren.hpp"
 
 namespace orlix {
@@ -26,6 +27,13 @@ QSize LinkButton::sizeHint() const {
 }
 
 QSize LinkButton::minimumSizeHint() const { return {2 * padX, sizeHint().height()}; }
+
+bool LinkButton::event(QEvent* event) {
+    if (PlainText::tipWhenCut(event, *this, text(),
+                              [this] { return Painting::cut(font(), text(), width() - 2 * padX); }))
+        return true;
+    return QAbstractButton::event(event);
+}
 
 void LinkButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);

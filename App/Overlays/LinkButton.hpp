@@ -23,6 +23,7 @@ public:
     static constexpr int padY = 2;
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 };
 

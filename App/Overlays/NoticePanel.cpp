@@ -7,7 +7,6 @@
 
 #include <QAbstractButton>
 #include <QFontMetricsF>
-#include <QStyle>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -17,7 +16,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "App/Chrome/Leading.hpp"
 #include "App/L10n/Qt/L10n.hpp"
 #include "App/Overlays/After.hpp"
 #include "App/Overlays/Chip.hpp"
@@ -26,6 +24,7 @@
 #include "App/Overlays/PanelTitle.hpp"
 #include "App/Theme/Fonts.hpp"
 #include "App/Theme/LineText.hpp"
+#include "App/Theme/Mirror.hpp"
 #include "App/Theme/Painting.hpp"
 #include "App/Theme/TextStyles.hpp"
 #include "App/Theme/Zavren.hpp"
@@ -58,8 +57,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        const QRect leftToRight(8, 0, width() - 12, height() - 8);
-        const QRect r = QStyle::visualRect(layoutDirection(), rect(), leftToRight);
+        const QRect r = Mirror::rect(*this, QRect(8, 0, width() - 12, height() - 8));
         painter.setFont(font());
         painter.setPen(isDown() ? withOpacity(Zavren::muted, 0.5) : Zavren::muted);
         painter.drawText(r, Qt::AlignCenter, text());
@@ -86,10 +84,10 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing, true);
         if (unread) {
             QPainterPath dot;
-            dot.addEllipse(fromLeading(*this, QRectF(2.5, 11, 7, 7)));
+            dot.addEllipse(Mirror::rect(*this, QRectF(2.5, 11, 7, 7)));
             painter.fillPath(dot, Zavren::purple);
         }
-        const QRectF icon = fromLeading(*this, QRectF(12, 1, 28, 28));
+        const QRectF icon = Mirror::rect(*this, QRectF(12, 1, 28, 28));
         QPainterPath disc;
         disc.addEllipse(icon);
         painter.fillPath(disc, withOpacity(accent, 34.0 / 255.0));
@@ -121,7 +119,7 @@ BellRow::BellRow(std::function<void()> onClick, std::function<void()> onRemove, 
     : QWidget(parent), onClick_(std::move(onClick)) {
     setCursor(Qt::PointingHandCursor);
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(6, 8, 4, 8);
+    Mirror::margins(*row, 6, 8, 4, 8);
     row->setSpacing(0);
     mark_ = new Mark(this);
     row->addWidget(mark_, 0, Qt::AlignTop);
@@ -195,7 +193,7 @@ NoticePanel::NoticePanel(std::shared_ptr<NoticeCenter> bell, Actions actions, QW
     setObjectName("bellPanel");
     auto* head = new QWidget;
     auto* row = new QHBoxLayout(head);
-    row->setContentsMargins(10, 6, 8, 6);
+    Mirror::margins(*row, 10, 6, 8, 6);
     row->setSpacing(0);
     title_ = new PanelTitle(QString(), head);
     row->addWidget(title_, 1);

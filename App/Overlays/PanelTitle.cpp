@@ -3,15 +3,13 @@
 
 #include <cmath>
 
-#include <QEvent>
 #include <QFontMetricsF>
-#include <QHelpEvent>
-#include <QToolTip>
 
-#include "App/Chrome/Leading.hpp"
 #include "App/L10n/Qt/L10n.hpp"
 #include "App/Theme/Fonts.hpp"
+#include "App/Theme/Mirror.hpp"
 #include "App/Theme/Painting.hpp"
+#include "App/Theme/PlainText.hpp"
 #include "App/Theme/Zavren.hpp"
 
 namespace orlix {
@@ -41,16 +39,13 @@ QSize PanelTitle::minimumSizeHint() const { return {0, sizeHint().height()}; }
 
 void PanelTitle::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    Painting::oneLine(painter, QRectF(rect()), shown_, font(), Zavren::factLabel, Qt::AlignVCenter | leadingOf(*this));
+    Painting::oneLine(painter, QRectF(rect()), shown_, font(), Zavren::factLabel,
+                      Qt::AlignVCenter | Mirror::leading(*this));
 }
 
 bool PanelTitle::event(QEvent* event) {
-    if (event->type() == QEvent::ToolTip) {
-        const bool cut = Painting::textWidth(font(), shown_) > width();
-        if (cut) QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), shown_, this);
-        else QToolTip::hideText();
+    if (PlainText::tipWhenCut(event, *this, shown_, [this] { return Painting::cut(font(), shown_, width()); }))
         return true;
-    }
     return QWidget::event(event);
 }
 

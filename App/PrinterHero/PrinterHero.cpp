@@ -3,13 +3,15 @@
 #include "App/PrinterHero/PrinterHero.hpp"
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
 
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
 
-#include "App/PrinterHero/FrameTicker.hpp"
+#include "App/Theme/FrameTicker.hpp"
 #include "App/Theme/Fonts.hpp"
 #include "App/Theme/FrameClock.hpp"
 #include "App/Theme/Zavren.hpp"
@@ -86,12 +88,26 @@ void usbMark(QPainter& p, const QColor& color) {
 
 } // namespace
 
-PrinterHero::PrinterHero(QWidget* parent) : QWidget(parent), ticker_(new FrameTicker(*this)) {
+PrinterHero::PrinterHero(QWidget* parent) : QWidget(parent), ticker_(new FrameTicker(*this, [this] { frame(); })) {
     setAttribute(Qt::WA_TranslucentBackground);
 }
 
+PrinterHero::~PrinterHero() = default;
+
 void PrinterHero::setInputs(const HeroInputs& inputs) {
+    if (inputs.mode == inputs_.mode && inputs.accent == inputs_.accent && inputs.usb == inputs_.usb &&
+        inputs.usbFlow == inputs_.usbFlow)
+        return;
     inputs_ = inputs;
+    update();
+}
+
+void PrinterHero::setGround(const std::optional<QColor>& ground) {
+    if (ground == ground_) return;
+    ground_ = ground;
+    // Over a ground of one colour it paints every pixel, so nothing behind it is drawn again.
+    setAttribute(Qt::WA_TranslucentBackground, !ground_);
+    setAttribute(Qt::WA_OpaquePaintEvent, ground_.has_value());
     update();
 }
 
@@ -105,41 +121,60 @@ QTransform PrinterHero::placement(QSizeF size) {
     return t;
 }
 
-void PrinterHero::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    draw(painter, QSizeF(size()), inputs_, FrameClock::now());
+PrinterHero::Shown PrinterHero::shownAt(const HeroInputs& in, double t, double scale) {
+    const HeroLook look = HeroLook::at(in, t);
+    const auto steps = [](double value, double perUnit) { return static_cast<int>(std::lround(value * perUnit)); };
+    Shown s;
+    // The glow's middle is 56/255 strong: 1/56 of its opacity is one step of its colour.
+    s.glow = steps(look.glowOpacity, 56);
+    s.light = steps(look.bodyOpacity * look.lightLevel, 255);
+    s.halo = steps(look.haloOpacity * 0.6, 255);
+    s.badge = steps(look.badgeOpacity, 255);
+    // Offsets to an eighth of a pixel.
+    s.feed = steps(look.feedOffset * scale, 8);
+    s.sheet = steps(look.sheetOffset * scale, 8);
+    s.sheetOpacity = steps(look.sheetOpacity, 255);
+    s.usb = look.usbColor.rgba();
+    return s;
 }
 
-void PrinterHero::draw(QPainter& p, QSizeF size, const HeroInputs& in, double t) {
-    const HeroLook look = HeroLook::at(in, t);
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing, true);
-    p.setRenderHint(QPainter::TextAntialiasing, true);
-    p.setTransform(placement(size), true);
-    p.setPen(Qt::NoPen);
+void PrinterHero::frame() {
+    // A frame that would look like the one on screen is not drawn.
+    const double scale = placement(QSizeF(size())).m11() * devicePixelRatioF();
+    if (shown_ && *shown_ == shownAt(inputs_, FrameClock::now(), scale)) return;
+    update();
+}
 
-    // 1. Glow.
-    p.setOpacity(look.glowOpacity);
-    {
-        QRadialGradient g = radial({110, 80}, 104);
-        g.setColorAt(0, withOpacity(look.glowColor, 56.0 / 255));
-        g.setColorAt(0.6, withOpacity(look.glowColor, 20.0 / 255));
-        g.setColorAt(1, withOpacity(look.glowColor, 0));
-        QPainterPath e;
-        e.addEllipse(QRectF(6, -6, 208, 172));
-        p.fillPath(e, g);
-    }
-    // 2. Floor shadow.
-    p.setOpacity(1);
-    {
-        QRadialGradient g = radial({110, 145}, 82);
-        g.setColorAt(0, hexColor(0x33000000));
-        g.setColorAt(1, hexColor(0x00000000));
-        QPainterPath e;
-        e.addEllipse(QRectF(28, 138, 164, 14));
-        p.fillPath(e, g);
-    }
-    // 3. The page in the feeder.
+void PrinterHero::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    if (ground_) painter.fillRect(rect(), *ground_);
+    const double t = FrameClock::now();
+    paintCached(painter, t);
+    shown_ = shownAt(inputs_, t, placement(QSizeF(size())).m11() * devicePixelRatioF());
+}
+
+// ---- the layers ----
+
+void PrinterHero::drawGlow(QPainter& p, const HeroLook& look) {
+    QRadialGradient g = radial({110, 80}, 104);
+    g.setColorAt(0, withOpacity(look.glowColor, 56.0 / 255));
+    g.setColorAt(0.6, withOpacity(look.glowColor, 20.0 / 255));
+    g.setColorAt(1, withOpacity(look.glowColor, 0));
+    QPainterPath e;
+    e.addEllipse(QRectF(6, -6, 208, 172));
+    p.fillPath(e, g);
+}
+
+void PrinterHero::drawShadow(QPainter& p) {
+    QRadialGradient g = radial({110, 145}, 82);
+    g.setColorAt(0, hexColor(0x33000000));
+    g.setColorAt(1, hexColor(0x00000000));
+    QPainterPath e;
+    e.addEllipse(QRectF(28, 138, 164, 14));
+    p.fillPath(e, g);
+}
+
+void PrinterHero::drawFeeder(QPainter& p, const HeroLook& look) {
     p.setOpacity(look.bodyOpacity);
     p.save();
     p.translate(0, look.feedOffset);
@@ -148,30 +183,33 @@ void PrinterHero::draw(QPainter& p, QSizeF size, const HeroInputs& in, double t)
     roundRect(p, {76, 24, 66, 3}, 1.5, hexColor(0xFFE6DFE8));
     roundRect(p, {76, 31, 44, 3}, 1.5, hexColor(0xFFE6DFE8));
     p.restore();
-    // 4. The printer.
-    {
-        QLinearGradient top(0, 40, 0, 68);
-        top.setColorAt(0, Qt::white);
-        top.setColorAt(1, hexColor(0xFFECE6EE));
-        roundRect(p, {26, 40, 168, 28}, 10, top, hexColor(0xFFCBC0CF));
-        roundRect(p, {60, 45, 100, 5}, 2.5, hexColor(0xFFD8CEDB));
-        QLinearGradient body(0, 58, 0, 126);
-        body.setColorAt(0, hexColor(0xFFFDFCFD));
-        body.setColorAt(0.55, hexColor(0xFFEFEAF1));
-        body.setColorAt(1, hexColor(0xFFE0D8E3));
-        roundRect(p, {12, 58, 196, 68}, 14, body, hexColor(0xFFC6BACB));
-        roundRect(p, {26, 60, 168, 2}, 1, withOpacity(Qt::white, 0.9));
-        roundRect(p, {28, 71, 22, 3}, 1.5, Zavren::purple);
-        p.setFont(Fonts::system(8, QFont::Bold));
-        p.setPen(Zavren::deep);
-        p.drawText(QRectF(27, 75, 60, 14), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, QStringLiteral("Orlix"));
-        p.setPen(Qt::NoPen);
-        QPainterPath button;
-        button.addEllipse(QRectF(164, 71, 9, 9));
-        p.fillPath(button, hexColor(0xFFDCD3DF));
-        p.strokePath(button, QPen(hexColor(0xFFC6BACB), 0.8));
-    }
-    // 5. Light halo.
+}
+
+void PrinterHero::drawBody(QPainter& p, const HeroLook& look) {
+    p.setOpacity(look.bodyOpacity);
+    QLinearGradient top(0, 40, 0, 68);
+    top.setColorAt(0, Qt::white);
+    top.setColorAt(1, hexColor(0xFFECE6EE));
+    roundRect(p, {26, 40, 168, 28}, 10, top, hexColor(0xFFCBC0CF));
+    roundRect(p, {60, 45, 100, 5}, 2.5, hexColor(0xFFD8CEDB));
+    QLinearGradient body(0, 58, 0, 126);
+    body.setColorAt(0, hexColor(0xFFFDFCFD));
+    body.setColorAt(0.55, hexColor(0xFFEFEAF1));
+    body.setColorAt(1, hexColor(0xFFE0D8E3));
+    roundRect(p, {12, 58, 196, 68}, 14, body, hexColor(0xFFC6BACB));
+    roundRect(p, {26, 60, 168, 2}, 1, withOpacity(Qt::white, 0.9));
+    roundRect(p, {28, 71, 22, 3}, 1.5, Zavren::purple);
+    p.setFont(Fonts::system(8, QFont::Bold));
+    p.setPen(Zavren::deep);
+    p.drawText(QRectF(27, 75, 60, 14), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, QStringLiteral("Orlix"));
+    p.setPen(Qt::NoPen);
+    QPainterPath button;
+    button.addEllipse(QRectF(164, 71, 9, 9));
+    p.fillPath(button, hexColor(0xFFDCD3DF));
+    p.strokePath(button, QPen(hexColor(0xFFC6BACB), 0.8));
+}
+
+void PrinterHero::drawLight(QPainter& p, const HeroLook& look) {
     p.setOpacity(look.haloOpacity);
     {
         QRadialGradient g = radial({187.5, 75.5}, 9.5);
@@ -181,53 +219,184 @@ void PrinterHero::draw(QPainter& p, QSizeF size, const HeroInputs& in, double t)
         e.addEllipse(QRectF(178, 66, 19, 19));
         p.fillPath(e, g);
     }
-    // 6. Status light.
     p.setOpacity(look.bodyOpacity * look.lightLevel);
-    {
-        QPainterPath e;
-        e.addEllipse(QRectF(183, 71, 9, 9));
-        p.fillPath(e, look.lightColor);
-    }
-    // 7. Exit slot and output tray.
+    QPainterPath e;
+    e.addEllipse(QRectF(183, 71, 9, 9));
+    p.fillPath(e, look.lightColor);
+}
+
+void PrinterHero::drawFront(QPainter& p, const HeroLook& look) {
     p.setOpacity(look.bodyOpacity);
     roundRect(p, {42, 100, 136, 8}, 4, hexColor(0xFF3A2E3F));
-    {
-        QPainterPath tray;
-        tray.addPolygon(QPolygonF({QPointF(34, 128), QPointF(186, 128), QPointF(178, 139), QPointF(42, 139)}));
-        tray.closeSubpath();
-        p.fillPath(tray, hexColor(0xFFDDD4E1));
-        p.strokePath(tray, QPen(hexColor(0xFFC6BACB), 1, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin));
-    }
+    QPainterPath tray;
+    tray.addPolygon(QPolygonF({QPointF(34, 128), QPointF(186, 128), QPointF(178, 139), QPointF(42, 139)}));
+    tray.closeSubpath();
+    p.fillPath(tray, hexColor(0xFFDDD4E1));
+    p.strokePath(tray, QPen(hexColor(0xFFC6BACB), 1, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin));
+}
+
+void PrinterHero::drawSheet(QPainter& p, const HeroLook& look) {
+    if (look.sheetOpacity <= 0) return;
+    p.save();
+    p.setOpacity(look.sheetOpacity);
+    p.setClipRect(QRectF(0, 104, 220, 60), Qt::IntersectClip);
+    p.translate(0, look.sheetOffset);
+    QPainterPath sheet;
+    sheet.addRect(QRectF(54, 104, 112, 33));
+    p.fillPath(sheet, Qt::white);
+    p.strokePath(sheet, QPen(hexColor(0xFFD3C8D6), 1));
+    roundRect(p, {64, 111, 58, 3}, 1.5, hexColor(0xFFCFC5D3));
+    roundRect(p, {64, 118, 84, 3}, 1.5, hexColor(0xFFDCD3DF));
+    roundRect(p, {64, 125, 70, 3}, 1.5, hexColor(0xFFDCD3DF));
+    p.restore();
+}
+
+void PrinterHero::drawBadge(QPainter& p, const HeroLook& look, HeroMode mode) {
+    p.setOpacity(look.badgeOpacity);
+    QPainterPath outer;
+    outer.addEllipse(QRectF(172, 108, 38, 38));
+    p.fillPath(outer, Qt::white);
+    QPainterPath inner;
+    inner.addEllipse(QRectF(175, 111, 32, 32));
+    p.fillPath(inner, look.badgeColor);
+    glyph(p, mode);
+}
+
+void PrinterHero::begin(QPainter& p, QSizeF size) {
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setRenderHint(QPainter::TextAntialiasing, true);
+    p.setTransform(placement(size), true);
+    p.setPen(Qt::NoPen);
+}
+
+void PrinterHero::draw(QPainter& p, QSizeF size, const HeroInputs& in, double t) {
+    const HeroLook look = HeroLook::at(in, t);
+    p.save();
+    begin(p, size);
+    // 1. Glow.
+    p.setOpacity(look.glowOpacity);
+    drawGlow(p, look);
+    // 2. Floor shadow.
+    p.setOpacity(1);
+    drawShadow(p);
+    // 3. The page in the feeder; 4. the printer.
+    drawFeeder(p, look);
+    drawBody(p, look);
+    // 5. Light halo; 6. status light.
+    drawLight(p, look);
+    // 7. Exit slot and output tray.
+    drawFront(p, look);
     // 8. Printed sheet.
-    if (look.sheetOpacity > 0) {
-        p.save();
-        p.setOpacity(look.sheetOpacity);
-        p.setClipRect(QRectF(0, 104, 220, 60), Qt::IntersectClip);
-        p.translate(0, look.sheetOffset);
-        QPainterPath sheet;
-        sheet.addRect(QRectF(54, 104, 112, 33));
-        p.fillPath(sheet, Qt::white);
-        p.strokePath(sheet, QPen(hexColor(0xFFD3C8D6), 1));
-        roundRect(p, {64, 111, 58, 3}, 1.5, hexColor(0xFFCFC5D3));
-        roundRect(p, {64, 118, 84, 3}, 1.5, hexColor(0xFFDCD3DF));
-        roundRect(p, {64, 125, 70, 3}, 1.5, hexColor(0xFFDCD3DF));
-        p.restore();
-    }
+    drawSheet(p, look);
     // 9. USB mark.
     p.setOpacity(1);
     usbMark(p, look.usbColor);
     // 10. Status badge.
-    p.setOpacity(look.badgeOpacity);
-    {
-        QPainterPath outer;
-        outer.addEllipse(QRectF(172, 108, 38, 38));
-        p.fillPath(outer, Qt::white);
-        QPainterPath inner;
-        inner.addEllipse(QRectF(175, 111, 32, 32));
-        p.fillPath(inner, look.badgeColor);
-        glyph(p, in.mode);
-    }
+    drawBadge(p, look, in.mode);
     p.restore();
+}
+
+// ---- the still layers, drawn once ----
+
+struct PrinterHero::Layers {
+    QSize size;
+    qreal ratio = 0;
+    HeroInputs in;
+    QPixmap glow;   // at full strength, laid on at the glow's opacity
+    QPixmap back;   // floor shadow, the feeder page at rest (unless printing) and the printer
+    QPixmap shadow; // floor shadow alone (printing: the feeder page moves between it and the printer)
+    QPixmap body;   // the printer alone (printing)
+    QPixmap front;  // exit slot and tray
+    QPixmap still;  // everything but the glow, for a mode in which nothing else moves
+};
+
+void PrinterHero::paintCached(QPainter& painter, double t) {
+    const HeroLook look = HeroLook::at(inputs_, t);
+    const qreal ratio = devicePixelRatioF();
+    const bool printing = inputs_.mode == HeroMode::printing;
+    // Ready and offline only swell their glow (while no data flows, the USB mark is still too).
+    const bool onlyGlowMoves =
+        (inputs_.mode == HeroMode::ready || inputs_.mode == HeroMode::offline) && !(inputs_.usb && inputs_.usbFlow);
+    if (!layers_ || layers_->size != size() || layers_->ratio != ratio || !(layers_->in.mode == inputs_.mode) ||
+        layers_->in.accent != inputs_.accent || layers_->in.usb != inputs_.usb ||
+        layers_->in.usbFlow != inputs_.usbFlow) {
+        if (!layers_) layers_ = std::make_unique<Layers>();
+        Layers& l = *layers_;
+        l.size = size();
+        l.ratio = ratio;
+        l.in = inputs_;
+        const auto layer = [&](const std::function<void(QPainter&)>& drawing) {
+            QPixmap pixmap(size() * ratio);
+            pixmap.setDevicePixelRatio(ratio);
+            pixmap.fill(Qt::transparent);
+            QPainter p(&pixmap);
+            begin(p, QSizeF(size()));
+            drawing(p);
+            return pixmap;
+        };
+        HeroLook still = HeroLook::at(inputs_, t);
+        still.feedOffset = 0;
+        l.glow = layer([&](QPainter& p) { drawGlow(p, still); });
+        l.front = layer([&](QPainter& p) { drawFront(p, still); });
+        if (printing) {
+            l.shadow = layer([&](QPainter& p) { drawShadow(p); });
+            l.body = layer([&](QPainter& p) { drawBody(p, still); });
+            l.back = QPixmap();
+        } else {
+            l.back = layer([&](QPainter& p) {
+                drawShadow(p);
+                drawFeeder(p, still);
+                drawBody(p, still);
+            });
+            l.shadow = l.body = QPixmap();
+        }
+        l.still = QPixmap();
+        if (onlyGlowMoves) {
+            l.still = layer([&](QPainter& p) {
+                drawShadow(p);
+                drawFeeder(p, still);
+                drawBody(p, still);
+                drawLight(p, still);
+                drawFront(p, still);
+                p.setOpacity(1);
+                usbMark(p, still.usbColor);
+                drawBadge(p, still, inputs_.mode);
+            });
+        }
+    }
+    const Layers& l = *layers_;
+    painter.save();
+    painter.setOpacity(look.glowOpacity);
+    painter.drawPixmap(0, 0, l.glow);
+    painter.setOpacity(1);
+    if (!l.still.isNull()) {
+        painter.drawPixmap(0, 0, l.still);
+        painter.restore();
+        return;
+    }
+    if (printing) {
+        painter.drawPixmap(0, 0, l.shadow);
+        painter.save();
+        begin(painter, QSizeF(size()));
+        drawFeeder(painter, look);
+        painter.restore();
+        painter.setOpacity(1);
+        painter.drawPixmap(0, 0, l.body);
+    } else {
+        painter.drawPixmap(0, 0, l.back);
+    }
+    painter.save();
+    begin(painter, QSizeF(size()));
+    drawLight(painter, look);
+    painter.restore();
+    painter.setOpacity(1);
+    painter.drawPixmap(0, 0, l.front);
+    begin(painter, QSizeF(size()));
+    drawSheet(painter, look);
+    painter.setOpacity(1);
+    usbMark(painter, look.usbColor);
+    drawBadge(painter, look, inputs_.mode);
+    painter.restore();
 }
 
 } // namespace orlix

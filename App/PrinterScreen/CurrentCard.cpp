@@ -14,6 +14,7 @@
 #include "App/Theme/Fonts.hpp"
 #include "App/Theme/LineText.hpp"
 #include "App/Theme/Painting.hpp"
+#include "App/Theme/PlainText.hpp"
 #include "App/Theme/TextStyles.hpp"
 #include "App/Theme/Zavren.hpp"
 
@@ -32,8 +33,15 @@ public:
     bool hasHeightForWidth() const override { return layout() && layout()->hasHeightForWidth(); }
     int heightForWidth(int w) const override { return layout() ? layout()->totalHeightForWidth(w) : -1; }
 
+    LineText* name = nullptr;
+
 protected:
     void paintEvent(QPaintEvent*) override {}
+    // The printer's whole name when it is cut.
+    bool event(QEvent* event) override {
+        if (name && PlainText::tipWhenCut(event, *this, name->text(), [this] { return name->isCut(); })) return true;
+        return QAbstractButton::event(event);
+    }
 };
 
 } // namespace
@@ -57,6 +65,7 @@ CurrentCard::CurrentCard(Actions actions, QWidget* parent) : QWidget(parent) {
     line->setSpacing(10);
     name_ = new LineText(Fonts::system(14.5, QFont::Bold), Zavren::ink, nameButton_);
     name_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    static_cast<NameButton*>(nameButton_)->name = name_;
     line->addWidget(name_, 0, Qt::AlignVCenter);
     triangle_ = new FilledIcon(Glyphs::triangleDown, Zavren::purple, QSize(8, 8), nameButton_);
     line->addWidget(triangle_, 0, Qt::AlignVCenter);
@@ -80,7 +89,6 @@ CurrentCard::CurrentCard(Actions actions, QWidget* parent) : QWidget(parent) {
 void CurrentCard::show(const Shown& shown) {
     caption_->setText(shown.caption);
     name_->setText(shown.name);
-    nameButton_->setToolTip(name_->isCut() ? shown.name : QString());
     nameButton_->setAccessibleName(shown.name);
     triangle_->setVisible(shown.triangle);
     count_->setVisible(shown.countLine.has_value());

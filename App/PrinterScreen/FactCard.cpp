@@ -3,16 +3,20 @@
 #include "App/PrinterScreen/FactCard.hpp"
 
 #include <algorithm>
+#include <cmath>
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QStyle>
 #include <QVBoxLayout>
 
 #include "App/PrinterScreen/FilledIcon.hpp"
 #include "App/Theme/Fonts.hpp"
+#include "App/Theme/Mirror.hpp"
 #include "App/Theme/Painting.hpp"
+#include "App/Theme/PlainText.hpp"
+#include "App/Theme/TextStyles.hpp"
 #include "App/Theme/Zavren.hpp"
 
 namespace orlix {
@@ -29,23 +33,33 @@ public:
     void set(const FactCard::Row& row, bool last) {
         row_ = row;
         last_ = last;
-        setToolTip(row.value);
+        PlainText::setTip(*this, row.value);
         setAccessibleName(row.label + ": " + row.value);
         update();
+    }
+
+    // The value is the tooltip; a label cut too comes with it.
+    QString tip() const {
+        const Boxes b = boxes();
+        const bool labelCut = Painting::cut(labelFont(), row_.label, b.label.width());
+        return labelCut ? row_.label + ": " + row_.value : row_.value;
     }
 
     QSize sizeHint() const override { return {200, FactCard::rowHeight}; }
 
 protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setLayoutDirection(layoutDirection());
-        const QFont labelFont = Fonts::system(12.5);
-        const QFont valueFont = Fonts::system(12.5, QFont::DemiBold);
+    static QFont labelFont() { return Fonts::system(12.5); }
+    static QFont valueFont() { return Fonts::system(12.5, QFont::DemiBold); }
+
+    struct Boxes {
+        QRectF label, value;
+    };
+    // The label from the leading edge, the value at the trailing edge, at least 10 points apart.
+    Boxes boxes() const {
         const double gap = 10;
         const double avail = std::max(0.0, width() - gap);
-        double labelW = Painting::textWidth(labelFont, row_.label);
-        double valueW = Painting::textWidth(valueFont, row_.value);
+        double labelW = Painting::textWidth(labelFont(), row_.label);
+        double valueW = Painting::textWidth(valueFont(), row_.value);
         if (labelW + valueW > avail) {
             // Each keeps what it needs up to half; what one leaves goes to the other.
             const double half = avail / 2;
@@ -53,16 +67,22 @@ protected:
             else if (valueW <= half) labelW = avail - valueW;
             else labelW = valueW = half;
         }
-        const bool rtl = layoutDirection() == Qt::RightToLeft;
-        const QRect labelBox(0, 0, static_cast<int>(labelW), height());
-        const QRect valueBox(static_cast<int>(width() - valueW), 0, static_cast<int>(valueW), height());
-        const auto align = [rtl](bool leading) {
-            return Qt::AlignVCenter | ((leading != rtl) ? Qt::AlignLeft : Qt::AlignRight);
-        };
-        Painting::oneLine(painter, QStyle::visualRect(layoutDirection(), rect(), labelBox), row_.label, labelFont,
-                          Zavren::mutedRow, align(true));
-        Painting::oneLine(painter, QStyle::visualRect(layoutDirection(), rect(), valueBox), row_.value, valueFont,
-                          row_.color.value_or(Zavren::factValue), align(false));
+        return {Mirror::rect(*this, QRectF(0, 0, std::floor(labelW), height())),
+                Mirror::rect(*this, QRectF(std::floor(width() - valueW), 0, std::floor(valueW), height()))};
+    }
+
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::ToolTip) PlainText::setTip(*this, tip());
+        return QWidget::event(event);
+    }
+
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        const Boxes b = boxes();
+        Painting::oneLine(painter, b.label, row_.label, labelFont(), Zavren::mutedRow,
+                          Qt::AlignVCenter | Mirror::leading(*this));
+        Painting::oneLine(painter, b.value, row_.value, valueFont(), row_.color.value_or(Zavren::factValue),
+                          Qt::AlignVCenter | Mirror::trailing(*this));
         if (!last_) painter.fillRect(QRectF(0, height() - 1, width(), 1), Zavren::line);
     }
 
@@ -83,11 +103,7 @@ FactCard::FactCard(std::string icon, const QString& title, const std::vector<Row
     head->setSpacing(8);
     head->setContentsMargins(0, 0, 0, 4);
     head->addWidget(new FilledIcon(std::move(icon), Zavren::purple, QSize(16, 16), this));
-    title_ = new QLabel(this);
-    title_->setFont(Fonts::system(13.5, QFont::DemiBold));
-    QPalette p = title_->palette();
-    p.setColor(QPalette::WindowText, Zavren::deep);
-    title_->setPalette(p);
+    title_ = TextStyles::label(13.5, QFont::DemiBold, Zavren::deep, this);
     head->addWidget(title_, 1);
     column_->addLayout(head);
     show(title, rows);

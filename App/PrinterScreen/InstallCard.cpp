@@ -27,17 +27,13 @@ InstallCard::InstallCard(std::function<void()> action, QWidget* parent) : QWidge
     column->addWidget(new FilledIcon(Glyphs::printer, withOpacity(hexColor(0xFFC9BCCB), faded), QSize(72, 72), this), 0,
                       Qt::AlignHCenter);
     column->addSpacing(14);
-    title_ = new QLabel(this);
-    title_->setFont(Fonts::system(20, QFont::DemiBold));
-    TextStyles::setColor(*title_, withOpacity(hexColor(0xFFA79AA9), faded));
+    title_ = TextStyles::label(20, QFont::DemiBold, withOpacity(hexColor(0xFFA79AA9), faded), this);
     title_->setAlignment(Qt::AlignCenter);
     title_->setWordWrap(true);
     // Wrapping texts take the card's width (their lines centred), so their height follows it.
     column->addWidget(title_);
     column->addSpacing(6);
-    sub_ = new QLabel(this);
-    sub_->setFont(Fonts::system(12.5));
-    TextStyles::setColor(*sub_, withOpacity(hexColor(0xFFA79AA9), faded));
+    sub_ = TextStyles::label(12.5, QFont::Normal, withOpacity(hexColor(0xFFA79AA9), faded), this);
     sub_->setAlignment(Qt::AlignCenter);
     sub_->setWordWrap(true);
     sub_->setMaximumWidth(520);

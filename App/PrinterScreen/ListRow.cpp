@@ -6,7 +6,6 @@
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QStyle>
 #include <QVBoxLayout>
 
 #include "App/PrinterScreen/FilledIcon.hpp"
@@ -14,7 +13,9 @@
 #include "App/PrinterScreen/PrinterTile.hpp"
 #include "App/Theme/Fonts.hpp"
 #include "App/Theme/LineText.hpp"
+#include "App/Theme/Mirror.hpp"
 #include "App/Theme/Painting.hpp"
+#include "App/Theme/PlainText.hpp"
 #include "App/Theme/Pill.hpp"
 #include "App/Theme/Zavren.hpp"
 
@@ -37,22 +38,22 @@ public:
     }
     static QFont nameFont() { return Fonts::system(13.5, QFont::DemiBold); }
     static QFont subFont() { return Fonts::system(11.5); }
+    // Three blanks of the secondary text's font.
+    static double gapWidth() { return QFontMetricsF(subFont()).horizontalAdvance(QStringLiteral("   ")); }
 
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        painter.setLayoutDirection(layoutDirection());
-        const Qt::Alignment side = (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) |
-            Qt::AlignAbsolute | Qt::AlignVCenter;
+        const Qt::Alignment side = Mirror::leading(*this) | Qt::AlignVCenter;
         const double nameW = std::min<double>(Painting::textWidth(nameFont(), name_), width());
-        const QRect nameBox(0, 0, static_cast<int>(nameW), height());
-        Painting::oneLine(painter, QStyle::visualRect(layoutDirection(), rect(), nameBox), name_, nameFont(),
+        Painting::oneLine(painter, Mirror::rect(*this, QRectF(0, 0, std::floor(nameW), height())), name_, nameFont(),
                           Zavren::factValue, side);
         const int rest = width() - static_cast<int>(nameW);
         if (rest <= 0 || sub_.isEmpty()) return;
-        const QRect subBox(static_cast<int>(nameW), 1, rest, height());
-        Painting::oneLine(painter, QStyle::visualRect(layoutDirection(), rect(), subBox), "   " + sub_, subFont(),
-                          Zavren::muted, side);
+        // The blanks go on the side of the name, whatever the direction of the secondary text.
+        const QRectF subBox =
+            Mirror::rect(*this, QRectF(std::floor(nameW) + gapWidth(), 1, rest - gapWidth(), height()));
+        Painting::oneLine(painter, subBox, sub_, subFont(), Zavren::muted, side);
     }
 
 private:
@@ -74,12 +75,10 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         Painting::roundedBox(painter, QRectF(rect()), 8, withOpacity(Zavren::purple, 30.0 / 255), Qt::transparent, 0);
-        const bool rtl = layoutDirection() == Qt::RightToLeft;
-        const QRect glyph(7, (height() - 11) / 2, 12, 11);
-        const QRect word(7 + 12 + 5, 0, width() - 7 - 12 - 5 - 8, height());
-        const auto place = [&](const QRect& r) { return rtl ? QStyle::visualRect(Qt::RightToLeft, rect(), r) : r; };
-        FilledIcon::paint(painter, QRectF(place(glyph)), Glyphs::usb, Zavren::purple);
-        Painting::oneLine(painter, QRectF(place(word)), "USB", Fonts::system(11, QFont::DemiBold), Zavren::purple,
+        const QRectF glyph(7, (height() - 11) / 2, 12, 11);
+        const QRectF word(7 + 12 + 5, 0, width() - 7 - 12 - 5 - 8, height());
+        FilledIcon::paint(painter, Mirror::rect(*this, glyph), Glyphs::usb, Zavren::purple);
+        Painting::oneLine(painter, Mirror::rect(*this, word), "USB", Fonts::system(11, QFont::DemiBold), Zavren::purple,
                           Qt::AlignCenter);
     }
 };
@@ -143,7 +142,7 @@ void ListRow::set(const Fields& f) {
     tile_->setLook(f.current ? std::nullopt : std::optional<QColor>(hexColor(0xFFEFE6F0)),
                    f.current ? QColor(Qt::white) : Zavren::deep);
     static_cast<FirstLine*>(firstLine_)->set(f.name, f.sub);
-    setToolTip(f.sub.isEmpty() ? f.name : f.name + "   " + f.sub);
+    PlainText::setTip(*this, f.sub.isEmpty() ? f.name : f.name + "   " + f.sub);
     setAccessibleName(f.name);
     usb_->setVisible(f.usb);
     const bool dot = showsDot();

@@ -86,9 +86,7 @@ void NewPrinterCard::refresh() {
             row->addWidget(tile, 0, Qt::AlignTop);
             auto* column = new QVBoxLayout();
             column->setSpacing(2);
-            block->title = new QLabel(block->widget);
-            block->title->setFont(Fonts::system(14, QFont::DemiBold));
-            TextStyles::setColor(*block->title, Zavren::amberText);
+            block->title = TextStyles::label(14, QFont::DemiBold, Zavren::amberText, block->widget);
             column->addWidget(block->title);
             block->sub = TextStyles::muted(QString(), block->widget, 12);
             block->sub->setWordWrap(true);

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "App/Theme/Painting.hpp"
+#include "App/Theme/ScrollBars.hpp"
 #include "App/Theme/Zavren.hpp"
 
 namespace orlix {
@@ -56,13 +57,16 @@ Overlay::Overlay(Kind kind, QWidget* window, QWidget* anchor, QWidget* content, 
     auto* column = new QVBoxLayout(frame_);
     column->setContentsMargins(1, 1, 1, 1);
     if (kind == Kind::popover) {
+        // The list lies on the frame's white, inside its rounded corners: nothing of the area paints.
         scroll_ = new QScrollArea(frame_);
         scroll_->setFrameShape(QFrame::NoFrame);
         scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         scroll_->setWidgetResizable(true);
+        scroll_->setAutoFillBackground(false);
         scroll_->viewport()->setAutoFillBackground(false);
-        content->setAutoFillBackground(false);
         scroll_->setWidget(content);
+        content->setAutoFillBackground(false); // setWidget turns it on
+        ScrollBars::inRoundedBox(*scroll_, 10);
         column->addWidget(scroll_);
     } else {
         column->addWidget(content);
@@ -84,8 +88,12 @@ void Overlay::place() {
     QWidget* window = parentWidget();
     if (!window) return;
     setGeometry(window->rect());
-    const QSize wanted =
-        content_->sizeHint().expandedTo(content_->minimumSizeHint()).expandedTo(content_->minimumSize()) + QSize(2, 2);
+    // What the content asks for, within the sizes it allows (a sheet of fixed width stays that wide).
+    const QSize wanted = content_->sizeHint()
+                             .expandedTo(content_->minimumSizeHint())
+                             .expandedTo(content_->minimumSize())
+                             .boundedTo(content_->maximumSize()) +
+        QSize(2, 2);
     if (kind_ == Kind::sheet) {
         // Wrapping texts need the height of the sheet's own width.
         const int w = std::min(wanted.width(), width());

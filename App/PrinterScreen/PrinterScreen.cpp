@@ -20,6 +20,8 @@
 #include "App/PrinterScreen/PrinterFacts.hpp"
 #include "App/PrinterScreen/RenameSheet.hpp"
 #include "App/PrinterScreen/FactCard.hpp"
+#include "App/Theme/Alerts.hpp"
+#include "App/Theme/PlainText.hpp"
 
 namespace orlix {
 
@@ -89,7 +91,10 @@ std::optional<QString> PrinterScreen::say(const SetupResult& result) {
     switch (result.kind) {
     case SetupResult::Kind::done: return std::nullopt;
     case SetupResult::Kind::declined: return L10n::t("setup.declined");
-    case SetupResult::Kind::failed: return L10n::t("setup.failed") + "\n" + QString::fromStdString(result.text);
+    case SetupResult::Kind::failed:
+        // A refusal of the program's own is shown in the person's language; the helper's text as it came.
+        return L10n::t("setup.failed") + "\n" +
+            (result.key.empty() ? QString::fromStdString(result.text) : L10n::t(result.key));
     }
     return std::nullopt;
 }
@@ -203,14 +208,12 @@ void PrinterScreen::openRemoveBox() {
         removeBox_->disconnect(this);
         removeBox_->deleteLater();
     }
-    auto* box = new QMessageBox(this);
-    box->setIcon(QMessageBox::NoIcon);
-    box->setText(L10n::t("printer.remove"));
-    box->setInformativeText(removeText(*removing_));
     const bool several = m_.book()->all().size() >= 2;
-    QPushButton* confirm = box->addButton(several ? L10n::t("printer.remove.yes") : L10n::t("printer.remove.unbind"),
-                                          several ? QMessageBox::DestructiveRole : QMessageBox::AcceptRole);
-    box->addButton(L10n::t("dialog.cancel"), QMessageBox::RejectRole);
+    const Alerts::Question question = Alerts::ask(
+        this, L10n::t("printer.remove"), removeText(*removing_),
+        several ? L10n::t("printer.remove.yes") : L10n::t("printer.remove.unbind"), L10n::t("dialog.cancel"), several);
+    QMessageBox* box = question.box;
+    QPushButton* confirm = question.confirm;
     connect(box, &QMessageBox::finished, this, [this, box, confirm] {
         const bool yes = box->clickedButton() == confirm;
         const auto e = removing_;
@@ -266,10 +269,7 @@ void PrinterScreen::setMessage(std::optional<QString> message) {
     }
     message_ = std::move(message);
     if (!message_) return;
-    auto* box = new QMessageBox(this);
-    box->setIcon(QMessageBox::NoIcon);
-    box->setText(*message_);
-    box->addButton(L10n::t("dialog.ok"), QMessageBox::AcceptRole);
+    QMessageBox* box = Alerts::message(this, *message_, L10n::t("dialog.ok"));
     connect(box, &QMessageBox::finished, this, [this, box] {
         message_.reset();
         messageBox_.clear();

@@ -14,6 +14,8 @@
 #include "App/Model/Model.hpp"
 #include "App/PrinterScreen/Rules/RenameRules.hpp"
 #include "App/Theme/Fonts.hpp"
+#include "App/Theme/LineText.hpp"
+#include "App/Theme/Mirror.hpp"
 #include "App/Theme/TextStyles.hpp"
 #include "App/Theme/Zavren.hpp"
 #include "App/Theme/ZavrenButton.hpp"
@@ -27,17 +29,15 @@ RenameSheet::RenameSheet(Model& m, PrinterEntry entry, std::function<void()> clo
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(22, 22, 22, 22);
     column->setSpacing(0);
-    title_ = new QLabel(this);
-    title_->setFont(Fonts::system(18, QFont::DemiBold));
-    TextStyles::setColor(*title_, Zavren::deep);
+    title_ = TextStyles::label(18, QFont::DemiBold, Zavren::deep, this);
     column->addWidget(title_);
     column->addSpacing(2);
-    printerLine_ = TextStyles::muted(QString(), this, 12.5);
+    // Never wider than the sheet: a long name and serial are cut, whole in the tooltip.
+    printerLine_ = new LineText(Fonts::system(12.5), Zavren::muted, this);
+    printerLine_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     column->addWidget(printerLine_);
     column->addSpacing(16);
-    label_ = new QLabel(this);
-    label_->setFont(Fonts::system(11, QFont::DemiBold));
-    TextStyles::setColor(*label_, Zavren::factLabel);
+    label_ = TextStyles::label(11, QFont::DemiBold, Zavren::factLabel, this);
     column->addWidget(label_);
     column->addSpacing(6);
     field_ = new QLineEdit(this);
@@ -52,9 +52,7 @@ RenameSheet::RenameSheet(Model& m, PrinterEntry entry, std::function<void()> clo
     hint_ = TextStyles::muted(QString(), this, 12.5);
     hint_->setWordWrap(true);
     column->addWidget(hint_);
-    message_ = new QLabel(this);
-    message_->setFont(Fonts::system(12.5));
-    TextStyles::setColor(*message_, Zavren::bad);
+    message_ = TextStyles::label(12.5, QFont::Normal, Zavren::bad, this);
     message_->setWordWrap(true);
     message_->setContentsMargins(0, 8, 0, 0);
     column->addWidget(message_);
@@ -115,11 +113,8 @@ void RenameSheet::takeFocus() {
 
 void RenameSheet::refresh() {
     // Each line keeps to the leading edge whatever the direction of its own text.
-    const bool rtl = layoutDirection() == Qt::RightToLeft;
-    const Qt::Alignment leading = (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter;
-    const Qt::Alignment trailing = (rtl ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignAbsolute | Qt::AlignVCenter;
-    for (QLabel* l : {title_, printerLine_, label_, hint_, message_}) l->setAlignment(leading);
-    counter_->setAlignment(trailing);
+    for (QLabel* l : {title_, label_, hint_, message_}) l->setAlignment(Mirror::leading(*this) | Qt::AlignVCenter);
+    counter_->setAlignment(Mirror::trailing(*this) | Qt::AlignVCenter);
     title_->setText(L10n::t("printer.rename"));
     QString line = QString::fromStdString(entry_.queueName);
     if (!entry_.serial.empty()) line += QStringLiteral("  \u00B7  ") + QString::fromStdString(entry_.serial);

@@ -18,6 +18,7 @@ class QLineEdit;
 namespace orlix {
 
 class Model;
+class LineText;
 class ZavrenButton;
 
 class RenameSheet : public QWidget {
@@ -37,6 +38,8 @@ public:
     QLineEdit* field() const { return field_; }
     QLabel* counter() const { return counter_; }
     QLabel* messageLabel() const { return message_; }
+    // The printer's name and serial, on one line cut at its end.
+    LineText* printerLine() const { return printerLine_; }
     ZavrenButton* cancelButton() const { return cancel_; }
     ZavrenButton* saveButton() const { return save_; }
 
@@ -57,7 +60,7 @@ private:
     std::optional<QString> error_; // the last declined or failed rename's message
 
     QLabel* title_;
-    QLabel* printerLine_;
+    LineText* printerLine_;
     QLabel* label_;
     QLineEdit* field_;
     QLabel* counter_;

@@ -9,6 +9,7 @@
 #include "App/Overlays/PanelTitle.hpp"
 #include "App/Model/Model.hpp"
 #include "App/PrinterScreen/ListRow.hpp"
+#include "App/Theme/Alerts.hpp"
 
 namespace orlix {
 
@@ -61,15 +62,16 @@ ListRow* ReplaceList::row(std::int64_t number) const {
 void ReplaceList::ask(const PrinterEntry& e) {
     if (box_) return;
     asking_ = e;
-    auto* box = new QMessageBox(window());
+    // The old printer's serial leaves its queue: a question that Return does not confirm.
+    const Alerts::Question question =
+        Alerts::ask(window(), L10n::t("printer.new.replace"),
+                    L10n::t("printer.replace.ask",
+                            {QString::fromStdString(e.queueName), QString::fromStdString(serial_),
+                             e.serial.empty() ? QStringLiteral("\u2013") : QString::fromStdString(e.serial)}),
+                    L10n::t("printer.replace.yes"), L10n::t("dialog.cancel"), false);
+    QMessageBox* box = question.box;
     box->setLayoutDirection(layoutDirection());
-    box->setIcon(QMessageBox::NoIcon);
-    box->setText(L10n::t("printer.new.replace"));
-    box->setInformativeText(L10n::t("printer.replace.ask",
-                                    {QString::fromStdString(e.queueName), QString::fromStdString(serial_),
-                                     e.serial.empty() ? QStringLiteral("\u2013") : QString::fromStdString(e.serial)}));
-    QPushButton* yes = box->addButton(L10n::t("printer.replace.yes"), QMessageBox::AcceptRole);
-    box->addButton(L10n::t("dialog.cancel"), QMessageBox::RejectRole);
+    QPushButton* yes = question.confirm;
     const QPointer<ReplaceList> self(this);
     connect(box, &QMessageBox::finished, box, [self, box, yes] {
         box->deleteLater();

@@ -4,10 +4,11 @@
 #include <QEnterEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QStyle>
 
 #include "App/PrinterScreen/Glyphs.hpp"
 #include "App/SvgPath/Qt/StrokedIcon.hpp"
+#include "App/Theme/Mirror.hpp"
+#include "App/Theme/PlainText.hpp"
 #include "App/Theme/Zavren.hpp"
 
 namespace orlix {
@@ -23,14 +24,11 @@ RoundIcon::RoundIcon(std::string systemName, const QString& help, bool danger, s
 }
 
 void RoundIcon::setHelp(const QString& help) {
-    setToolTip(help);
+    PlainText::setTip(*this, help);
     setAccessibleName(help);
 }
 
-QRectF RoundIcon::circle() const {
-    const QRect leftToRight(leading, 0, side, side);
-    return QRectF(QStyle::visualRect(layoutDirection(), rect(), leftToRight));
-}
+QRectF RoundIcon::circle() const { return Mirror::rect(*this, QRectF(leading, 0, side, side)); }
 
 void RoundIcon::paintEvent(QPaintEvent*) {
     QPainter painter(this);

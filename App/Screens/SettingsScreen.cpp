@@ -22,6 +22,7 @@
 #include "App/PrinterScreen/PrinterScreen.hpp"
 #include "App/Screens/Rules/MarginText.hpp"
 #include "App/Screens/ScreenScroll.hpp"
+#include "App/Theme/Alerts.hpp"
 #include "App/Theme/Card.hpp"
 #include "App/Theme/CheckBox.hpp"
 #include "App/Theme/Fonts.hpp"
@@ -379,25 +380,16 @@ void SettingsScreen::setupEnded(const SetupResult& result) {
 
 void SettingsScreen::ask(Ask which) {
     if (alert_) return;
-    auto* box = new QMessageBox(this);
+    const bool remove = which == Ask::remove;
+    const Alerts::Question question = remove
+        ? Alerts::ask(this, L10n::t("settings.uninstall"), L10n::t("settings.uninstall.ask"),
+                      L10n::t("settings.uninstall.yes"), L10n::t("dialog.cancel"), true)
+        : Alerts::ask(this, L10n::t("settings.reset"), L10n::t("settings.reset.confirm"), L10n::t("settings.reset"),
+                      L10n::t("dialog.cancel"), false);
+    QMessageBox* box = question.box;
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setIcon(QMessageBox::Warning);
-    QPushButton* yes = nullptr;
-    if (which == Ask::remove) {
-        box->setText(L10n::t("settings.uninstall"));
-        box->setInformativeText(L10n::t("settings.uninstall.ask"));
-        yes = box->addButton(L10n::t("settings.uninstall.yes"), QMessageBox::DestructiveRole);
-    } else {
-        box->setText(L10n::t("settings.reset"));
-        box->setInformativeText(L10n::t("settings.reset.confirm"));
-        yes = box->addButton(L10n::t("settings.reset"), QMessageBox::AcceptRole);
-    }
-    QPushButton* cancel = box->addButton(L10n::t("dialog.cancel"), QMessageBox::RejectRole);
-    box->setDefaultButton(cancel);
-    box->setEscapeButton(cancel);
-    yes->setObjectName(QStringLiteral("confirm"));
-    cancel->setObjectName(QStringLiteral("cancel"));
-    QPointer<QPushButton> chosen(yes);
+    QPointer<QPushButton> chosen(question.confirm);
     connect(box, &QMessageBox::finished, this, [this, box, chosen, which] {
         if (alert_ == box) alert_ = nullptr;
         if (!chosen || box->clickedButton() != chosen) return;
@@ -411,13 +403,9 @@ void SettingsScreen::ask(Ask which) {
 
 void SettingsScreen::showMessage(const QString& text) {
     if (alert_) alert_->close();
-    auto* box = new QMessageBox(this);
+    QMessageBox* box = Alerts::message(this, text, L10n::t("dialog.ok"));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setIcon(QMessageBox::Information);
-    box->setText(text);
-    QPushButton* ok = box->addButton(L10n::t("dialog.ok"), QMessageBox::AcceptRole);
-    ok->setObjectName(QStringLiteral("ok"));
-    box->setEscapeButton(ok);
     connect(box, &QMessageBox::finished, this, [this, box] {
         if (alert_ == box) alert_ = nullptr;
     });

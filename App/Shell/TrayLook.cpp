@@ -6,6 +6,7 @@
 #include <QTextBoundaryFinder>
 
 #include "App/L10n/Qt/L10n.hpp"
+#include "App/Theme/PlainText.hpp"
 #include "OrlixCore/Service/Foundation/AppPaths.hpp"
 #include "OrlixCore/Service/JobState.hpp"
 
@@ -42,6 +43,10 @@ QString tooltip(const std::optional<PrinterEntry>& selected, const PrinterState&
     }
     const QString queue = QString::fromStdString(selected ? selected->queueName : AppPaths::baseQueueName);
     return firstCharacters(queue + QStringLiteral(" - ") + text, tooltipLimit);
+}
+
+QString shownTooltip(const std::optional<PrinterEntry>& selected, const PrinterState& state, const Translate& t) {
+    return PlainText::tip(tooltip(selected, state, t));
 }
 
 } // namespace orlix::TrayLook

@@ -28,5 +28,7 @@ QString firstCharacters(const QString& text, int limit);
 // "<queue name> - <state>" or, with a live job, "<queue name> - <job state>: <job name>"; the queue
 // name of no printer is the base queue name.
 QString tooltip(const std::optional<PrinterEntry>& selected, const PrinterState& state, const Translate& t);
+// The tooltip as the tray icon is given it: names and titles shown as typed, markup and all.
+QString shownTooltip(const std::optional<PrinterEntry>& selected, const PrinterState& state, const Translate& t);
 
 } // namespace orlix::TrayLook

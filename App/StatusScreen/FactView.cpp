@@ -6,6 +6,7 @@
 #include "App/L10n/Qt/L10n.hpp"
 #include "App/Theme/Fonts.hpp"
 #include "App/Theme/LineText.hpp"
+#include "App/Theme/Mirror.hpp"
 #include "App/Theme/Zavren.hpp"
 
 namespace orlix {
@@ -33,8 +34,12 @@ void FactView::setFact(const Fact& fact) {
 
 FactColumn::FactColumn(bool right, QWidget* parent) : QWidget(parent), right_(right) {
     column_ = new QVBoxLayout(this);
-    column_->setContentsMargins(right ? 0 : 10, 6, right ? 10 : 0, 0);
+    // 10 points free at the card's edge: on the leading side of the left facts, the trailing side of
+    // the right ones.
+    Mirror::margins(*column_, right ? 0 : 10, 6, right ? 10 : 0, 0);
     column_->setSpacing(0);
+    // The facts stand in the middle of the picture row's height, a stretch above and below them.
+    column_->addStretch(1);
     column_->addStretch(1);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 }
@@ -60,9 +65,9 @@ void FactColumn::setFacts(const std::vector<Fact>& facts) {
         }
     }
     views_ = std::move(kept);
-    // Lay the views out in the facts' order, each at its edge, the stretch last.
+    // Lay the views out in the facts' order, each at its edge, between the two stretches.
     for (const auto& fact : facts) column_->removeWidget(views_[fact.label]);
-    int at = 0;
+    int at = 1;
     for (const auto& fact : facts) {
         column_->insertWidget(at++, views_[fact.label], 0, right_ ? Qt::AlignTrailing : Qt::AlignLeading);
         views_[fact.label]->show();

@@ -4,12 +4,13 @@
 
 #include "App/StatusScreen/HeroCard.hpp"
 
+#include <cmath>
+
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
-#include <QStyle>
 #include <QVBoxLayout>
 
 #include "App/L10n/Qt/L10n.hpp"
@@ -18,6 +19,8 @@
 #include "App/StatusScreen/ProgressRow.hpp"
 #include "App/Theme/Fonts.hpp"
 #include "App/Theme/LineText.hpp"
+#include "App/Theme/Mirror.hpp"
+#include "App/Theme/PlainText.hpp"
 #include "App/Theme/SmallButton.hpp"
 #include "App/Theme/TextStyles.hpp"
 #include "App/Theme/Zavren.hpp"
@@ -110,10 +113,12 @@ HeroCard::HeroCard(Model& m, QWidget* parent) : QWidget(parent), m_(m) {
 }
 
 void HeroCard::setStatus(const StatusModel& s) {
+    const bool retint = s.accent != accent_;
     accent_ = s.accent;
     left_->setFacts(s.factsLeft);
     right_->setFacts(s.factsRight);
     picture_->setInputs({s.mode, s.accent, s.usb, s.usbFlow});
+    picture_->setGround(ground());
     usbCorner_->setToolTip(L10n::t(s.usb ? "usb.connected" : "usb.notconnected"));
     placeCorner();
 
@@ -122,8 +127,8 @@ void HeroCard::setStatus(const StatusModel& s) {
     sub_->setText(s.sub);
     sub_->setVisible(!s.sub.isEmpty());
 
-    liveId_ = s.live ? std::optional<std::string>(s.live->id) : std::nullopt;
-    if (s.live) progress_->setJob(*s.live, s.accent, s.usbFlow, canceling_ && *canceling_ == s.live->id);
+    live_ = s.live ? std::optional<Run>(Run{s.live->id, s.live->attempts}) : std::nullopt;
+    if (s.live) progress_->setJob(*s.live, s.accent, s.usbFlow, canceling_ && canceling_ == live_);
     progress_->setVisible(s.live.has_value());
 
     stoppedId_ = s.stopped ? std::optional<std::string>(s.stopped->id) : std::nullopt;
@@ -135,20 +140,25 @@ void HeroCard::setStatus(const StatusModel& s) {
         dismiss_->updateGeometry();
     }
     stoppedRow_->setVisible(s.stopped.has_value());
-    update();
+    if (retint) update();
+}
+
+QColor HeroCard::ground() const {
+    // The card's white under its tint, as one colour.
+    const QColor tint = accent_.isValid() ? accent_ : Zavren::gray;
+    const double a = 14.0 / 255;
+    const auto mix = [a](int under, int over) { return static_cast<int>(std::lround(under * (1 - a) + over * a)); };
+    return QColor(mix(255, tint.red()), mix(255, tint.green()), mix(255, tint.blue()));
 }
 
 void HeroCard::cancel() {
-    if (!liveId_) return;
-    canceling_ = liveId_;
+    if (!live_) return;
+    canceling_ = live_;
     progress_->cancel()->setEnabled(false);
-    m_.service()->cancel(*canceling_);
+    m_.service()->cancel(canceling_->id);
 }
 
-void HeroCard::placeCorner() {
-    usbCorner_->setGeometry(
-        QStyle::visualRect(layoutDirection(), picture_->rect(), QRect(0, 0, cornerSize, cornerSize)));
-}
+void HeroCard::placeCorner() { usbCorner_->setGeometry(Mirror::rect(*picture_, QRect(0, 0, cornerSize, cornerSize))); }
 
 void HeroCard::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);

@@ -4,6 +4,7 @@
 // live job whose Cancel was pressed, for as long as it lives.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -30,7 +31,14 @@ public:
 
     void setStatus(const StatusModel& s);
 
-    const std::optional<std::string>& canceling() const { return canceling_; }
+    // One run of a job: its id and how many times it had been continued or printed again.
+    struct Run {
+        std::string id;
+        std::int64_t attempts = 0;
+        friend bool operator==(const Run&, const Run&) = default;
+    };
+    // The run of the live job whose Cancel was pressed (a job continued after that is a new run).
+    const std::optional<Run>& canceling() const { return canceling_; }
     const QColor& accent() const { return accent_; }
 
     FactColumn* leftFacts() const { return left_; }
@@ -46,6 +54,8 @@ public:
 
     // The title's colour for each mode.
     static QColor titleColor(HeroMode mode);
+    // The card's colour inside its outline: white under the state's colour at 14/255.
+    QColor ground() const;
 
     static constexpr int pictureWidth = 196;
     static constexpr int pictureHeight = 142;
@@ -60,8 +70,8 @@ private:
     void placeCorner();
 
     Model& m_;
-    std::optional<std::string> canceling_; // the live job whose Cancel was pressed
-    std::optional<std::string> liveId_;    // the live job shown
+    std::optional<Run> canceling_;         // the run of the live job whose Cancel was pressed
+    std::optional<Run> live_;              // the run of the live job shown
     std::optional<std::string> stoppedId_; // the stopped job shown
     QColor accent_;
     FactColumn* left_;

@@ -10,10 +10,11 @@
 #include <QPainterPath>
 
 #include "App/L10n/Qt/L10n.hpp"
-#include "App/PrinterHero/FrameTicker.hpp"
+#include "App/Theme/FrameTicker.hpp"
 #include "App/Theme/Fonts.hpp"
 #include "App/Theme/FrameClock.hpp"
 #include "App/Theme/LineText.hpp"
+#include "App/Theme/Mirror.hpp"
 #include "App/Theme/SmallButton.hpp"
 #include "App/Theme/Zavren.hpp"
 
@@ -50,10 +51,6 @@ void ProgressBar::setProgress(std::int64_t pagesPrinted, std::int64_t pages, con
 void ProgressBar::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing, true);
-    if (layoutDirection() == Qt::RightToLeft) {
-        p.translate(width(), 0);
-        p.scale(-1, 1);
-    }
     const double w = width();
     const double h = height();
     QPainterPath track;
@@ -63,19 +60,22 @@ void ProgressBar::paintEvent(QPaintEvent*) {
     const double fillWidth = w * fraction(pagesPrinted_, pages_);
     if (fillWidth <= 0) return;
     const double radius = std::min(fillWidth, h) / 2;
+    // The fill grows from the leading edge; its gradient runs from the leading edge too.
+    const QRectF fillBox = Mirror::rect(*this, QRectF(0, 0, fillWidth, h));
+    const auto x = [&](double fromLeading) { return Mirror::rect(*this, QRectF(fromLeading, 0, 0, h)).x(); };
     QPainterPath fill;
-    fill.addRoundedRect(QRectF(0, 0, fillWidth, h), radius, radius);
+    fill.addRoundedRect(fillBox, radius, radius);
     QLinearGradient gradient;
     if (moving_) {
         const double start = sweep(FrameClock::now()) * fillWidth;
-        gradient = QLinearGradient(start, 0, start + fillWidth, 0);
+        gradient = QLinearGradient(x(start), 0, x(start + fillWidth), 0);
         gradient.setColorAt(0, accent_);
         gradient.setColorAt(0.38, accent_);
         gradient.setColorAt(0.5, withOpacity(accent_, 0.55));
         gradient.setColorAt(0.62, accent_);
         gradient.setColorAt(1, accent_);
     } else {
-        gradient = QLinearGradient(0, 0, fillWidth, 0);
+        gradient = QLinearGradient(x(0), 0, x(fillWidth), 0);
         gradient.setColorAt(0, withOpacity(accent_, 0.8));
         gradient.setColorAt(1, accent_);
     }

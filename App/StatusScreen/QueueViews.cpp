@@ -12,7 +12,6 @@
 #include <QPainterPath>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QStyle>
 #include <QVBoxLayout>
 
 #include "App/L10n/Qt/L10n.hpp"
@@ -20,7 +19,10 @@
 #include "App/SvgPath/Qt/StrokedIcon.hpp"
 #include "App/Theme/Fonts.hpp"
 #include "App/Theme/LineText.hpp"
+#include "App/Theme/Mirror.hpp"
 #include "App/Theme/Pill.hpp"
+#include "App/Theme/PlainText.hpp"
+#include "App/Theme/ScrollBars.hpp"
 #include "App/Theme/SmallButton.hpp"
 #include "App/Theme/TextStyles.hpp"
 #include "App/Theme/Zavren.hpp"
@@ -70,7 +72,7 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing, true);
-        const QRect disc = QStyle::visualRect(layoutDirection(), rect(), QRect(0, 0, 26, 26));
+        const QRect disc = Mirror::rect(*this, QRect(0, 0, 26, 26));
         QPainterPath circle;
         circle.addEllipse(QRectF(disc));
         p.fillPath(circle, printing_ ? Zavren::purple : hexColor(0xFFEFE9F0));
@@ -98,6 +100,7 @@ QueueHeader::QueueHeader(QWidget* parent) : QWidget(parent) {
     title_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     row->addWidget(title_, 0, Qt::AlignVCenter);
     badge_ = new QLabel(this);
+    PlainText::label(*badge_);
     badge_->setObjectName(QStringLiteral("countBadge"));
     badge_->setFont(Fonts::system(11, QFont::Bold));
     badge_->setStyleSheet(
@@ -197,7 +200,7 @@ void QueueRow::paintEvent(QPaintEvent*) {
 QueueList::QueueList(Model& m, QWidget* parent) : QWidget(parent), m_(m) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     auto* layers = new QVBoxLayout(this);
-    layers->setContentsMargins(2, 2, 2, 2);
+    layers->setContentsMargins(0, 0, 0, 0);
     layers->setSpacing(0);
 
     scroll_ = new QScrollArea(this);
@@ -206,7 +209,9 @@ QueueList::QueueList(Model& m, QWidget* parent) : QWidget(parent), m_(m) {
     scroll_->setWidgetResizable(true);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroll_->setAutoFillBackground(false);
     scroll_->viewport()->setAutoFillBackground(false);
+    ScrollBars::inRoundedBox(*scroll_, 12);
     content_ = new QWidget();
     stack_ = new QVBoxLayout(content_);
     stack_->setContentsMargins(8, 8, 8, 8);

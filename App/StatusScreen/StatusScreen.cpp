@@ -3,6 +3,7 @@
 
 #include "App/StatusScreen/StatusScreen.hpp"
 
+#include <QEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -25,7 +26,15 @@ StatusScreen::StatusScreen(Model& m, QWidget* parent) : QWidget(parent), m_(m) {
     column->addWidget(card_);
     column->addWidget(header_);
     column->addWidget(list_, 1);
+    card_->installEventFilter(this);
+    list_->installEventFilter(this);
     refresh();
+}
+
+bool StatusScreen::eventFilter(QObject* watched, QEvent* event) {
+    if ((watched == card_ || watched == list_) && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
+        update();
+    return QWidget::eventFilter(watched, event);
 }
 
 void StatusScreen::refresh() {
@@ -33,7 +42,6 @@ void StatusScreen::refresh() {
     card_->setStatus(s);
     header_->setCount(s.queue.size());
     list_->setQueue(s.queue, s.live ? std::optional<std::string>(s.live->id) : std::nullopt);
-    update();
 }
 
 void StatusScreen::paintEvent(QPaintEvent*) {

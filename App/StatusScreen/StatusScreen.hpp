@@ -27,6 +27,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // The shadows follow the card and the list: drawn again when either moves or changes size.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     Model& m_;

@@ -1,5 +1,5 @@
-// The tooltip follows the text and the width. Painting goes through the shared one-line helper in the
-// widget's writing direction (so mixed texts read in the window's order), the alignment made absolute.
+// The tooltip follows the text and the width. Painting goes through the shared one-line helper, which
+// lays the text out in its own direction; the widget's direction only says which side it keeps to.
 #include "App/Theme/LineText.hpp"
 
 #include <algorithm>
@@ -7,9 +7,10 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
-#include <QStyle>
 
+#include "App/Theme/Mirror.hpp"
 #include "App/Theme/Painting.hpp"
+#include "App/Theme/PlainText.hpp"
 
 namespace orlix {
 
@@ -41,7 +42,7 @@ void LineText::setMinimumScale(double scale) {
     update();
 }
 
-bool LineText::isCut() const { return Painting::textWidth(font(), text_) > width(); }
+bool LineText::isCut() const { return Painting::cut(font(), text_, width()); }
 
 QFont LineText::shownFont() const {
     QFont shown = font();
@@ -68,8 +69,7 @@ QSize LineText::minimumSizeHint() const { return {0, sizeHint().height()}; }
 
 void LineText::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.setLayoutDirection(layoutDirection());
-    const Qt::Alignment side = QStyle::visualAlignment(layoutDirection(), look_.alignment & Qt::AlignHorizontal_Mask);
+    const Qt::Alignment side = Mirror::align(*this, look_.alignment & Qt::AlignHorizontal_Mask);
     Painting::oneLine(painter, QRectF(rect()), text_, shownFont(), color_, side | Qt::AlignVCenter);
 }
 
@@ -80,7 +80,7 @@ void LineText::resizeEvent(QResizeEvent* event) {
 
 void LineText::updateTip() {
     const bool shown = look_.tip == Tip::always || (look_.tip == Tip::whenCut && isCut());
-    setToolTip(shown ? text_ : QString());
+    PlainText::setTip(*this, shown ? text_ : QString());
 }
 
 } // namespace orlix

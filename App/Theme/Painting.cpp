@@ -1,10 +1,12 @@
-// Antialiased boxes; elided text follows the painter's layout direction.
+// Antialiased boxes; elided text in the text's own direction.
 #include "App/Theme/Painting.hpp"
 
 #include <cmath>
 
 #include <QFontMetricsF>
 #include <QPainterPath>
+
+#include "App/Theme/Mirror.hpp"
 
 namespace orlix::Painting {
 
@@ -29,14 +31,19 @@ void oneLine(QPainter& painter, const QRectF& rect, const QString& text, const Q
     painter.save();
     painter.setFont(font);
     painter.setPen(color);
+    painter.setLayoutDirection(Mirror::directionOf(text));
     const QFontMetricsF metrics(font);
     const QString shown = metrics.elidedText(text, Qt::ElideRight, rect.width());
-    painter.drawText(rect, static_cast<int>(alignment | Qt::TextSingleLine), shown);
+    painter.drawText(rect, static_cast<int>(alignment | Qt::AlignAbsolute | Qt::TextSingleLine), shown);
     painter.restore();
 }
 
 double textWidth(const QFont& font, const QString& text) {
     return std::ceil(QFontMetricsF(font).horizontalAdvance(text));
+}
+
+bool cut(const QFont& font, const QString& text, double width) {
+    return QFontMetricsF(font).horizontalAdvance(text) > width;
 }
 
 } // namespace orlix::Painting

@@ -14,11 +14,16 @@ namespace orlix::Painting {
 void roundedBox(QPainter& painter, const QRectF& rect, double radius, const QColor& fill, const QColor& outline,
                 double lineWidth);
 
-// One line of text in `rect`, cut at its end with "…" when it does not fit.
+// One line of text in `rect`, laid out in the text's own direction (Mirror::directionOf) and cut at its
+// end with "…" when it does not fit, so the "…" stands where the text is cut: at the right of a Latin
+// name, at the left of an Arabic one, whatever the window's direction. `alignment` is the side of
+// `rect` the line keeps to, as seen (Mirror::align turns leading and trailing into sides).
 void oneLine(QPainter& painter, const QRectF& rect, const QString& text, const QFont& font, const QColor& color,
              Qt::Alignment alignment);
 
 // The text's width in the font, in points.
 double textWidth(const QFont& font, const QString& text);
+// The text does not fit on one line `width` points wide.
+bool cut(const QFont& font, const QString& text, double width);
 
 } // namespace orlix::Painting

@@ -4,10 +4,11 @@
 #include <cmath>
 
 #include <QFontMetricsF>
-#include <QStyle>
 
 #include "App/Theme/Fonts.hpp"
+#include "App/Theme/Mirror.hpp"
 #include "App/Theme/Painting.hpp"
+#include "App/Theme/PlainText.hpp"
 #include "App/Theme/Zavren.hpp"
 
 namespace orlix {
@@ -44,9 +45,13 @@ QSize Pill::sizeHint() const {
             static_cast<int>(std::ceil(QFontMetricsF(font()).height())) + 2 * look_.padY};
 }
 
-QRectF Pill::box() const {
-    const QRect leftToRight(look_.gap, 0, width() - look_.gap, height());
-    return QRectF(QStyle::visualRect(layoutDirection(), rect(), leftToRight));
+QRectF Pill::box() const { return Mirror::rect(*this, QRectF(look_.gap, 0, width() - look_.gap, height())); }
+
+bool Pill::isCut() const { return Painting::cut(font(), text_, box().width() - 2 * look_.padX); }
+
+bool Pill::event(QEvent* event) {
+    if (PlainText::tipWhenCut(event, *this, text_, [this] { return isCut(); })) return true;
+    return QWidget::event(event);
 }
 
 void Pill::paintEvent(QPaintEvent*) {

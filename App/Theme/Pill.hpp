@@ -29,12 +29,15 @@ public:
     void set(const QString& text, const QColor& color);
     const QString& text() const { return text_; }
     const QColor& color() const { return color_; }
-    // The filled box within the widget, in its own left-to-right coordinates.
+    // The filled box within the widget, in its own coordinates.
     QRectF box() const;
+    // The text does not fit in the box (it is cut, and its tooltip shows it whole).
+    bool isCut() const;
 
     QSize sizeHint() const override;
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:

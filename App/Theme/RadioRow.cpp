@@ -7,6 +7,7 @@
 #include <QPainter>
 
 #include "App/Theme/Fonts.hpp"
+#include "App/Theme/Mirror.hpp"
 #include "App/Theme/TextStyles.hpp"
 #include "App/Theme/Zavren.hpp"
 
@@ -43,11 +44,10 @@ RadioRow::RadioRow(const QString& text, bool on, std::function<void()> action, Q
     row->setSpacing(8);
     ring_ = new Ring(this);
     ring_->on = on;
-    label_ = new QLabel(text, this);
-    label_->setFont(Fonts::system(14));
+    label_ = TextStyles::label(14, QFont::Normal, Zavren::ink, this);
+    label_->setText(text);
     label_->setWordWrap(true);
     label_->setAttribute(Qt::WA_TransparentForMouseEvents);
-    TextStyles::setColor(*label_, Zavren::ink);
     row->addWidget(ring_, 0, Qt::AlignVCenter);
     row->addWidget(label_, 1, Qt::AlignVCenter);
     setText(text);
@@ -77,10 +77,7 @@ int RadioRow::heightForWidth(int width) const { return layout()->totalHeightForW
 
 void RadioRow::paintEvent(QPaintEvent*) {}
 
-void RadioRow::alignText() {
-    const Qt::Alignment side = layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft;
-    label_->setAlignment(Qt::AlignAbsolute | side | Qt::AlignVCenter);
-}
+void RadioRow::alignText() { label_->setAlignment(Mirror::leading(*this) | Qt::AlignVCenter); }
 
 void RadioRow::changeEvent(QEvent* event) {
     QAbstractButton::changeEvent(event);

@@ -5,6 +5,7 @@
 
 #include "App/Theme/Fonts.hpp"
 #include "App/Theme/Painting.hpp"
+#include "App/Theme/PlainText.hpp"
 #include "App/Theme/Zavren.hpp"
 
 namespace orlix {
@@ -25,6 +26,14 @@ QSize SmallButton::sizeHint() const {
 }
 
 QSize SmallButton::minimumSizeHint() const { return {static_cast<int>(2 * padding), fixedHeight}; }
+
+bool SmallButton::event(QEvent* event) {
+    // A text cut to the button's width shows whole in the tooltip.
+    if (PlainText::tipWhenCut(event, *this, text(),
+                              [this] { return Painting::cut(font(), text(), width() - 2 * padding); }))
+        return true;
+    return QAbstractButton::event(event);
+}
 
 void SmallButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);

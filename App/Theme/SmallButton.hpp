@@ -22,6 +22,7 @@ public:
     static constexpr double padding = 14;
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 };
 

@@ -1,9 +1,10 @@
-// Labels with the style's font and colour in their palette.
+// Labels with the style's font and colour in their palette, showing their text as typed.
 #include "App/Theme/TextStyles.hpp"
 
 #include <QLabel>
 
 #include "App/Theme/Fonts.hpp"
+#include "App/Theme/PlainText.hpp"
 #include "App/Theme/Zavren.hpp"
 
 namespace orlix::TextStyles {
@@ -11,7 +12,9 @@ namespace orlix::TextStyles {
 namespace {
 
 QLabel* styled(const QString& text, QWidget* parent, const QFont& font, const QColor& color) {
-    auto* label = new QLabel(text, parent);
+    auto* label = new QLabel(parent);
+    PlainText::label(*label);
+    label->setText(text);
     label->setFont(font);
     setColor(*label, color);
     return label;
@@ -23,6 +26,8 @@ void setColor(QLabel& label, const QColor& color) {
     QPalette palette = label.palette();
     palette.setColor(QPalette::WindowText, color);
     palette.setColor(QPalette::Text, color);
+    // A label inside a button draws in the button's text role.
+    palette.setColor(QPalette::ButtonText, color);
     label.setPalette(palette);
 }
 

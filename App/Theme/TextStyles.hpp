@@ -1,6 +1,7 @@
 // The three text styles: h1 (15-point semibold, the dark accent), body (14-point, ink) and muted
 // (12.5-point or a size the view names, the muted grey). Each gives a new label; the view that uses
-// it sets the spacing around it.
+// it sets the spacing around it. Every label shows its text as typed (PlainText), and keeps its colour
+// inside a button too.
 #pragma once
 
 #include <QColor>

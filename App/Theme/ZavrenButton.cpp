@@ -6,6 +6,7 @@
 
 #include "App/Theme/Fonts.hpp"
 #include "App/Theme/Painting.hpp"
+#include "App/Theme/PlainText.hpp"
 #include "App/Theme/Zavren.hpp"
 
 namespace orlix {
@@ -35,6 +36,14 @@ void ZavrenButton::setMinWidth(double minWidth) {
 QSize ZavrenButton::sizeHint() const {
     const double w = std::max(minWidth_, Painting::textWidth(font(), text()) + 2 * padding);
     return {static_cast<int>(std::ceil(w)), static_cast<int>(minHeight)};
+}
+
+bool ZavrenButton::event(QEvent* event) {
+    // A text cut to the button's width shows whole in the tooltip.
+    if (PlainText::tipWhenCut(event, *this, text(),
+                              [this] { return Painting::cut(font(), text(), width() - 2 * padding); }))
+        return true;
+    return QAbstractButton::event(event);
 }
 
 void ZavrenButton::paintEvent(QPaintEvent*) {

@@ -27,6 +27,7 @@ public:
     static constexpr double padding = 18;
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:

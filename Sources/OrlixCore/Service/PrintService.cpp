@@ -171,6 +171,28 @@ std::optional<PrinterLook> PrintService::look(const std::string& serial) const {
     return std::nullopt;
 }
 
+void PrintService::letGo(const std::string& serial) {
+    const std::string upper = PrinterBook::upper(serial);
+    if (upper.empty()) return;
+    std::lock_guard<std::mutex> g(lock_);
+    letGo_.insert(upper);
+}
+
+void PrintService::takeBack(const std::string& serial) {
+    std::lock_guard<std::mutex> g(lock_);
+    letGo_.erase(PrinterBook::upper(serial));
+}
+
+bool PrintService::wasLetGo(const std::string& serial) const {
+    std::lock_guard<std::mutex> g(lock_);
+    return letGo_.count(PrinterBook::upper(serial)) != 0;
+}
+
+std::vector<std::string> PrintService::lettingGo() const {
+    std::lock_guard<std::mutex> g(lock_);
+    return {letGo_.begin(), letGo_.end()};
+}
+
 void PrintService::requestLook(const std::string& serial) {
     const auto entry = book->bySerial(serial);
     if (!entry) return;

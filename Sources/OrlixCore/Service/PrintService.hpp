@@ -4,7 +4,7 @@
 //
 // Threads: every public operation is meant for the application's main thread, except `tickUsb`, which
 // runs on the watch timer's thread. Workers run on threads "printer N" of their own.
-// Locks: `lock_` guards workers_, looks_, connectedSet_ and paused_. It may be held while a worker is
+// Locks: `lock_` guards workers_, looks_, connectedSet_, letGo_ and paused_. It may be held while a worker is
 // created and while the log is written; it is never held while a worker's lock, a cancel flag, the
 // printer book or the job store is taken, nor while a callback runs. Workers never take it themselves:
 // they reach the service only through its WorkerHost side.
@@ -122,6 +122,14 @@ public:
     std::optional<PrinterLook> look(const std::string& serial) const;
     // Asks the worker of the printer bound to `serial` for a status look, taken between jobs.
     void requestLook(const std::string& serial);
+    // The person takes this printer away from its queue (unassigns or removes it; called before the
+    // book changes): the USB watch no longer binds it, announces it or asks about it by itself while it
+    // stays plugged in. Unplugging it ends that, and so does `takeBack`.
+    void letGo(const std::string& serial);
+    // The person bound this printer again (a new-printer card's Use, Add or Replace).
+    void takeBack(const std::string& serial);
+    // The serials let go and still plugged in at the last watch pass (and any let go since), sorted.
+    std::vector<std::string> lettingGo() const;
 
     // Stops the USB watch and every worker: all stop and cancel flags are raised first, then the
     // threads are waited for together, `stopWait` at most. Job records are not changed here.
@@ -145,11 +153,13 @@ private:
     void recover();
     void cleanDone();
     void notifyPrintersChanged();
+    bool wasLetGo(const std::string& serial) const;
 
-    mutable std::mutex lock_;                                 // guards the four fields below
+    mutable std::mutex lock_;                                 // guards the five fields below
     std::map<int64_t, std::shared_ptr<PrintWorker>> workers_; // one per printer number
     std::map<std::string, PrinterLook> looks_;                // last look by upper-case serial
     std::set<std::string> connectedSet_;                      // upper-case serials at the last watch pass
+    std::set<std::string> letGo_;                             // upper-case serials the person let go
     bool paused_ = false;                                     // intake paused
     std::unique_ptr<RepeatingTimer> timer_;                   // the USB watch; main thread only
 };

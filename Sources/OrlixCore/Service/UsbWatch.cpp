@@ -33,10 +33,17 @@ void PrintService::tickUsb() {
             looks_[s] = PrinterLook(s, false, std::nullopt, false, clock->now());
         }
         connectedSet_ = now;
+        // A printer let go stays so until it is unplugged (or the person binds it again).
+        std::erase_if(letGo_, [&now](const std::string& s) { return now.count(s) == 0; });
+        // The book is advised only about the printers nobody let go.
+        std::erase_if(serials, [this](const std::string& s) { return letGo_.count(s) != 0; });
     }
 
     const BindingAdvice advice = book->advise(serials);
     for (const auto& [serial, number] : advice.autoBind) {
+        // Let go while the book was being asked: the entry lost it after it was let go (the model lets
+        // go first), so the book saw it free only because of that.
+        if (wasLetGo(serial)) continue;
         book->bind(number, serial);
         notices->newPrinterHandled(serial);
     }

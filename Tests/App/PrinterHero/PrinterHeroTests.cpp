@@ -187,7 +187,13 @@ TEST(PrinterHero, TicksOnlyWhileShown) {
 
 TEST(PrinterHero, ScreenshotsOfTheSevenModes) {
     app();
-    FrameClock::pin(600'000'000.8); // printing at g 0.8: the sheet half out, the feeder page down
+    // Printing at g 0.8 of the 2.6-second paper cycle: the sheet partly out, the feeder page 2.5 down.
+    const double t = 2.6 * 230'769'231 + 0.8;
+    ASSERT_NEAR(HeroTiming::phase(t, 2.6), 0.8, 1e-6);
+    const HeroLook printing = HeroLook::at({HeroMode::printing, Zavren::purple, true, true}, t);
+    ASSERT_NEAR(printing.sheetOffset, -9.96, 0.01);
+    ASSERT_NEAR(printing.feedOffset, 2.5, 1e-6);
+    FrameClock::pin(t);
     for (const char* language : {"en", "ar"}) {
         L10n::shared().setLanguage(language);
         QWidget strip;
@@ -222,5 +228,36 @@ TEST(PrinterHero, ScreenshotsOfTheSevenModes) {
         }
     }
     L10n::shared().setLanguage("en");
+    FrameClock::pin(std::nullopt);
+}
+
+TEST(PrinterHero, OnScreenItLooksAsItsDrawingDoes) {
+    // The widget lays its still parts on from pictures drawn once; what it shows is the drawing itself,
+    // in every mode, with data flowing and without, at moments across the paper cycle.
+    app();
+    for (HeroMode mode : allModes) {
+        for (const bool flow : {false, true}) {
+            for (const double at : {0.3, 0.9, 2.2}) {
+                SCOPED_TRACE(std::string(modeName(mode)) + (flow ? " flowing" : "") + " at " + std::to_string(at));
+                const double t = 2.6 * 230'769'231 + at;
+                const HeroInputs in{mode, accentOf(mode), mode != HeroMode::offline, flow};
+                PrinterHero hero;
+                hero.setFixedSize(196, 142);
+                hero.setGround(QColor(Qt::white));
+                hero.setInputs(in);
+                FrameClock::pin(t);
+                const QImage shown = hero.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+                const QImage drawing = drawn(in, t, {196, 142});
+                int worst = 0;
+                for (int y = 0; y < drawing.height(); ++y)
+                    for (int x = 0; x < drawing.width(); ++x) {
+                        const QRgb a = shown.pixel(x, y), b = drawing.pixel(x, y);
+                        worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                          std::abs(qBlue(a) - qBlue(b))});
+                    }
+                EXPECT_LE(worst, 3);
+            }
+        }
+    }
     FrameClock::pin(std::nullopt);
 }

@@ -8,6 +8,7 @@
 
 #include "App/PrinterScreen/Overlay.hpp"
 #include "App/PrinterScreen/RenameSheet.hpp"
+#include "Tests/App/Views/WindowWalk.hpp"
 
 using namespace orlix;
 using namespace orlix::views;
@@ -156,6 +157,40 @@ TEST_F(Rename, SavingAndItsOutcomes) {
             sheet->field()->setText("Desk 3");
             EXPECT_EQ(sheet->shownMessage(), c.message);
         }
+        nextCase();
+    }
+}
+
+TEST_F(Rename, ALongNameAndSerialAreCutOnTheSheetThatStaysItsWidth) {
+    // A name of 40 characters and a long serial: the sheet stays 440 wide, the printer line is cut
+    // at its end with "…" inside it, and shows its whole text when the pointer rests on it.
+    for (const char* language : {"en", "ar"}) {
+        SCOPED_TRACE(language);
+        const std::string name = std::string(language) == "ar"
+            ? std::string("طابعة المكتب الكبيرة في الطابق الثاني 12") // 40 characters
+            : std::string("Main office printer on the second floorX");
+        const std::string serial = "SERIAL0123456789ABCDEF0123456789";
+        makeViewsModel();
+        printer(1, serial, name);
+        queues({1});
+        start();
+        L10n::shared().setLanguage(language);
+        PrinterScreen& screen = showTab();
+        RenameSheet* sheet = openSheet(screen);
+        ASSERT_NE(sheet, nullptr);
+        settle();
+        EXPECT_EQ(sheet->QWidget::width(), RenameSheet::width);
+        const QString whole =
+            QString::fromStdString(name) + QStringLiteral("  \u00B7  ") + QString::fromStdString(serial);
+        LineText* line = nullptr;
+        for (LineText* l : sheet->findChildren<LineText*>())
+            if (l->text() == whole) line = l;
+        ASSERT_NE(line, nullptr) << "the printer line is one line of its own";
+        const QRect r(line->mapTo(sheet, QPoint(0, 0)), line->size());
+        EXPECT_GE(r.left(), 22);
+        EXPECT_LE(r.right(), RenameSheet::width - 22);
+        EXPECT_TRUE(line->shownText().endsWith(QStringLiteral("\u2026"))) << line->shownText().toStdString();
+        EXPECT_EQ(tooltipOf(line), whole);
         nextCase();
     }
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include <QTextBoundaryFinder>
+#include <QTextDocument>
 
 #include "App/Shell/TrayLook.hpp"
 
@@ -101,4 +102,23 @@ TEST(Tooltip, CutTo127UserPerceivedCharacters) {
     EXPECT_TRUE(name.startsWith(tail));
     EXPECT_EQ(graphemes(tail), 127 - 19);
     EXPECT_TRUE(tail.endsWith(QStringLiteral("e\u0301")) || tail.endsWith(QStringLiteral("\U0001F44D\U0001F3FD")));
+}
+
+TEST(Tooltip, NamesAndTitlesShowAsTyped) {
+    // What the tray shows of the tooltip it is given (Qt reads markup in a tooltip that looks like it).
+    const auto seen = [](const QString& tip) {
+        if (!Qt::mightBeRichText(tip)) return tip;
+        QTextDocument document;
+        document.setHtml(tip);
+        return document.toPlainText();
+    };
+    for (const std::string name : {"<b>Bold</b> report <img src=x>", "Line<br>break", "Fish &amp; chips",
+                                   "<a href=\"http://example.invalid/\">link</a>", "Plain report"}) {
+        PrinterEntry printer = office();
+        printer.queueName = "Office " + name;
+        const PrinterState st = state(HeroKind::printing, "s", namedJob(JobState::printing, "", name));
+        const QString plain = TrayLook::tooltip(printer, st, translate);
+        EXPECT_EQ(seen(TrayLook::shownTooltip(printer, st, translate)), plain) << name;
+        EXPECT_EQ(plain, QString::fromStdString("Office " + name + " - Printing: " + name));
+    }
 }

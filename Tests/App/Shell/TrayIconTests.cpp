@@ -64,7 +64,10 @@ TEST_P(TrayIconTest, PartsSitWhereTheGeometryPutsThemWithYFlipped) {
     EXPECT_TRUE(letter);
 }
 
-INSTANTIATE_TEST_SUITE_P(BothSizes, TrayIconTest, ::testing::Values(18, 36));
+INSTANTIATE_TEST_SUITE_P(BothSizes, TrayIconTest, ::testing::Values(18, 36),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::to_string(info.param) + "Pixels";
+                         });
 
 TEST(TrayIcon, TheDotsAreRingedInWhite) {
     test::app();

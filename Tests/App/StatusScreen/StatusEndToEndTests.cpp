@@ -106,7 +106,8 @@ TEST_F(StatusEndToEnd, PrintingRisesCancelGreysAtOnce) {
     ASSERT_TRUE(cancel->isEnabled());
     QTest::mouseClick(cancel, Qt::LeftButton);
     EXPECT_FALSE(cancel->isEnabled());
-    EXPECT_EQ(card().canceling(), job.id);
+    ASSERT_TRUE(card().canceling().has_value());
+    EXPECT_EQ(card().canceling()->id, job.id);
     ASSERT_TRUE(runUntil([&] { return record(job.id).state == JobState::canceled; }));
     settle();
     EXPECT_FALSE(card().progress()->isVisible());

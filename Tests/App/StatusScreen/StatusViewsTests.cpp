@@ -367,3 +367,57 @@ TEST_F(StatusViews, CardTintAndTitleColourFollowTheStateAndAnEmptySubTakesNoSpac
     EXPECT_FALSE(card.sub()->isVisible());
     EXPECT_LT(card.height(), withSub);
 }
+
+TEST_F(StatusViews, FactsStandInTheMiddleOfThePictureRow) {
+    makeViewsModel();
+    printer(1, "AB12", "Desk");
+    start();
+    showWindow();
+    HeroCard& card = *content_->statusScreen()->card();
+    const QRect picture(card.picture()->mapTo(&card, QPoint(0, 0)), card.picture()->size());
+    for (FactColumn* column : {card.leftFacts(), card.rightFacts()}) {
+        const auto views = column->findChildren<FactView*>();
+        ASSERT_FALSE(views.empty());
+        int top = 1 << 20, bottom = -1;
+        for (FactView* v : views) {
+            const QRect r(v->mapTo(&card, QPoint(0, 0)), v->size());
+            top = std::min(top, r.top());
+            bottom = std::max(bottom, r.bottom());
+        }
+        // The stack, with its 6 points above, centred on the row (the picture's height).
+        const double middle = (top - 6 + bottom) / 2.0;
+        EXPECT_LE(std::abs(middle - picture.center().y()), 1.0)
+            << "facts " << top << ".." << bottom << ", picture " << picture.top() << ".." << picture.bottom();
+    }
+}
+
+TEST_F(StatusViews, ACancelledRunThatIsContinuedGetsItsCancelButtonBack) {
+    makeViewsModel();
+    printer(1, "AB12", "Desk");
+    start();
+    JobRecord job = put("20300101000000000-aaaaaa", JobState::printing, 2, 10);
+    showWindow();
+    HeroCard& card = *content_->statusScreen()->card();
+    SmallButton* cancel = card.progress()->cancel();
+    ASSERT_TRUE(cancel->isVisible());
+    click(cancel);
+    EXPECT_FALSE(cancel->isEnabled()) << "grey at once";
+    // The run ends failed (the cable went as it was cancelled) and the person continues the job: the
+    // service queues it again as a new run, which starts printing.
+    job.state = JobState::failed;
+    job.messageKey = "job.linklost";
+    store(job);
+    settle();
+    model_->service()->pauseIntake(); // the worker leaves the queued run to the test
+    model_->service()->continueJob(job.id);
+    JobRecord again = stored(job.id);
+    ASSERT_EQ(again.attempts, job.attempts + 1);
+    again.state = JobState::printing;
+    store(again);
+    settle();
+    ASSERT_TRUE(card.progress()->isVisible());
+    EXPECT_TRUE(card.progress()->cancel()->isEnabled()) << "the new run can be cancelled";
+    // Pressed again, it is grey again for this run.
+    click(card.progress()->cancel());
+    EXPECT_FALSE(card.progress()->cancel()->isEnabled());
+}

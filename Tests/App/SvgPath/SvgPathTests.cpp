@@ -8,6 +8,7 @@
 #include <string>
 
 #include "App/SvgPath/SvgPath.hpp"
+#include "Tests/Support/CaseName.hpp"
 
 using namespace orlix;
 using SvgPath::Element;
@@ -72,7 +73,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"M 3 3 A 5 5 0 0 1 3 3", {M(3, 3)}}, Case{"M 3 3 A 0 5 0 0 1 8 3", {M(3, 3), L(8, 3)}},
         // Numbers beyond the floating-point range are dropped like unreadable ones.
         Case{"M 1e999 2 3", {M(2, 3)}}, Case{"M 1 1 L -1e400 4 5", {M(1, 1), L(4, 5)}},
-        Case{"M 0 0 L 1e-400 7", {M(0, 0), L(0, 7)}}));
+        Case{"M 0 0 L 1e-400 7", {M(0, 0), L(0, 7)}}),
+    [](const ::testing::TestParamInfo<Case>& info) { return test::caseName(info.param.text); });
 
 int pieces(const Path& p) {
     int n = 0;
@@ -99,7 +101,8 @@ INSTANTIATE_TEST_SUITE_P(Turns, ArcPieces,
                                            ArcCase{"M 10 0 A 10 10 0 0 1 0 10", 1},       // a quarter turn
                                            ArcCase{"M 10 0 A 10 10 0 0 1 -0.5 9.987", 2}, // a little more
                                            ArcCase{"M 0 0 A 1 1 0 0 1 10 0", 2},          // a half ellipse
-                                           ArcCase{"M 0 0 a 5 5 0 1 0 10 0", 2}));
+                                           ArcCase{"M 0 0 a 5 5 0 1 0 10 0", 2}),
+                         [](const ::testing::TestParamInfo<ArcCase>& info) { return test::caseName(info.param.text); });
 
 TEST(Arc, AQuarterCircleFollowsTheCircle) {
     const Path p = SvgPath::parse("M 10 0 A 10 10 0 0 1 0 10");
@@ -147,7 +150,8 @@ INSTANTIATE_TEST_SUITE_P(Range, WildArcs,
                                                    {M(0, 0), L(1e300, 1e300)}},
                                            WildArc{"M 0 0 A 1e-200 1e-200 0 1 1 5 0", {M(0, 0), L(5, 0)}},
                                            WildArc{"M 1e308 0 a 5 5 0 0 1 1e308 0", {M(1e308, 0)}},
-                                           WildArc{"M 0 0 A 5 5 1e308 0 1 3 4", {M(0, 0), L(3, 4)}}));
+                                           WildArc{"M 0 0 A 5 5 1e308 0 1 3 4", {M(0, 0), L(3, 4)}}),
+                         [](const ::testing::TestParamInfo<WildArc>& info) { return test::caseName(info.param.text); });
 
 TEST(Arc, WildRotationStillDrawsAtMostFourPieces) {
     // A rotation of 1e300 degrees has a finite sine and cosine: a real arc, within one turn.

@@ -43,7 +43,7 @@ bool allRead(Model& m) {
     return true;
 }
 
-std::string fileText(const std::string& path) {
+std::string logFileText(const std::string& path) {
     std::ifstream in(path);
     std::stringstream s;
     s << in.rdbuf();
@@ -234,8 +234,8 @@ TEST_F(RootView, PickingALanguageSavesAppliesLogsAndMirrors) {
     ASSERT_TRUE(runUntil([&] { return view.panel() == Panel::none; }));
     EXPECT_EQ(L10n::shared().code(), "ar");
     EXPECT_EQ(model_->config().language, "ar");
-    EXPECT_NE(fileText(AppPaths::configFile()).find("\"language\": \"ar\""), std::string::npos)
-        << fileText(AppPaths::configFile());
+    EXPECT_NE(logFileText(AppPaths::configFile()).find("\"language\": \"ar\""), std::string::npos)
+        << logFileText(AppPaths::configFile());
     EXPECT_EQ(view.layoutDirection(), Qt::RightToLeft);
     EXPECT_TRUE(logged("language: ar -> ar"));
     settle();
@@ -256,7 +256,7 @@ TEST_F(RootView, PickingALanguageSavesAppliesLogsAndMirrors) {
     ASSERT_TRUE(runUntil([&] { return view.panel() == Panel::none; }));
     EXPECT_EQ(model_->config().language, "");
     EXPECT_EQ(loggedWith("language: system -> ").size(), 1u);
-    EXPECT_NE(fileText(AppPaths::configFile()).find("\"language\": \"\""), std::string::npos);
+    EXPECT_NE(logFileText(AppPaths::configFile()).find("\"language\": \"\""), std::string::npos);
 }
 
 TEST_F(RootView, FooterWhileCountingDown) {

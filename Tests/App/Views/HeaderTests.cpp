@@ -274,9 +274,12 @@ TEST_F(Header, TooltipsAndGlyphs) {
     // The list glyph's middle stroke and the bell's body, both in the dark accent on the white disc.
     auto accent = [](QRgb c) { return qGreen(c) < 0x90 && qRed(c) > qGreen(c) + 20 && qBlue(c) > qGreen(c) + 20; };
     const QImage image = grabbed(*header);
-    const QPoint jobsCentre = header->jobsButton()->geometry().center();
+    HeaderButton* jobs = header->jobsButton();
+    const QPointF disc(jobs->width() / 2.0, jobs->height() / 2.0);
+    const double middle = jobs->listStrokes(QRectF(disc - QPointF(15, 15), QSizeF(30, 30)))[1].y1();
+    const QPoint jobsCentre = jobs->geometry().topLeft() + QPoint(jobs->width() / 2, static_cast<int>(middle));
     EXPECT_TRUE(accent(colourAt(image, jobsCentre))) << hexOf(colourAt(image, jobsCentre));
-    EXPECT_EQ(colourAt(image, jobsCentre + QPoint(0, -11)), 0xFFFFFFFFu) << "white disc above the glyph";
+    EXPECT_EQ(colourAt(image, jobsCentre + QPoint(0, -12)), 0xFFFFFFFFu) << "white disc above the glyph";
     const QPoint bellCentre = header->bellButton()->geometry().center();
     EXPECT_TRUE(accent(colourAt(image, bellCentre + QPoint(0, 1))))
         << hexOf(colourAt(image, bellCentre + QPoint(0, 1)));

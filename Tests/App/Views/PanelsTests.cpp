@@ -339,5 +339,5 @@ TEST_F(Panels, LanguagePanelHighlightsTheChoice) {
     L10n::shared().setLanguage("en");
     LanguagePanel panel([](const std::string&) {});
     panel.show(QStringLiteral("en"), true);
-    EXPECT_EQ(panel.row("")->text(), QStringLiteral("Same as this computer"));
+    EXPECT_EQ(panel.row("")->text(), QStringLiteral("System language"));
 }

@@ -8,7 +8,13 @@
 #include "App/Chrome/HeaderBand.hpp"
 #include "App/Chrome/TabButton.hpp"
 #include "App/Chrome/TabStrip.hpp"
+#include "App/PrinterScreen/CurrentCard.hpp"
+#include "App/PrinterScreen/NewPrinterCard.hpp"
+#include "App/PrinterScreen/PrinterScreen.hpp"
+#include "App/PrinterScreen/RenameSheet.hpp"
+#include "App/PrinterScreen/RoundIcon.hpp"
 #include "App/Theme/SmallButton.hpp"
+#include "App/Theme/ZavrenButton.hpp"
 
 using namespace orlix;
 using namespace orlix::views;
@@ -83,4 +89,81 @@ TEST_F(Screenshots, ColoursAtKnownPointsOfTheWindow) {
     EXPECT_EQ(colourAt(mirrored, {760 - 6, stripTop + 3}), 0xFFF0F0F0u) << "tab 0 now on the right";
     EXPECT_EQ(colourAt(mirrored, {760 - 196, stripTop + 3}), 0xFFFFFFFFu) << "the selected tab 1 next to it";
     EXPECT_EQ(colourAt(mirrored, {570, stripTop + 12}), 0xFFDDDDDDu) << "tab 0's divider on its left edge";
+}
+
+// Every screen and panel in English and Arabic with hard texts: a long Latin printer name, a long
+// Arabic one, document titles holding markup, long and Arabic. For people to look at.
+class HardTextScreenshots : public ViewsTest {};
+
+TEST_F(HardTextScreenshots, EveryScreenAndPanelWithLongLatinAndArabicNamesAndMarkup) {
+    makeViewsModel();
+    printer(1, "SERIAL0123456789ABCDEF", "Main office printer on the second floor");
+    printer(2, "CD34", "طابعة المكتب الكبيرة في الطابق الثاني");
+    testPorts_->attach("EF56");
+    testPorts_->detach("CD34");
+    start();
+    const auto record = [&](const std::string& id, const std::string& name, JobState state, std::int64_t printer,
+                            double at) {
+        JobRecord r;
+        r.id = id;
+        r.name = name;
+        r.state = state;
+        r.pages = 12;
+        r.pagesPrinted = state == JobState::queued ? 0 : 4;
+        r.printer = printer;
+        r.created = Date{clock_->now().secondsSince1970 + at};
+        if (state == JobState::failed) {
+            r.messageKey = "job.linklost";
+            r.message = "<b>cable</b> pulled";
+            r.finished = r.created;
+        }
+        model_->service()->jobs->update(r);
+    };
+    record("20300101000000000-aaaaaa", "<b>Bold</b> report <img src=x> with a very long title that goes on and on",
+           JobState::printing, 1, 0);
+    record("20300101000000001-bbbbbb", "تقرير الربع الأول من السنة المالية مع ملاحق طويلة جدا", JobState::queued, 1, 1);
+    record("20300101000000002-cccccc", "Line one<br>line two &amp; more", JobState::failed, 2, 2);
+    settle();
+    ContentView& view = showWindow();
+    for (const char* language : {"en", "ar"}) {
+        L10n::shared().setLanguage(language);
+        settle();
+        const QString lang = QString::fromLatin1(language);
+        for (int tab = 0; tab < 4; ++tab) {
+            shell_.setTab(tab);
+            settle();
+            ASSERT_FALSE(screenshot(*window_, QStringLiteral("hard-tab%1-%2").arg(tab).arg(lang)).isEmpty());
+        }
+        shell_.setTab(0);
+        settle();
+        for (const auto& [panel, name] :
+             {std::pair{Panel::jobs, "jobs"}, {Panel::bell, "notices"}, {Panel::lang, "language"}}) {
+            view.open(panel);
+            settle();
+            screenshot(*window_, QStringLiteral("hard-%1-panel-%2").arg(QString::fromLatin1(name), lang));
+        }
+        view.open(Panel::none);
+        shell_.setTab(1);
+        settle();
+        PrinterScreen* screen = view.printerScreen();
+        ASSERT_NE(screen, nullptr);
+        click(screen->currentCard()->nameButton());
+        screenshot(*window_, QStringLiteral("hard-picker-%1").arg(lang));
+        screen->setPicker(false);
+        settle();
+        const auto buttons = screen->newPrinterCard()->buttons("EF56");
+        if (!buttons.empty()) {
+            click(buttons.back());
+            screenshot(*window_, QStringLiteral("hard-replace-%1").arg(lang));
+            screen->newPrinterCard()->setReplacing(std::nullopt);
+            settle();
+        }
+        click(screen->currentCard()->renameButton(),
+              screen->currentCard()->renameButton()->circle().center().toPoint());
+        screenshot(*window_, QStringLiteral("hard-rename-%1").arg(lang));
+        if (RenameSheet* sheet = screen->renameSheet()) sheet->cancelButton()->click();
+        settle();
+        shell_.setTab(0);
+        settle();
+    }
 }

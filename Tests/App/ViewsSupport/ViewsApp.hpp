@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <functional>
+#include <ostream>
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,9 @@
 #ifndef ORLIX_SCREENSHOT_DIR
 #define ORLIX_SCREENSHOT_DIR "screenshots"
 #endif
+
+// Texts in failure messages as text, not as a dump of their code units.
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 namespace orlix::views {
 

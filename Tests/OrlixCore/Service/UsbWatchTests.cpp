@@ -2,6 +2,7 @@
 // listing, and the watch timer itself.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -100,6 +101,53 @@ TEST(UsbWatch, NewPrinterWithoutAFreeEntryIsAnnouncedOnce) {
     EXPECT_EQ(notices[0].serial, "NEW9");
     EXPECT_EQ(notices[0].state, NoticeState::open);
     EXPECT_EQ(rig.book->byNumber(1)->serial, "SER1");
+}
+
+TEST(UsbWatch, APrinterLetGoIsNeitherBoundNorAnnouncedNorAskedAboutUntilUnpluggedOrTakenBack) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> others; // new printers plugged in beside it
+    };
+    const Case cases[] = {{"Alone", {}}, {"BesideAnotherNewPrinter", {"NEW2"}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ServiceRig rig;
+        rig.entry(1, "SER1");
+        rig.ports->attach("SER1");
+        for (const auto& s : c.others) rig.ports->attach(s);
+        rig.start();
+        // The person takes SER1 away from entry 1 (let go first, then the book forgets it).
+        rig.service->letGo("ser1");
+        rig.book->unbind(1);
+        for (int i = 0; i < 4; ++i) rig.service->tickUsb();
+        EXPECT_NE(rig.book->byNumber(1)->serial, "SER1") << "bound again by the watch";
+        for (const auto& n : rig.notices->all()) EXPECT_NE(n.serial, "SER1") << "announced as a new printer";
+        for (const auto& ask : rig.bindingAsks)
+            EXPECT_EQ(std::count(ask.begin(), ask.end(), "SER1"), 0) << "asked about a printer let go";
+        EXPECT_EQ(rig.service->lettingGo(), std::vector<std::string>{"SER1"});
+        // Unplugged and plugged in again: a printer like any other, bound to the free entry or announced.
+        rig.ports->detach("SER1");
+        rig.service->tickUsb();
+        EXPECT_TRUE(rig.service->lettingGo().empty());
+        rig.ports->attach("SER1");
+        rig.service->tickUsb();
+        const auto notices = rig.notices->all();
+        const bool announced = std::any_of(notices.begin(), notices.end(), [](const Notice& n) {
+            return n.kind == NoticeKind::newPrinter && n.serial == "SER1";
+        });
+        EXPECT_TRUE(rig.book->bySerial("SER1").has_value() || announced);
+        if (c.others.empty()) {
+            EXPECT_EQ(rig.book->byNumber(1)->serial, "SER1");
+        }
+    }
+    // Taken back (the person binds it again): the let-go ends at once.
+    ServiceRig rig;
+    rig.entry(1, "SER1");
+    rig.ports->attach("SER1");
+    rig.start();
+    rig.service->letGo("SER1");
+    rig.service->takeBack("ser1");
+    EXPECT_TRUE(rig.service->lettingGo().empty());
 }
 
 TEST(UsbWatch, FailingListingWarnsAndChangesNothing) {
