@@ -242,6 +242,16 @@ TEST(Log, ControlCharactersFromOutsideAreEscaped) {
          "a\xE2\x80\xA8"
          "b\xE2\x80\xA9",
          "a\\u2028b\\u2029"},
+        {"a right-to-left override turning a file name around", "invoice \xE2\x80\xAEgpj.exe",
+         "invoice \\u202Egpj.exe"},
+        {"every bidirectional control",
+         "\xD8\x9C\xE2\x80\x8E\xE2\x80\x8F\xE2\x80\xAA\xE2\x80\xAB\xE2\x80\xAC\xE2\x80\xAD\xE2\x80\xAE\xE2\x81\xA6"
+         "\xE2\x81\xA7\xE2\x81\xA8\xE2\x81\xA9",
+         "\\u061C\\u200E\\u200F\\u202A\\u202B\\u202C\\u202D\\u202E\\u2066\\u2067\\u2068\\u2069"},
+        {"their neighbours stay: zero-width joiner, narrow no-break space, word joiner, Arabic text",
+         "\xE2\x80\x8D\xE2\x80\xAF\xE2\x81\xA0\xD8\x9B\xD9\x85",
+         "\xE2\x80\x8D\xE2\x80\xAF\xE2\x81\xA0\xD8\x9B\xD9\x85"},
+        {"a cut-off override stays as broken UTF-8", "a\xE2\x80", "a\xE2\x80"},
         {"a backslash stays", "C:\\x", "C:\\x"},
         {"broken UTF-8 stays as it is", "a\xC2", "a\xC2"},
         {"no-break space is no control",
