@@ -110,6 +110,46 @@ TEST(Log, AppendsToTheDaysFileWithoutTruncatingIt) {
     EXPECT_EQ(StoreTestFolder::read(tmp.file("orlix-20250303.log")), "earlier run\n2025-03-03 14:05:09.042 W again\n");
 }
 
+TEST(Log, ADayFileStopsAtItsCapAndTheNextDayCountsWhatWasNotWritten) {
+    StoreTestFolder tmp;
+    auto clock = std::make_shared<ManualClock>(march3);
+    LogWriter log(clock);
+    log.initialize(tmp.path);
+    // Each line is 24 + 10 + 1 bytes: four fit in 160, the fifth would not.
+    log.setDayCap(160);
+    for (int i = 0; i < 50; ++i) log.warn("spool: " + std::to_string(100 + i));
+    const std::string today = tmp.file("orlix-20250303.log");
+    const auto written = linesOf(StoreTestFolder::read(today));
+    const std::vector<std::string> want = {
+        "2025-03-03 14:05:09.042 W spool: 100",
+        "2025-03-03 14:05:09.042 W spool: 101",
+        "2025-03-03 14:05:09.042 W spool: 102",
+        "2025-03-03 14:05:09.042 W spool: 103",
+        "2025-03-03 14:05:09.042 W log: today's log has reached its cap of 160 B; further lines of today are counted, "
+        "not written",
+    };
+    EXPECT_EQ(written, want) << "the cap is logged once, then lines are only counted";
+    EXPECT_EQ(log.tail(600).size(), 51u) << "the lines held in memory for the about screen are all there";
+    EXPECT_EQ(log.tail(1).at(0), "2025-03-03 14:05:09.042 W spool: 149");
+
+    // A second log on the same day (the application started again) finds the file full at once.
+    LogWriter again(clock);
+    again.initialize(tmp.path);
+    again.setDayCap(160);
+    again.info("after a restart");
+    EXPECT_EQ(linesOf(StoreTestFolder::read(today)).size(), 6u);
+    EXPECT_EQ(linesOf(StoreTestFolder::read(today)).back(),
+              "2025-03-03 14:05:09.042 W log: today's log has reached its cap of 160 B; further lines of today are "
+              "counted, not written");
+
+    clock->advance(86400);
+    log.info("a new day");
+    EXPECT_EQ(StoreTestFolder::read(tmp.file("orlix-20250304.log")),
+              "2025-03-04 14:05:09.042 W log: 46 lines of 20250303 were not written (that day's log had reached its "
+              "cap of 160 B)\n2025-03-04 14:05:09.042 I a new day\n");
+    EXPECT_EQ(linesOf(StoreTestFolder::read(today)).size(), 6u) << "the full day's file is left as it is";
+}
+
 TEST(Log, AnUnwritableDayFileOrMissingFolderLosesOnlyTheDiskCopy) {
     StoreTestFolder tmp;
     LogWriter log(std::make_shared<ManualClock>(march3));
