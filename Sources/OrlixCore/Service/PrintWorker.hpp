@@ -80,6 +80,8 @@ private:
     void set(JobRecord& record, JobState state, const std::string& key);
     void progress(JobRecord& record, const JobProgress& report, int64_t startAt);
     void moveToDone(JobRecord& record);
+    // Deletes the spooled document of a job whose document can never be opened.
+    void removeUnusable(const JobRecord& record);
     void doLook();
     PrinterLook takeLook(const std::string& serial, const std::string& portSerial);
     void end(JobRecord& record, JobState state, const std::string& messageKey, const std::string& message);

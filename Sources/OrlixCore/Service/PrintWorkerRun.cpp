@@ -3,9 +3,12 @@
 #include "OrlixCore/Service/PrintWorker.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "OrlixCore/Job/CopiesDocument.hpp"
 #include "OrlixCore/Job/PageRenderer.hpp"
@@ -13,6 +16,7 @@
 #include "OrlixCore/Service/Foundation/Log.hpp"
 #include "OrlixCore/Service/Foundation/PrivateFiles.hpp"
 #include "OrlixCore/Service/JobOutcome.hpp"
+#include "OrlixCore/Service/SpoolFolder.hpp"
 
 namespace orlix {
 
@@ -112,7 +116,9 @@ void PrintWorker::pauseBetweenPasses(const CancelFlag& flag) {
         clock.sleepFor(std::min<WallClock::Steady::duration>(until - now, waitSlice));
 }
 
-// The job's document, or none when it cannot be opened, with the failure written.
+// The job's document, or none when it cannot be opened, with the failure written. A document that can
+// never be opened (not a PDF, locked) leaves the spool at once: there is nothing to continue or print
+// again, and kept it would only take room.
 std::shared_ptr<PageDocument> PrintWorker::openDocument(JobRecord& record, const DocumentOpener& open) {
     const auto failed = [&](const std::string& why) {
         end(record, JobState::failed, fileExists(record.file) ? "job.render" : "job.nofile", why);
@@ -123,7 +129,9 @@ std::shared_ptr<PageDocument> PrintWorker::openDocument(JobRecord& record, const
         if (!document) throw std::runtime_error("the document cannot be opened");
         return document;
     } catch (const std::exception& e) {
-        return failed(e.what());
+        failed(e.what());
+        if (dynamic_cast<const UnusableDocument*>(&e)) removeUnusable(record);
+        return nullptr;
     } catch (...) {
         return failed("unknown error");
     }
@@ -185,6 +193,19 @@ void PrintWorker::progress(JobRecord& record, const JobProgress& report, int64_t
     record.state = standing.state;
     record.stateKey = standing.key;
     parts_.jobs->update(record);
+}
+
+void PrintWorker::removeUnusable(const JobRecord& record) {
+    // Only a file of the spool's own; a record never names another, but a file is deleted on its word.
+    if (!SpoolFolder::holds(parts_.incoming, record.file) && !SpoolFolder::holds(parts_.done, record.file)) return;
+    struct stat st {};
+    if (::lstat(record.file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+    if (::unlink(record.file.c_str()) != 0) {
+        Log::warn("job " + record.id + ": the document that cannot be printed is not removed: " + std::strerror(errno));
+        return;
+    }
+    Log::info("job " + record.id + ": the document (" + std::to_string(st.st_size) +
+              " B) is removed: it cannot be printed, so there is nothing to continue");
 }
 
 void PrintWorker::moveToDone(JobRecord& record) {
