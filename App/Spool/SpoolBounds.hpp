@@ -1,9 +1,9 @@
 // What the spool server holds every connection to, and who may connect at
 // all. The intake is for the CUPS backend of this user's jobs: connections
-// from other users are closed unanswered, a header must arrive in a few
-// seconds, only so many connections are served at once, and a document must
-// leave room on the disk. The standard values are the application's; tests
-// narrow them and inject the probes.
+// from other users are closed unanswered (and logged once a minute at most),
+// a header must arrive in a few seconds, only so many connections are served
+// at once, and a document must leave room on the disk. The standard values are the
+// application's; tests narrow them and inject the probes.
 #pragma once
 
 #include <chrono>
@@ -19,6 +19,8 @@ namespace orlix {
 struct SpoolBounds {
     // The whole header line must arrive within this time of the connection.
     std::chrono::milliseconds headerWithin{10'000};
+    // One line per period at most about the connections of each user that are closed unanswered.
+    std::chrono::milliseconds refusalsLogged{60'000};
     // Connections served at once; one more is answered "ERR busy" and closed.
     std::size_t connectionsAtOnce = 16;
     // Bytes left free on the spool folder's file system after every document.
