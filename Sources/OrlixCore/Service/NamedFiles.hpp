@@ -19,8 +19,8 @@ public:
     std::optional<std::string> nameOf(const std::string& path) const;
 
 private:
-    std::map<std::string, std::string> paths_;                  // plain path to job id
-    std::map<std::pair<dev_t, ino_t>, std::string> files_;      // the file's identity to job id
+    std::map<std::string, std::string> paths_;             // plain path to job id
+    std::map<std::pair<dev_t, ino_t>, std::string> files_; // the file's identity to job id
 };
 
 } // namespace orlix

@@ -49,8 +49,8 @@ int64_t total(const std::vector<File>& files) {
 
 // A document that may be let go, in the order it is let go.
 struct Kept {
-    int rank = 0;    // 0: printed (done folder), 1: failed or canceled
-    double age = 0;  // when its job finished, else when the file was last written
+    int rank = 0;   // 0: printed (done folder), 1: failed or canceled
+    double age = 0; // when its job finished, else when the file was last written
     File file;
     std::string job; // the job that names it; empty for none
 };
@@ -101,8 +101,8 @@ Outcome make(const std::string& incoming, const std::string& done, const std::ve
         if (outcome.held + needed <= cap) break;
         if (::unlink(k.file.path.c_str()) != 0) continue;
         outcome.held -= k.file.size;
-        Log::info("spool: let go of " + PrivateFiles::nameOf(k.file.path) + " (" + std::to_string(k.file.size) +
-                  " B" + (k.job.empty() ? std::string() : ", job " + k.job) + ") to make room for a new document");
+        Log::info("spool: let go of " + PrivateFiles::nameOf(k.file.path) + " (" + std::to_string(k.file.size) + " B" +
+                  (k.job.empty() ? std::string() : ", job " + k.job) + ") to make room for a new document");
     }
     outcome.fits = outcome.held + needed <= cap;
     return outcome;

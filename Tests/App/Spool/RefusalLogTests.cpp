@@ -31,10 +31,12 @@ TEST(RefusalLog, OneLinePerUserPerPeriodWithTheCountOfTheRest) {
     // that comes before the count is logged takes the count's place.
     EXPECT_EQ(log.refused(1001, t0 + 70s), std::nullopt);
     EXPECT_EQ(log.nextDue(), t0 + 120s);
-    EXPECT_EQ(log.refused(1001, t0 + 125s), "spool: closed 2 more connections from another user (uid 1001) in the last 65 s");
+    EXPECT_EQ(log.refused(1001, t0 + 125s),
+              "spool: closed 2 more connections from another user (uid 1001) in the last 65 s");
     EXPECT_EQ(log.refused(1001, t0 + 126s), std::nullopt);
-    EXPECT_EQ(log.due(t0 + 185s),
-              std::vector<std::string>{"spool: closed 1 more connection from another user (uid 1001) in the last 60 s"});
+    EXPECT_EQ(
+        log.due(t0 + 185s),
+        std::vector<std::string>{"spool: closed 1 more connection from another user (uid 1001) in the last 60 s"});
 
     // A whole period without a refusal: the next one is logged as a first one again.
     EXPECT_TRUE(log.due(t0 + 250s).empty());

@@ -63,9 +63,9 @@ struct CappedIntake {
     std::uint16_t port;
     test::MainLoop loop;
     std::mutex mutex;
-    std::int64_t held = 1500;         // what the spool holds, as the main thread reports it
-    std::vector<std::int64_t> asked;  // the bytes each request for room asked for
-    bool onMain = true;               // every request ran on the main thread
+    std::int64_t held = 1500;        // what the spool holds, as the main thread reports it
+    std::vector<std::int64_t> asked; // the bytes each request for room asked for
+    bool onMain = true;              // every request ran on the main thread
     std::atomic<int> takes{0};
     std::unique_ptr<SpoolServer> server;
     bool started = false;

@@ -81,9 +81,15 @@ TEST(SpoolRoom, KeptDocumentsAreLetGoOldestFirstPrintedBeforeFailed) {
     const std::set<std::string> all = {"a.pdf", "b.pdf", "orphan.pdf", "link.pdf", "f.pdf", "q.pdf", "arriving.pdf"};
     const Case cases[] = {
         {"fits as it is, to the byte", 200, true, 1800, all},
-        {"the oldest printed document first: the one no job names, by its file's date", 300, true, 1700,
+        {"the oldest printed document first: the one no job names, by its file's date",
+         300,
+         true,
+         1700,
          {"a.pdf", "b.pdf", "link.pdf", "f.pdf", "q.pdf", "arriving.pdf"}},
-        {"then printed ones by the time their jobs finished", 500, true, 1400,
+        {"then printed ones by the time their jobs finished",
+         500,
+         true,
+         1400,
          {"b.pdf", "link.pdf", "f.pdf", "q.pdf", "arriving.pdf"}},
         {"every printed one before a failed one", 900, true, 1100, {"link.pdf", "f.pdf", "q.pdf", "arriving.pdf"}},
         {"then the failed one", 1000, true, 700, {"link.pdf", "q.pdf", "arriving.pdf"}},
