@@ -1,5 +1,5 @@
 // The Qt side of saving the log: the facts, the Desktop, the staging folder's place and name, the
-// archive written on a thread of the saves' own, the note's texts, the log line and the reveal.
+// archive written on a thread of its own, the note's texts, the log line and the reveal.
 #include "App/Model/Model.hpp"
 
 #include "App/Screens/SaveLog.hpp"
@@ -12,10 +12,11 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
-#include <QThreadPool>
 #include <QSysInfo>
 #include <QUrl>
 #include <QUuid>
+
+#include <thread>
 
 #include "App/L10n/Qt/L10n.hpp"
 #include "App/Screens/Rules/SupportArchive.hpp"
@@ -68,12 +69,26 @@ void Saving::setRunning(bool running) {
     emit runningChanged(running);
 }
 
+namespace {
+
+// The thread of the last save. Each save gets a thread that ends with it (so what the libraries keep
+// per thread goes with it); the one still running when the process ends is waited for, so no archive is
+// left half written.
+struct SaveThread {
+    std::thread thread;
+    ~SaveThread() {
+        if (thread.joinable()) thread.join();
+    }
+};
+
+} // namespace
+
 Background ownThread() {
     return [](std::function<void()> work) {
-        // Destroyed when the process ends, after the application: its destructor waits for a save.
-        static QThreadPool pool;
-        pool.setMaxThreadCount(1);
-        pool.start(std::move(work));
+        static SaveThread last;
+        // The save before has told the main thread it ended (one runs at a time): only its return is left.
+        if (last.thread.joinable()) last.thread.join();
+        last.thread = std::thread(std::move(work));
     };
 }
 

@@ -46,7 +46,8 @@ private:
 // Runs the writing of the archive off the main thread.
 using Background = std::function<void(std::function<void()> work)>;
 
-// A thread of the saves' own (the application waits for it when it quits, so no archive is cut off).
+// A thread of the save's own, ending with it (the process waits for it when it ends, so no archive is
+// cut off).
 Background ownThread();
 
 // Starts a save, with `clock` for the cut-off, the name and the saved line, and the log files of `log`'s

@@ -176,24 +176,24 @@ bool waitForThePort(SpoolServer::Shared& shared) {
     const auto since = std::chrono::steady_clock::now();
     milliseconds pause = firstPortPause;
     for (;;) {
-        {
-            std::unique_lock lock(shared.lock);
-            if (shared.changed.wait_for(lock, pause, [&] { return shared.stopping; })) return false;
-            int error = 0;
-            const int fd = listenOn(shared.port, error);
-            if (fd >= 0) {
-                shared.fd.store(fd);
-                break;
-            }
+        std::unique_lock lock(shared.lock);
+        if (shared.changed.wait_for(lock, pause, [&] { return shared.stopping; })) return false;
+        int error = 0;
+        const int fd = listenOn(shared.port, error);
+        if (fd >= 0) {
+            const auto waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+            char seconds[32];
+            std::snprintf(seconds, sizeof seconds, "%.1f", waited);
+            // Logged before the socket is handed on, so whoever sees the server listening finds the line.
+            Log::info("spool: listening on 127.0.0.1:" + std::to_string(shared.port) + " after waiting " + seconds +
+                      " s for the port");
+            // Under the lock: a server going away either finds the socket to close or stopped the wait.
+            shared.fd.store(fd);
+            return true;
         }
+        lock.unlock();
         pause = std::min(pause * 2, longestPortPause);
     }
-    const auto waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-    char seconds[32];
-    std::snprintf(seconds, sizeof seconds, "%.1f", waited);
-    Log::info("spool: listening on 127.0.0.1:" + std::to_string(shared.port) + " after waiting " + seconds +
-              " s for the port");
-    return true;
 }
 
 void acceptLoop(const std::shared_ptr<SpoolServer::Shared>& shared) {

@@ -124,8 +124,9 @@ TEST(SpoolRoom, ThePrintServiceLetsGoOfItsOwnKeptDocumentsAndLogsEach) {
     rig.start();
     const JobRecord printed = rig.submit(rig.document("printed.pdf", 1), 1);
     ASSERT_TRUE(rig.reaches(printed.id, JobState::printed));
+    // The record says printed first, then the document moves to the done folder.
+    ASSERT_TRUE(test::eventually([&] { return SpoolFolder::holds(rig.done, rig.job(printed.id).file); }));
     const std::string kept = rig.job(printed.id).file;
-    ASSERT_TRUE(SpoolFolder::holds(rig.done, kept));
     const int64_t size = static_cast<int64_t>(fs::file_size(kept));
     rig.ports->detach("SER1");
     rig.service->tickUsb();
