@@ -400,12 +400,15 @@ TEST(Backend, ARefusalBeforeTheDocumentIsReportedWithItsReasonAndFittingExit) {
          refusedLine + "ERR cannot store the document\n"},
         {"a header it cannot use: refused", "ERR not a job header\n", 1, refusedLine + "ERR not a job header\n"},
     };
+    // One document for every case: a test that forks keeps its own memory small (the child counts it
+    // until it runs the backend, and a later test measures that).
+    const test::ProcessSpec spec = job({"9", me, "t", "1", ""}, binaryDocument(32 << 20));
     for (const Case& c : cases) {
         OneConnection server([&c](int fd, Received& r) {
             r.line = test::readLineFrom(fd);
             test::sendAllTo(fd, c.answer);
         });
-        const auto r = test::runProcess(job({"9", me, "t", "1", ""}, binaryDocument(32 << 20)));
+        const auto r = test::runProcess(spec);
         server.finish();
         EXPECT_EQ(r.exitCode, c.exitCode) << c.why;
         EXPECT_EQ(r.err, c.err) << c.why;

@@ -132,6 +132,7 @@ TEST(BackendToServer, NoRoomForTheDocumentIsReportedAndTheJobSentAgainLater) {
          },
          "no room in the spool for the document"},
     };
+    const test::ProcessSpec spec = backendJob("815", "t", "1", 1, document(32 << 20, 5));
     for (const Case& c : cases) {
         test::ScratchDir dir("e2e-room");
         Intake intake;
@@ -140,7 +141,7 @@ TEST(BackendToServer, NoRoomForTheDocumentIsReportedAndTheJobSentAgainLater) {
         SpoolServer server((dir.path() / "incoming").string(), intake.take(), intake.loop.executor(), SpoolWire::port,
                            WallClock::system(), std::move(bounds));
         ASSERT_TRUE(server.start());
-        const auto r = test::runProcess(backendJob("815", "t", "1", 1, document(32 << 20, 5)));
+        const auto r = test::runProcess(spec);
         EXPECT_EQ(r.exitCode, 6) << c.why;
         EXPECT_EQ(r.err,
                   "ERROR: The Zavren Orlix app cannot take the job now: " + c.reason +
