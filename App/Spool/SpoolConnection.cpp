@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <future>
 #include <poll.h>
@@ -233,9 +234,11 @@ void serve(SpoolServer::Shared& shared, int connection) {
     }
     if (stored == Stored::tooSlow) {
         ::unlink(path.c_str());
-        const auto took = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started);
+        char took[32];
+        std::snprintf(took, sizeof took, "%.1f",
+                      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
         Log::warn("spool: the document came too slowly (" + std::to_string(received) + " of " +
-                  std::to_string(header->size) + " B in " + std::to_string(took.count()) + " s)");
+                  std::to_string(header->size) + " B in " + took + " s)");
         return;
     }
 

@@ -270,7 +270,7 @@ TEST(SpoolBounds, ADocumentSlowerThanTheLeastRateIsCutAtItsDeadline) {
     const auto lines = log.lines();
     ASSERT_FALSE(lines.empty());
     EXPECT_TRUE(std::regex_match(
-        lines.back(), std::regex("W spool: the document came too slowly \\([0-9]+ of 1000 B in [0-9]+ s\\)")))
+        lines.back(), std::regex("W spool: the document came too slowly \\([0-9]+ of 1000 B in [0-9]+\\.[0-9] s\\)")))
         << lines.back();
 }
 
