@@ -15,6 +15,8 @@
 #include <sys/types.h>
 #include <vector>
 
+#include "SpoolWire/SpoolWire.hpp"
+
 namespace orlix {
 
 struct SpoolBounds {
@@ -32,8 +34,9 @@ struct SpoolBounds {
     std::int64_t bodyRate = 64 << 10;
     // One line per period at most about the connections of each user that are closed unanswered.
     std::chrono::milliseconds refusalsLogged{60'000};
-    // The most bytes the spool may hold (documents waiting, kept and arriving).
-    std::int64_t spoolCap = std::int64_t{4} << 30;
+    // The most bytes the spool may hold (documents waiting, kept and arriving): two of the largest
+    // documents the spool wire carries.
+    std::int64_t spoolCap = 2 * SpoolWire::maxSize;
     // Runs on the main thread: makes room for `needed` more bytes in the spool under the cap. None:
     // the spool has no cap.
     std::function<Room(std::int64_t needed, std::int64_t cap)> makeRoom;

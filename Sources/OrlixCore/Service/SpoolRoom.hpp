@@ -14,9 +14,6 @@
 
 namespace orlix::SpoolRoom {
 
-// The standard cap: two of the largest documents the spool wire carries.
-inline constexpr int64_t standardCap = int64_t{4} << 30;
-
 struct Outcome {
     bool fits = false; // the bytes asked for fit under the cap
     int64_t held = 0;  // bytes of the documents in the spool afterwards
