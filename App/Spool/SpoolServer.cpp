@@ -202,13 +202,14 @@ void acceptLoop(const std::shared_ptr<SpoolServer::Shared>& shared) {
     RefusalLog refusals(shared->bounds.refusalsLogged);
     milliseconds pause = firstPause;
     for (;;) {
-        // The refusals counted over a whole period are logged as it ends, also when no connection follows.
-        for (const std::string& line : refusals.due(shared->clock->steadyNow())) Log::warn(line);
+        // The wait ends when a count of refusals falls due, so a period's count is logged as it ends, also
+        // when no connection follows; and it is logged before the connections that woke the wait count.
         std::optional<milliseconds> wait;
         if (const auto due = refusals.nextDue())
             wait = std::chrono::ceil<milliseconds>(*due - shared->clock->steadyNow());
         int error = 0;
         const std::vector<int> batch = acceptBatch(shared->fd.load(), wait, error);
+        for (const std::string& line : refusals.due(shared->clock->steadyNow())) Log::warn(line);
         if (!batch.empty()) {
             pause = firstPause;
             const auto owners = shared->bounds.peerOwners(batch);
