@@ -157,8 +157,10 @@ void PrintWorker::print(JobRecord& record, PrinterPort& port, PageDocument& docu
     record.pagesPrinted = std::max(record.pagesPrinted, result.pagesDone);
     record.otherSize = record.otherSize || result.otherSize;
     const auto outcome = JobOutcome::ofResult(result.outcome, result.failure, result.serviceUnit, result.renderFailed);
-    end(record, outcome.state, outcome.key, result.detail);
+    // The document is in the done folder before the record says printed, so no reader of the record
+    // ever finds a printed job naming a file that is no longer where it says.
     if (result.outcome == CaptOutcome::printed) moveToDone(record);
+    end(record, outcome.state, outcome.key, result.detail);
     Log::info("job " + id + ": " + record.messageKey + " - " + std::to_string(record.pagesPrinted) + "/" +
               std::to_string(record.pages) + " out (" + result.detail + ")");
 }
@@ -223,8 +225,7 @@ void PrintWorker::moveToDone(JobRecord& record) {
         Log::warn("job " + record.id + ": not moved to done: " + ec.message());
         return;
     }
-    record.file = target;
-    parts_.jobs->update(record);
+    record.file = target; // written with the job's ending
 }
 
 } // namespace orlix

@@ -74,6 +74,11 @@ TEST(PrintServiceJobs, SubmittedJobPrintsAndItsDocumentMovesToDone) {
     ASSERT_FALSE(seen.empty());
     EXPECT_EQ(seen.front().state, JobState::queued);
     EXPECT_EQ(seen.back().file, j.file);
+    for (const JobRecord& r : seen) {
+        if (r.state == JobState::printed) {
+            EXPECT_EQ(r.file, j.file) << "a record that says printed names the done folder";
+        }
+    }
     EXPECT_TRUE(
         std::any_of(seen.begin(), seen.end(), [](const JobRecord& r) { return r.state == JobState::rendering; }));
     EXPECT_TRUE(
