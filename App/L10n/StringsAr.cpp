@@ -12,6 +12,7 @@ constexpr Entry entries[] = {
     {"about.log.hide", "إخفاء السجل"},
     {"about.log.save", "حفظ السجل للدعم"},
     {"about.log.saved", "حُفظ على سطح المكتب: {0}"},
+    {"about.log.saving", "جارٍ الحفظ…"},
     {"about.log.show", "عرض السجل"},
     {"about.product", "يطبع من هذا الحاسوب على طابعة الليزر Zavren Orlix عبر USB."},
     {"about.support", "الدعم"},

@@ -12,6 +12,7 @@ constexpr Entry entries[] = {
     {"about.log.hide", "Hide log"},
     {"about.log.save", "Save log for support"},
     {"about.log.saved", "Saved on the Desktop: {0}"},
+    {"about.log.saving", "Saving…"},
     {"about.log.show", "Show log"},
     {"about.product", "Prints from this computer to the Zavren Orlix laser printer over USB."},
     {"about.support", "Support"},

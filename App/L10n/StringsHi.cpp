@@ -12,6 +12,7 @@ constexpr Entry entries[] = {
     {"about.log.hide", "लॉग छिपाएँ"},
     {"about.log.save", "सहायता के लिए लॉग सहेजें"},
     {"about.log.saved", "डेस्कटॉप पर सहेजा गया: {0}"},
+    {"about.log.saving", "सहेजा जा रहा है…"},
     {"about.log.show", "लॉग दिखाएँ"},
     {"about.product", "इस कंप्यूटर से USB के ज़रिए Zavren Orlix लेज़र प्रिंटर पर छापता है।"},
     {"about.support", "सहायता"},

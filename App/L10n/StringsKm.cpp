@@ -12,6 +12,7 @@ constexpr Entry entries[] = {
     {"about.log.hide", "លាក់កំណត់ហេតុ"},
     {"about.log.save", "រក្សាទុកកំណត់ហេតុសម្រាប់ជំនួយ"},
     {"about.log.saved", "បានរក្សាទុកនៅលើផ្ទៃតុ: {0}"},
+    {"about.log.saving", "កំពុងរក្សាទុក…"},
     {"about.log.show", "បង្ហាញកំណត់ហេតុ"},
     {"about.product", "បោះពុម្ពពីកុំព្យូទ័រនេះទៅម៉ាស៊ីនបោះពុម្ពឡាស៊ែរ Zavren Orlix តាម USB។"},
     {"about.support", "ជំនួយ"},

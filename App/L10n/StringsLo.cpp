@@ -12,6 +12,7 @@ constexpr Entry entries[] = {
     {"about.log.hide", "ເຊື່ອງບັນທຶກລະບົບ"},
     {"about.log.save", "ເກັບບັນທຶກລະບົບເພື່ອຂໍຄວາມຊ່ວຍເຫຼືອ"},
     {"about.log.saved", "ເກັບໄວ້ໃນໜ້າຈໍຫຼັກແລ້ວ: {0}"},
+    {"about.log.saving", "ກຳລັງບັນທຶກ…"},
     {"about.log.show", "ສະແດງບັນທຶກລະບົບ"},
     {"about.product", "ພິມຈາກຄອມພິວເຕີເຄື່ອງນີ້ໄປຫາເຄື່ອງພິມເລເຊີ Zavren Orlix ຜ່ານ USB."},
     {"about.support", "ຝ່າຍຊ່ວຍເຫຼືອ"},

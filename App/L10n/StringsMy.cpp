@@ -12,6 +12,7 @@ constexpr Entry entries[] = {
     {"about.log.hide", "မှတ်တမ်း ဖျောက်ရန်"},
     {"about.log.save", "အကူအညီအတွက် မှတ်တမ်း သိမ်းရန်"},
     {"about.log.saved", "ဒက်စ်တော့ပ်ပေါ်တွင် သိမ်းပြီးပါပြီ: {0}"},
+    {"about.log.saving", "သိမ်းနေသည်…"},
     {"about.log.show", "မှတ်တမ်း ပြရန်"},
     {"about.product", "ဤကွန်ပျူတာမှ Zavren Orlix လေဆာပုံနှိပ်စက်သို့ USB ဖြင့် ပုံနှိပ်ပေးသည်။"},
     {"about.support", "အကူအညီ"},

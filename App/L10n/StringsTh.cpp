@@ -12,6 +12,7 @@ constexpr Entry entries[] = {
     {"about.log.hide", "ซ่อนล็อก"},
     {"about.log.save", "บันทึกล็อกเพื่อขอความช่วยเหลือ"},
     {"about.log.saved", "บันทึกไว้บนเดสก์ท็อปแล้ว: {0}"},
+    {"about.log.saving", "กำลังบันทึก…"},
     {"about.log.show", "แสดงล็อก"},
     {"about.product", "พิมพ์จากคอมพิวเตอร์เครื่องนี้ไปยังเครื่องพิมพ์เลเซอร์ Zavren Orlix ผ่าน USB"},
     {"about.support", "ฝ่ายช่วยเหลือ"},

@@ -12,6 +12,7 @@ constexpr Entry entries[] = {
     {"about.log.hide", "Ẩn nhật ký"},
     {"about.log.save", "Lưu nhật ký để gửi hỗ trợ"},
     {"about.log.saved", "Đã lưu trên Màn hình nền: {0}"},
+    {"about.log.saving", "Đang lưu…"},
     {"about.log.show", "Xem nhật ký"},
     {"about.product", "In từ máy tính này ra máy in laser Zavren Orlix qua cổng USB."},
     {"about.support", "Hỗ trợ"},

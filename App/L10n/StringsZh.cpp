@@ -12,6 +12,7 @@ constexpr Entry entries[] = {
     {"about.log.hide", "隐藏日志"},
     {"about.log.save", "保存日志以便求助"},
     {"about.log.saved", "已保存到桌面：{0}"},
+    {"about.log.saving", "正在保存…"},
     {"about.log.show", "显示日志"},
     {"about.product", "通过 USB 从这台电脑打印到 Zavren Orlix 激光打印机。"},
     {"about.support", "支持"},

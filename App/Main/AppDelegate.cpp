@@ -58,10 +58,18 @@ void AppDelegate::launch() {
 
     // The spool server lives to the end of the process: its connection threads may wait for a hand-off
     // on the main loop until then, so it is never destroyed (destroying it would wait for them).
+    // Its documents count against the spool's cap with those the print service keeps, which it lets go
+    // of, oldest first, to make room.
+    SpoolBounds bounds = SpoolBounds::standard();
+    bounds.makeRoom = [this](std::int64_t needed, std::int64_t cap) {
+        const SpoolRoom::Outcome room = model_->service()->makeRoom(needed, cap);
+        return SpoolBounds::Room{room.fits, room.held};
+    };
     spool_ = new SpoolServer(
         AppPaths::incomingDir(),
         [this](const SpoolWire::Header& header, const std::string& path) { return take(header, path); },
-        [this](std::function<void()> task) { QMetaObject::invokeMethod(this, std::move(task), Qt::QueuedConnection); });
+        [this](std::function<void()> task) { QMetaObject::invokeMethod(this, std::move(task), Qt::QueuedConnection); },
+        SpoolWire::port, WallClock::system(), std::move(bounds));
 
     model_->onJobChanged = [self = QPointer<AppDelegate>(this)](const JobRecord& job) {
         if (self) self->jobChanged(job);
@@ -75,7 +83,7 @@ void AppDelegate::launch() {
     // Only now, after the service's recovery: a document stored while recovery looks through the
     // incoming folder would otherwise count as a stray there and be submitted again when its hand-off
     // runs, printing it twice.
-    if (!spool_->start()) Log::warn("spool: printing from other apps will not reach this copy");
+    if (!spool_->start()) Log::warn("spool: printing from other apps will not reach this copy until it can listen");
     makeStatusItem();
     LoginItem::registerItem(LoginItem::standardPlace());
 

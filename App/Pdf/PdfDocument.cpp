@@ -15,11 +15,15 @@
 #include <algorithm>
 #include <atomic>
 #include <array>
+#include <cerrno>
 #include <climits>
 #include <condition_variable>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <mutex>
 #include <optional>
+#include <unistd.h>
 #include <vector>
 
 namespace orlix {
@@ -373,8 +377,15 @@ PdfDocument::PdfDocument(const std::string& path, std::shared_ptr<LogSink> sink,
                                 : orlix_pdf_open(path.c_str(), &LogSink::receive, sink_.get(), &doc_);
     switch (opened) {
     case ORLIX_PDF_OK: break;
-    case ORLIX_PDF_LOCKED: throw PdfError("the document is locked");
-    default: throw PdfError("not a PDF document");
+    case ORLIX_PDF_LOCKED: throw PdfUnusable("the document is locked");
+    case ORLIX_PDF_NOT_PDF: {
+        // MuPDF says the same of a file it could not open at all; only one that opens is no PDF.
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) throw PdfError(std::string("the document cannot be read: ") + std::strerror(errno));
+        ::close(fd);
+        throw PdfUnusable("not a PDF document");
+    }
+    default: throw PdfError("not enough memory to open the document");
     }
     pages_ = orlix_pdf_page_count(doc_);
     setLimits(limits_);

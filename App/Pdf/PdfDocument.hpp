@@ -32,7 +32,8 @@ public:
         bool alwaysRgb = false; // draw every page through RGB, as colour-managed pages are
     };
 
-    // Opens the file; throws PdfError "not a PDF document" or "the document is locked".
+    // Opens the file; throws PdfUnusable "not a PDF document" or "the document is locked", or PdfError
+    // when the file cannot be read or there is no memory to open it.
     // The renderer's own messages go to `log` (from any thread, one at a time), never to stderr.
     explicit PdfDocument(const std::string& path, LogFn log = {});
     ~PdfDocument() override;

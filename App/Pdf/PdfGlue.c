@@ -322,7 +322,7 @@ static int glue_open(const char* path, orlix_pdf_log_fn log, void* log_user, orl
     fz_disable_icc(ctx);
 
     fz_try(ctx) pdf->doc = pdf_open_document(ctx, path);
-    fz_catch(ctx) rc = ORLIX_PDF_NOT_PDF;
+    fz_catch(ctx) rc = fz_caught(ctx) == FZ_ERROR_MEMORY ? ORLIX_PDF_FAILED : ORLIX_PDF_NOT_PDF;
 
     if (rc == ORLIX_PDF_OK) {
         fz_try(ctx) {

@@ -15,7 +15,7 @@ enum {
     ORLIX_PDF_NOT_PDF, /* the file cannot be opened as a PDF */
     ORLIX_PDF_LOCKED,  /* encrypted, and the empty password does not open it */
     ORLIX_PDF_MISSING, /* no such page, or it cannot be loaded */
-    ORLIX_PDF_FAILED,  /* drawing failed (memory, broken content MuPDF gave up on) */
+    ORLIX_PDF_FAILED,  /* drawing or opening failed (memory, broken content MuPDF gave up on) */
     ORLIX_PDF_STOPPED, /* stopped midway by orlix_pdf_stop */
     ORLIX_PDF_TOO_BIG  /* the page needs more memory than orlix_pdf_set_memory_limit allows */
 };

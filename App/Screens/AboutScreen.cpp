@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollArea>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -68,7 +69,8 @@ AboutScreen::AboutScreen(Model& m, SelfUpdater& up, Sources sources, QWidget* pa
       m_(m),
       up_(up),
       clock_(sources.clock ? std::move(sources.clock) : WallClock::system()),
-      log_(sources.log ? *sources.log : Log::shared()) {
+      log_(sources.log ? *sources.log : Log::shared()),
+      background_(sources.background ? std::move(sources.background) : SaveLog::ownThread()) {
     setObjectName(QStringLiteral("aboutScreen"));
     const ScreenScroll::Filled filled = ScreenScroll::fill(*this, 16, 21, 12, 25);
     scroll_ = filled.area;
@@ -148,6 +150,9 @@ AboutScreen::AboutScreen(Model& m, SelfUpdater& up, Sources sources, QWidget* pa
     stack->addWidget(supportCard);
     stack->addStretch(1);
 
+    // The save button stays busy while a save runs, also one started from an earlier about screen.
+    connect(&SaveLog::Saving::shared(), &SaveLog::Saving::runningChanged, this, [this] { showSaving(); });
+
     // The support archive says which queues CUPS lacks: ask for the list now, so that it has been read
     // (off the main thread) by the time the person saves.
     m_.missingInSystem();
@@ -168,8 +173,7 @@ void AboutScreen::refresh() {
     installNow_->updateGeometry();
     supportTitle_->setText(L10n::t("about.support.title"));
     supportText_->setText(L10n::t("about.support.text"));
-    save_->setText(L10n::t("about.log.save"));
-    save_->updateGeometry();
+    showSaving();
     viewer_->setText(L10n::t(showLog_ ? "about.log.hide" : "about.log.show"));
     viewer_->updateGeometry();
     folder_->setText(L10n::t("log.openfolder"));
@@ -177,8 +181,20 @@ void AboutScreen::refresh() {
 }
 
 void AboutScreen::saveLog() {
-    note_ = SaveLog::run(m_, up_.currentVersion(), *clock_, log_);
-    showNote();
+    // The archive is written off the main thread; its note comes back here unless the screen is gone.
+    SaveLog::start(m_, up_.currentVersion(), *clock_, log_, background_,
+                   [self = QPointer<AboutScreen>(this)](SaveLog::Note note) {
+                       if (!self) return;
+                       self->note_ = std::move(note);
+                       self->showNote();
+                   });
+}
+
+void AboutScreen::showSaving() {
+    const bool running = SaveLog::Saving::shared().running();
+    save_->setEnabled(!running);
+    save_->setText(L10n::t(running ? "about.log.saving" : "about.log.save"));
+    save_->updateGeometry();
 }
 
 void AboutScreen::showNote() {

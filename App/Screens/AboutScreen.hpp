@@ -1,7 +1,8 @@
 // The window's fourth tab: which version runs and what it is for, the self-update's state with its
 // install-now button, and the support card (save the log for support, show the last lines of the log,
 // open the log folder). Made new each time its tab comes to be shown, so the viewer starts closed and
-// no note is shown; refresh() reads the updater again.
+// no note is shown; refresh() reads the updater again. The archive is written off the window's thread;
+// meanwhile the save button is busy (in every about screen) and a second press does nothing.
 #pragma once
 
 #include <memory>
@@ -24,11 +25,12 @@ class SelfUpdater;
 class SmallButton;
 class ZavrenButton;
 
-// Where the about screen takes the time and the log lines from: the system clock and the process's
-// log, unless a test gives its own.
+// Where the about screen takes the time and the log lines from, and where it writes the support archive:
+// the system clock, the process's log and a thread of the saves' own, unless a test gives its own.
 struct AboutSources {
     std::shared_ptr<WallClock> clock; // none: the system clock
     LogWriter* log = nullptr;         // none: the process's log
+    SaveLog::Background background;   // none: SaveLog::ownThread()
 };
 
 class AboutScreen : public QWidget {
@@ -56,6 +58,7 @@ public:
 
 private:
     void saveLog();
+    void showSaving();
     void flipLog();
     void openFolder();
     void showNote();
@@ -64,6 +67,7 @@ private:
     SelfUpdater& up_;
     std::shared_ptr<WallClock> clock_;  // dates the support archive
     LogWriter& log_;                    // the log shown, saved and written to
+    SaveLog::Background background_;    // writes the support archive off the main thread
     bool showLog_ = false;              // the log viewer is open
     std::optional<SaveLog::Note> note_; // the outcome of the last save here
 

@@ -1,5 +1,5 @@
 // The Qt side of saving the log: the facts, the Desktop, the staging folder's place and name, the
-// note's texts, the log line and the reveal.
+// archive written on a thread of its own, the note's texts, the log line and the reveal.
 #include "App/Model/Model.hpp"
 
 #include "App/Screens/SaveLog.hpp"
@@ -15,6 +15,8 @@
 #include <QSysInfo>
 #include <QUrl>
 #include <QUuid>
+
+#include <thread>
 
 #include "App/L10n/Qt/L10n.hpp"
 #include "App/Screens/Rules/SupportArchive.hpp"
@@ -56,7 +58,44 @@ std::optional<std::string> desktopFolder() {
 
 } // namespace
 
-Note run(Model& m, const std::string& version, const WallClock& clock, LogWriter& log) {
+Saving& Saving::shared() {
+    static Saving* saving = new Saving; // lives with the process; made on the main thread by the first save
+    return *saving;
+}
+
+void Saving::setRunning(bool running) {
+    if (running == running_) return;
+    running_ = running;
+    emit runningChanged(running);
+}
+
+namespace {
+
+// The thread of the last save. Each save gets a thread that ends with it (so what the libraries keep
+// per thread goes with it); the one still running when the process ends is waited for, so no archive is
+// left half written.
+struct SaveThread {
+    std::thread thread;
+    ~SaveThread() {
+        if (thread.joinable()) thread.join();
+    }
+};
+
+} // namespace
+
+Background ownThread() {
+    return [](std::function<void()> work) {
+        static SaveThread last;
+        // The save before has told the main thread it ended (one runs at a time): only its return is left.
+        if (last.thread.joinable()) last.thread.join();
+        last.thread = std::thread(std::move(work));
+    };
+}
+
+bool start(Model& m, const std::string& version, const WallClock& clock, LogWriter& log, const Background& background,
+           std::function<void(Note)> done) {
+    Saving& saving = Saving::shared();
+    if (saving.running()) return false;
     const Date now = clock.now();
     SupportArchive::Request request;
     request.desktop = desktopFolder();
@@ -66,12 +105,27 @@ Note run(Model& m, const std::string& version, const WallClock& clock, LogWriter
     request.archiveName = SupportInfo::archiveName(clock.local(now));
     request.info = SupportInfo::text(factsOf(m, version, now));
     request.cutoff = Date{now.secondsSince1970 - SupportArchive::recentSeconds};
+    saving.setRunning(true);
 
-    const SupportArchive::Outcome outcome = SupportArchive::save(request);
-    if (!outcome.saved) return {L10n::t("about.log.failed", {QString::fromStdString(outcome.reason)}), false};
-    log.info("about: the log saved for support (" + outcome.path + ")");
-    reveal(QString::fromStdString(outcome.path));
-    return {L10n::t("about.log.saved", {QString::fromStdString(request.archiveName)}), true};
+    background([request, &log, &saving, done = std::move(done)] {
+        const SupportArchive::Outcome outcome = SupportArchive::save(request);
+        QMetaObject::invokeMethod(
+            &saving,
+            [outcome, name = request.archiveName, &log, &saving, done] {
+                Note note;
+                if (outcome.saved) {
+                    log.info("about: the log saved for support (" + outcome.path + ")");
+                    reveal(QString::fromStdString(outcome.path));
+                    note = {L10n::t("about.log.saved", {QString::fromStdString(name)}), true};
+                } else {
+                    note = {L10n::t("about.log.failed", {QString::fromStdString(outcome.reason)}), false};
+                }
+                saving.setRunning(false);
+                if (done) done(note);
+            },
+            Qt::QueuedConnection);
+    });
+    return true;
 }
 
 void reveal(const QString& path) {

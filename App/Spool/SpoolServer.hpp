@@ -3,7 +3,8 @@
 // incoming folder, hands header and path to `take` on the main thread and
 // answers the backend with one line. The server owns a stored document until
 // `take` returns a job id and deletes it on every failure and refusal. Only
-// the connections its bounds allow are served (see SpoolBounds).
+// the connections its bounds allow are served (see SpoolBounds). When the
+// port is taken at the start, the server waits for it rather than giving up.
 #pragma once
 
 #include "App/Spool/SpoolBounds.hpp"
@@ -40,13 +41,19 @@ public:
     SpoolServer(const SpoolServer&) = delete;
     SpoolServer& operator=(const SpoolServer&) = delete;
 
-    // Opens the listening socket and starts the accept thread "spool"; false
-    // when the server cannot listen. Call once.
+    // Opens the listening socket and starts the accept thread "spool". False
+    // when the port cannot be had now (another program holds it): the thread
+    // then tries again, pausing longer each time up to a few seconds, until
+    // it listens; the start and the end of that wait are logged once each.
+    // Call once.
     bool start();
 
     const std::string& dir() const;
-    // The listening socket; -1 until start succeeded.
+    // The listening socket; -1 until the server listens.
     int fd() const;
+    bool listening() const { return fd() >= 0; }
+    // Accept calls that failed so far (each one is logged and tried again).
+    std::uint64_t acceptFailures() const;
 
     struct Shared; // the state the server's threads share with it
 

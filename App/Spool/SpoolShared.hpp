@@ -20,13 +20,14 @@ struct SpoolServer::Shared {
     std::shared_ptr<WallClock> clock; // the time in stored document names
     SpoolBounds bounds;               // deadlines, limits, and who may connect
 
-    std::atomic<int> fd{-1}; // the listening socket; -1 until start succeeded
+    std::atomic<int> fd{-1};                      // the listening socket; -1 until the server listens
+    std::atomic<std::uint64_t> acceptFailures{0}; // failed accept calls so far
 
     std::mutex lock;                 // guards everything below
     std::condition_variable changed; // stopping raised, or a connection thread ended
     bool stopping = false;           // the server object is going away
     std::set<int> connections;       // sockets of the running connection threads
-    std::int64_t promised = 0;       // bytes of the documents being received, not yet on disk in full
+    std::int64_t promised = 0;       // bytes of the documents being received that are not on disk yet
 };
 
 // Serves one connection on its own thread "spool-job"; closes the socket and

@@ -32,8 +32,10 @@ std::string error(std::string_view reason) {
 }
 
 Read read(std::string_view line) {
-    if (line.size() == 4 + busy.size() && line.substr(0, 4) == "ERR " && line.substr(4) == busy)
-        return {Read::Kind::busy, std::string(line)};
+    const bool error = line.substr(0, 4) == "ERR ";
+    const std::string_view reason = error ? line.substr(4) : std::string_view();
+    if (error && reason == busy) return {Read::Kind::busy, std::string(line)};
+    if (error && (reason == noDiskSpace || reason == spoolFull)) return {Read::Kind::later, std::string(reason)};
     if (line.substr(0, 2) == "OK") return {Read::Kind::ok, dropCharacters(line, 3)};
     return {Read::Kind::refused, std::string(line)};
 }

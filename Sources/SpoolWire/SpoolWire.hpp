@@ -58,16 +58,20 @@ std::optional<Header> decode(const std::vector<std::uint8_t>& line);
 std::string cleanTitle(std::string_view title);
 
 // The application's answer after the document, one line: "OK " and the job id when the job is
-// taken, "ERR " and a reason when it is not. "ERR busy" asks the backend to send the job again.
+// taken, "ERR " and a reason when it is not. "ERR busy" and the two reasons of room ask the backend to
+// send the job again later; every other reason refuses the job. A refusal may come before the document
+// is read, after which the application closes the connection.
 namespace Answer {
 inline constexpr std::string_view busy = "busy";
+inline constexpr std::string_view noDiskSpace = "not enough disk space for the document";
+inline constexpr std::string_view spoolFull = "no room in the spool for the document";
 std::string ok(std::string_view jobId);     // line feed included
 std::string error(std::string_view reason); // line feed included
 
 // An answer line as the backend reads it (line feed removed).
 struct Read {
-    enum class Kind { ok, busy, refused } kind;
-    std::string text; // the job id after "OK "; the whole line otherwise
+    enum class Kind { ok, busy, later, refused } kind;
+    std::string text; // the job id after "OK "; the reason after "ERR " for later; the whole line otherwise
 };
 Read read(std::string_view line);
 } // namespace Answer

@@ -171,12 +171,13 @@ bool sendAll(int s, std::string_view bytes) {
 }
 
 // The answer line without its line feed, at most 1024 bytes, or absent when
-// nothing arrived before the peer closed, an error or the time-out.
-std::optional<std::string> readLine(int s) {
+// nothing arrived before the peer closed, an error or the time-out. With
+// `arrived` only what has already arrived is read, without waiting.
+std::optional<std::string> readLine(int s, bool arrived = false) {
     std::string line;
     while (line.size() < 1024) {
         char byte = 0;
-        const ssize_t n = ::recv(s, &byte, 1, 0);
+        const ssize_t n = ::recv(s, &byte, 1, arrived ? MSG_DONTWAIT : 0);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         if (byte == '\n') return Utf8::repaired(line);
@@ -202,6 +203,24 @@ Sent sendDocument(int s, const HeldDocument& doc) {
         left -= n;
     }
     return Sent::whole;
+}
+
+// The application's answer as a status line for CUPS, and the exit status that fits it: a job that
+// waits for room or for the application is sent again later, a refused one is not.
+int report(const std::string& answer) {
+    const SpoolWire::Answer::Read read = SpoolWire::Answer::read(answer);
+    switch (read.kind) {
+    case SpoolWire::Answer::Read::Kind::busy:
+        say("ERROR: The Zavren Orlix app is busy - the job will be sent again");
+        return RETRY;
+    case SpoolWire::Answer::Read::Kind::later:
+        say("ERROR: The Zavren Orlix app cannot take the job now: " + read.text + " - the job will be sent again");
+        return RETRY;
+    case SpoolWire::Answer::Read::Kind::ok: say("INFO: Sent to the Zavren Orlix app (" + read.text + ")"); return OK;
+    case SpoolWire::Answer::Read::Kind::refused: break;
+    }
+    say("ERROR: The Zavren Orlix app refused the job: " + read.text);
+    return FAILED;
 }
 
 int discover() {
@@ -285,6 +304,9 @@ int forward(Run& run) {
         return FAILED;
     }
     if (sent == Sent::sendFailed) {
+        // The application answers a refusal before the document and closes; its line arrived before the
+        // close did, so it is there to be read.
+        if (const auto answer = readLine(s, true)) return report(*answer);
         say("ERROR: The Zavren Orlix app closed the connection");
         return RETRY;
     }
@@ -294,16 +316,7 @@ int forward(Run& run) {
         say("ERROR: No answer from the Zavren Orlix app");
         return RETRY;
     }
-    const SpoolWire::Answer::Read read = SpoolWire::Answer::read(*answer);
-    switch (read.kind) {
-    case SpoolWire::Answer::Read::Kind::busy:
-        say("ERROR: The Zavren Orlix app is busy - the job will be sent again");
-        return RETRY;
-    case SpoolWire::Answer::Read::Kind::ok: say("INFO: Sent to the Zavren Orlix app (" + read.text + ")"); return OK;
-    case SpoolWire::Answer::Read::Kind::refused: break;
-    }
-    say("ERROR: The Zavren Orlix app refused the job: " + read.text);
-    return FAILED;
+    return report(*answer);
 }
 
 } // namespace

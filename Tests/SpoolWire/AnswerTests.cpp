@@ -20,6 +20,13 @@ TEST(SpoolAnswer, WrittenLinesReadBack) {
         {SpoolWire::Answer::error(SpoolWire::Answer::busy), Read::Kind::busy, "ERR busy"},
         {SpoolWire::Answer::error("busy later"), Read::Kind::refused, "ERR busy later"},
         {SpoolWire::Answer::error("not a job header"), Read::Kind::refused, "ERR not a job header"},
+        {SpoolWire::Answer::error(SpoolWire::Answer::noDiskSpace), Read::Kind::later,
+         "not enough disk space for the document"},
+        {SpoolWire::Answer::error(SpoolWire::Answer::spoolFull), Read::Kind::later,
+         "no room in the spool for the document"},
+        {SpoolWire::Answer::error("not enough disk space"), Read::Kind::refused, "ERR not enough disk space"},
+        {SpoolWire::Answer::error("cannot store the document"), Read::Kind::refused, "ERR cannot store the document"},
+        {"OK not enough disk space for the document\n", Read::Kind::ok, "not enough disk space for the document"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);

@@ -34,6 +34,7 @@ const std::string closedLine = "ERROR: The Zavren Orlix app closed the connectio
 const std::string noAnswer = "ERROR: No answer from the Zavren Orlix app\n";
 const std::string refusedLine = "ERROR: The Zavren Orlix app refused the job: ";
 const std::string busyLine = "ERROR: The Zavren Orlix app is busy - the job will be sent again\n";
+const std::string laterLine = "ERROR: The Zavren Orlix app cannot take the job now: ";
 const std::string tooLargeLine = "ERROR: The document is larger than 2 GiB - too large to print; the job is canceled\n";
 // The job's user: the backend gives a document only to a listener of this user.
 const std::string me = test::currentUserName();
@@ -325,6 +326,8 @@ TEST(Backend, EveryAnswerBecomesItsStatusLineAndExit) {
         {"refused", answerAfterDocument("ERR refused\n"), 1, refusedLine + "ERR refused\n"},
         {"busy: sent again later", answerAfterDocument("ERR busy\n"), 6, busyLine},
         {"busy with more text is a refusal", answerAfterDocument("ERR busy now\n"), 1, refusedLine + "ERR busy now\n"},
+        {"no disk space: sent again later", answerAfterDocument("ERR not enough disk space for the document\n"), 6,
+         laterLine + "not enough disk space for the document - the job will be sent again\n"},
         {"shorter than OK", answerAfterDocument("O\n"), 1, refusedLine + "O\n"},
         {"empty line", answerAfterDocument("\n"), 1, refusedLine + "\n"},
         {"lower-case ok", answerAfterDocument("ok 1\n"), 1, refusedLine + "ok 1\n"},
@@ -389,17 +392,38 @@ TEST(Backend, AConnectionLostWhileSendingAsksForARetry) {
     EXPECT_EQ(r.err, closedLine);
 }
 
-TEST(Backend, ARefusalBeforeTheDocumentEndsInOneOfItsThreeLines) {
-    OneConnection server([](int fd, Received& r) {
-        r.line = test::readLineFrom(fd);
-        test::sendAllTo(fd, "ERR cannot store the document\n");
-    });
-    const auto r = test::runProcess(job({"9", me, "t", "1", ""}, binaryDocument(32 << 20)));
-    server.finish();
-    const bool closed = r.exitCode == 6 && r.err == closedLine;
-    const bool refused = r.exitCode == 1 && r.err == refusedLine + "ERR cannot store the document\n";
-    const bool lost = r.exitCode == 6 && r.err == noAnswer;
-    EXPECT_TRUE(closed || refused || lost) << r.exitCode << " " << r.err;
+TEST(Backend, ARefusalBeforeTheDocumentIsReportedWithItsReasonAndFittingExit) {
+    // The application answers after the header and closes with the document unread: the backend's
+    // next send fails, and the answer that came before the close is what it reports.
+    struct Case {
+        const char* why;
+        std::string answer;
+        int exitCode;
+        std::string err;
+    };
+    const Case cases[] = {
+        {"no disk space: sent again later", "ERR not enough disk space for the document\n", 6,
+         laterLine + "not enough disk space for the document - the job will be sent again\n"},
+        {"spool full: sent again later", "ERR no room in the spool for the document\n", 6,
+         laterLine + "no room in the spool for the document - the job will be sent again\n"},
+        {"busy: sent again later", "ERR busy\n", 6, busyLine},
+        {"a document it cannot store: refused", "ERR cannot store the document\n", 1,
+         refusedLine + "ERR cannot store the document\n"},
+        {"a header it cannot use: refused", "ERR not a job header\n", 1, refusedLine + "ERR not a job header\n"},
+    };
+    // One document for every case: a test that forks keeps its own memory small (the child counts it
+    // until it runs the backend, and a later test measures that).
+    const test::ProcessSpec spec = job({"9", me, "t", "1", ""}, binaryDocument(32 << 20));
+    for (const Case& c : cases) {
+        OneConnection server([&c](int fd, Received& r) {
+            r.line = test::readLineFrom(fd);
+            test::sendAllTo(fd, c.answer);
+        });
+        const auto r = test::runProcess(spec);
+        server.finish();
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.why;
+        EXPECT_EQ(r.err, c.err) << c.why;
+    }
 }
 
 // A listener on the spool port owned by `owner` that records every

@@ -1,6 +1,7 @@
-// The save in its steps: the Desktop checked, the staging folder made (0700), the recent logs copied
-// without following links, info.txt written whole, the archive written by libzip under a temporary
-// name and renamed into place, the staging folder removed.
+// The save in its steps: the Desktop checked, the staging folder made (0700), the recent logs picked up
+// to the cap and copied without following links, info.txt written whole with a line for each log not
+// taken whole, the archive written by libzip under a temporary name and renamed into place, the staging
+// folder removed.
 #include "App/Screens/Rules/SupportArchive.hpp"
 
 #include <algorithm>
@@ -45,12 +46,13 @@ bool writeAll(int fd, const char* bytes, size_t size) {
     return true;
 }
 
-// Copies one regular file of the open folder into `to`; a failure leaves no partial copy.
-void copyEntry(int folder, const std::string& name, const std::string& to) {
-    const int in = ::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+// Copies the part of one regular file of the open folder that `pick` takes into `to`, no more than it
+// measured (the day's log may grow meanwhile); a failure leaves no partial copy.
+void copyEntry(int folder, const LogPick& pick, const std::string& to) {
+    const int in = ::openat(folder, pick.name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
     if (in < 0) return;
     struct stat st {};
-    if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode) || ::lseek(in, pick.from, SEEK_SET) != pick.from) {
         ::close(in);
         return;
     }
@@ -60,13 +62,27 @@ void copyEntry(int folder, const std::string& name, const std::string& to) {
         return;
     }
     bool ok = true;
+    // A cut file begins with its first whole line.
+    char before = '\n';
+    bool lineStart = pick.from == 0 || (::pread(in, &before, 1, pick.from - 1) == 1 && before == '\n');
+    std::int64_t left = pick.size - pick.from;
     char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(in, buffer, sizeof buffer);
+    while (left > 0) {
+        const ssize_t n = ::read(in, buffer, static_cast<size_t>(std::min<std::int64_t>(left, sizeof buffer)));
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) ok = false;
         if (n <= 0) break;
-        if (!writeAll(out, buffer, static_cast<size_t>(n))) {
+        left -= n;
+        const char* start = buffer;
+        size_t count = static_cast<size_t>(n);
+        if (!lineStart) {
+            const void* feed = std::memchr(buffer, '\n', count);
+            if (!feed) continue;
+            lineStart = true;
+            start = static_cast<const char*>(feed) + 1;
+            count -= static_cast<size_t>(start - buffer);
+        }
+        if (!writeAll(out, start, count)) {
             ok = false;
             break;
         }
@@ -82,10 +98,11 @@ void copyEntry(int folder, const std::string& name, const std::string& to) {
     }
 }
 
-void copyRecentLogs(const std::string& folder, Date cutoff, const std::string& staging) {
+void copyLogs(const std::string& folder, const std::vector<LogPick>& picks, const std::string& staging) {
     const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir < 0) return;
-    for (const std::string& name : recentLogs(folder, cutoff)) copyEntry(dir, name, staging + "/" + name);
+    for (const LogPick& pick : picks)
+        if (pick.from < pick.size) copyEntry(dir, pick, staging + "/" + pick.name);
     ::close(dir);
 }
 
@@ -155,6 +172,48 @@ void writeZip(const std::string& staging, const std::string& path) {
 
 } // namespace
 
+std::vector<LogPick> pickLogs(const std::string& folder, Date cutoff, std::int64_t cap) {
+    struct Found {
+        LogPick pick;
+        double modified = 0;
+    };
+    std::vector<Found> found;
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) return {};
+    for (const std::string& name : recentLogs(folder, cutoff)) {
+        struct stat st {};
+        if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
+        found.push_back({{name, static_cast<std::int64_t>(st.st_size), 0}, modified(st)});
+    }
+    ::close(dir);
+    std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
+        return a.modified != b.modified ? a.modified > b.modified : a.pick.name > b.pick.name;
+    });
+    std::vector<LogPick> picks;
+    std::int64_t room = std::max<std::int64_t>(cap, 0);
+    for (Found& f : found) {
+        const std::int64_t taken = std::min(f.pick.size, room);
+        f.pick.from = f.pick.size - taken;
+        room -= taken;
+        picks.push_back(f.pick);
+    }
+    return picks;
+}
+
+std::string leftOutText(const std::vector<LogPick>& picks) {
+    std::string text;
+    for (const LogPick& p : picks) {
+        if (p.from == 0) continue;
+        if (p.from >= p.size) {
+            text += "log left out: " + p.name + " (" + std::to_string(p.size) + " B)\n";
+        } else {
+            text += "log cut to its last " + std::to_string(p.size - p.from) + " of " + std::to_string(p.size) +
+                " B: " + p.name + "\n";
+        }
+    }
+    return text;
+}
+
 std::vector<std::string> recentLogs(const std::string& folder, Date cutoff) {
     std::vector<std::string> names;
     const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -191,8 +250,12 @@ Outcome save(const Request& request) {
     const std::string final = *request.desktop + "/" + request.archiveName;
     std::string temporary;
     try {
-        if (request.logFolder) copyRecentLogs(*request.logFolder, request.cutoff, staging);
-        writeInfo(staging, request.info);
+        std::vector<LogPick> picks;
+        if (request.logFolder) {
+            picks = pickLogs(*request.logFolder, request.cutoff, request.logCap);
+            copyLogs(*request.logFolder, picks, staging);
+        }
+        writeInfo(staging, request.info + leftOutText(picks));
         temporary = reserveTemporary(*request.desktop, request.archiveName);
         writeZip(staging, temporary);
         ::chmod(temporary.c_str(), 0600);

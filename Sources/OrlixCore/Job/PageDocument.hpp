@@ -26,6 +26,14 @@ public:
     virtual bool band(const GrayImage& band, int64_t top) = 0;
 };
 
+// A second base of the error a document's opener throws when the file can never be printed, whatever
+// is tried again: it is no document of the kind at all, or locked. Failures that may pass (a file that
+// cannot be read just now, memory) do not carry it.
+class UnusableDocument {
+public:
+    virtual ~UnusableDocument() = default;
+};
+
 class PageDocument {
 public:
     virtual ~PageDocument() = default;

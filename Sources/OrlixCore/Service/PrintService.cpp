@@ -55,7 +55,7 @@ PrintService::~PrintService() {
 std::shared_ptr<PrintWorker> PrintService::makeWorkerLocked(int64_t number) {
     // The worker's thread holds the service through its host side, which it alone sees.
     const std::shared_ptr<WorkerHost> host(shared_from_this(), static_cast<WorkerHost*>(this));
-    auto worker = PrintWorker::start(host, WorkerParts{book, jobs, notices, ports, clock, done}, number);
+    auto worker = PrintWorker::start(host, WorkerParts{book, jobs, notices, ports, clock, done, incoming}, number);
     workers_.emplace(number, worker);
     return worker;
 }

@@ -35,6 +35,7 @@
 #include "OrlixCore/Service/PrinterBook.hpp"
 #include "OrlixCore/Service/PrinterPorts.hpp"
 #include "OrlixCore/Service/PrinterState.hpp"
+#include "OrlixCore/Service/SpoolRoom.hpp"
 #include "OrlixCore/Service/WorkerHost.hpp"
 
 namespace orlix {
@@ -109,6 +110,10 @@ public:
     void printAgain(const std::string& id);
     // Marks a finished job as seen off ("job.dismissed").
     void dismiss(const std::string& id);
+
+    // Room for `needed` more bytes in the spool under `cap`, letting go of the documents of finished
+    // jobs, oldest first, when it takes that (SpoolRoom).
+    SpoolRoom::Outcome makeRoom(int64_t needed, int64_t cap);
 
     // While paused, workers take no further job from their queues; looks are still taken.
     void pauseIntake();

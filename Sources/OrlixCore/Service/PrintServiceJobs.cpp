@@ -1,4 +1,5 @@
-// What the main thread does to jobs: submit, cancel, continue, print again, dismiss, and intake pausing.
+// What the main thread does to jobs: submit, cancel, continue, print again, dismiss, room in the spool, and
+// intake pausing.
 #include <algorithm>
 #include <filesystem>
 
@@ -90,6 +91,10 @@ void PrintService::dismiss(const std::string& id) {
     if (!record || !record->isTerminal()) return;
     record->messageKey = "job.dismissed";
     jobs->update(*record);
+}
+
+SpoolRoom::Outcome PrintService::makeRoom(int64_t needed, int64_t cap) {
+    return SpoolRoom::make(incoming, done, jobs->all(), needed, cap);
 }
 
 void PrintService::pauseIntake() {

@@ -8,6 +8,7 @@
 
 #include "OrlixCore/Service/Foundation/PrivateFiles.hpp"
 #include "OrlixCore/Service/Foundation/RepeatingTimer.hpp"
+#include "OrlixCore/Service/NamedFiles.hpp"
 #include "OrlixCore/Service/PrintService.hpp"
 #include "OrlixCore/Service/PrintWorker.hpp"
 #include "OrlixCore/Service/SpoolFolder.hpp"
@@ -42,30 +43,6 @@ std::optional<int64_t> numberOfName(const std::string& name) {
     if (error != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
     return value;
 }
-
-// The documents some records name: by their path written plainly, and by the file they are, so a
-// path spelled differently (doubled or trailing slashes, "." parts, a linked folder) still counts.
-class NamedFiles {
-public:
-    void add(const std::string& path) {
-        if (path.empty()) return;
-        paths_.insert(plain(path));
-        struct stat st {};
-        if (::stat(path.c_str(), &st) == 0) files_.emplace(st.st_dev, st.st_ino);
-    }
-    bool names(const std::string& path) const {
-        if (paths_.count(plain(path)) != 0) return true;
-        struct stat st {};
-        return ::stat(path.c_str(), &st) == 0 && files_.count({st.st_dev, st.st_ino}) != 0;
-    }
-
-private:
-    static std::string plain(const std::string& path) {
-        return std::filesystem::path(path).lexically_normal().string();
-    }
-    std::set<std::string> paths_;
-    std::set<std::pair<dev_t, ino_t>> files_;
-};
 
 } // namespace
 

@@ -79,7 +79,10 @@ private:
                const CancelFlag& flag);
     void set(JobRecord& record, JobState state, const std::string& key);
     void progress(JobRecord& record, const JobProgress& report, int64_t startAt);
+    // Moves a printed document to the done folder and names it there in the record (not yet stored).
     void moveToDone(JobRecord& record);
+    // Deletes the spooled document of a job whose document can never be opened.
+    void removeUnusable(const JobRecord& record);
     void doLook();
     PrinterLook takeLook(const std::string& serial, const std::string& portSerial);
     void end(JobRecord& record, JobState state, const std::string& messageKey, const std::string& message);

@@ -3,9 +3,12 @@
 #include "OrlixCore/Service/PrintWorker.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "OrlixCore/Job/CopiesDocument.hpp"
 #include "OrlixCore/Job/PageRenderer.hpp"
@@ -15,6 +18,7 @@
 #include "OrlixCore/Service/JobLayout.hpp"
 #include "OrlixCore/Service/JobOutcome.hpp"
 #include "OrlixCore/Service/PortCloser.hpp"
+#include "OrlixCore/Service/SpoolFolder.hpp"
 
 namespace orlix {
 
@@ -105,7 +109,9 @@ void PrintWorker::pauseBetweenPasses(const CancelFlag& flag) {
         clock.sleepFor(std::min<WallClock::Steady::duration>(until - now, waitSlice));
 }
 
-// The job's document, or none when it cannot be opened, with the failure written.
+// The job's document, or none when it cannot be opened, with the failure written. A document that can
+// never be opened (not a PDF, locked) leaves the spool at once: there is nothing to continue or print
+// again, and kept it would only take room.
 std::shared_ptr<PageDocument> PrintWorker::openDocument(JobRecord& record, const DocumentOpener& open) {
     const auto failed = [&](const std::string& why) {
         end(record, JobState::failed, fileExists(record.file) ? "job.render" : "job.nofile", why);
@@ -117,7 +123,9 @@ std::shared_ptr<PageDocument> PrintWorker::openDocument(JobRecord& record, const
         return document;
     } catch (const std::exception& e) {
         // The opener's own failures ("not a PDF document", "the document is locked") are the job's message.
-        return failed(e.what());
+        failed(e.what());
+        if (dynamic_cast<const UnusableDocument*>(&e)) removeUnusable(record);
+        return nullptr;
     } catch (...) {
         Log::warn("job " + record.id + ": the document cannot be opened: unknown error");
         return failed("unknown error");
@@ -145,8 +153,10 @@ void PrintWorker::print(JobRecord& record, PrinterPort& port, PageDocument& docu
     record.pagesPrinted = std::max(record.pagesPrinted, result.pagesDone);
     record.otherSize = record.otherSize || result.otherSize;
     const auto outcome = JobOutcome::ofResult(result.outcome, result.failure, result.serviceUnit, result.renderFailed);
-    end(record, outcome.state, outcome.key, result.detail);
+    // The document is in the done folder before the record says printed, so no reader of the record
+    // ever finds a printed job naming a file that is no longer where it says.
     if (result.outcome == CaptOutcome::printed) moveToDone(record);
+    end(record, outcome.state, outcome.key, result.detail);
     Log::info("job " + id + ": " + record.messageKey + " - " + std::to_string(record.pagesPrinted) + "/" +
               std::to_string(record.pages) + " out (" + result.detail + ")");
 }
@@ -183,6 +193,19 @@ void PrintWorker::progress(JobRecord& record, const JobProgress& report, int64_t
     parts_.jobs->update(record);
 }
 
+void PrintWorker::removeUnusable(const JobRecord& record) {
+    // Only a file of the spool's own; a record never names another, but a file is deleted on its word.
+    if (!SpoolFolder::holds(parts_.incoming, record.file) && !SpoolFolder::holds(parts_.done, record.file)) return;
+    struct stat st {};
+    if (::lstat(record.file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+    if (::unlink(record.file.c_str()) != 0) {
+        Log::warn("job " + record.id + ": the document that cannot be printed is not removed: " + std::strerror(errno));
+        return;
+    }
+    Log::info("job " + record.id + ": the document (" + std::to_string(st.st_size) +
+              " B) is removed: it cannot be printed, so there is nothing to continue");
+}
+
 void PrintWorker::moveToDone(JobRecord& record) {
     const std::string target = PrivateFiles::join(parts_.done, PrivateFiles::nameOf(record.file));
     if (target == record.file) return;
@@ -198,8 +221,7 @@ void PrintWorker::moveToDone(JobRecord& record) {
         Log::warn("job " + record.id + ": not moved to done: " + ec.message());
         return;
     }
-    record.file = target;
-    parts_.jobs->update(record);
+    record.file = target; // written with the job's ending
 }
 
 } // namespace orlix

@@ -46,7 +46,8 @@ public:
     };
 
     // The file's text for a list of entries, and the entries of a file's text, entry by entry (none
-    // when the text is not a JSON array at all). Numbers and serials are taken as they stand.
+    // when the text is not a JSON array at all). An entry whose number is not a printer number (1 to 99)
+    // or repeats an earlier entry's is skipped; serials are taken as they stand.
     static std::optional<std::string> encode(const std::vector<PrinterEntry>& entries);
     static std::optional<Reading> decode(const std::string& text);
     static std::string upper(std::string serial);
@@ -60,7 +61,7 @@ private:
     const std::string path_;                 // the book's file
     const std::shared_ptr<WallClock> clock_; // dates new entries
     mutable std::mutex lock_;                // guards entries_
-    std::vector<PrinterEntry> entries_;      // ascending number; equal numbers in file order
+    std::vector<PrinterEntry> entries_;      // ascending number, each number once
     std::mutex saveLock_;                    // one copy-and-write at a time, so the newest state is last on disk
     mutable std::mutex changedLock_;         // guards changed_ only, never held while calling it
     std::function<void()> changed_;          // after every reload and save

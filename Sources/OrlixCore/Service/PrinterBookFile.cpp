@@ -1,10 +1,12 @@
-// The printer book's file: its JSON form, read entry by entry, and a file that does not read in full
-// kept aside under a name of its own before the next save writes over it.
+// The printer book's file: its JSON form, read entry by entry (an entry whose number is out of range or
+// already taken is skipped like a malformed one), and a file that does not read in full kept aside
+// under a name of its own before the next save writes over it.
 #include "OrlixCore/Service/PrinterBook.hpp"
 
 #include "OrlixCore/Service/Foundation/JsonFields.hpp"
 #include "OrlixCore/Service/Foundation/Log.hpp"
 #include "OrlixCore/Service/Foundation/PrivateFiles.hpp"
+#include "SpoolWire/SpoolWire.hpp"
 
 #include <cerrno>
 #include <cmath>
@@ -12,6 +14,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -70,10 +73,23 @@ std::optional<PrinterBook::Reading> PrinterBook::decode(const std::string& text)
     const auto json = nlohmann::json::parse(text, nullptr, false);
     if (json.is_discarded() || !json.is_array()) return std::nullopt;
     Reading out;
+    std::set<int64_t> numbers;
     size_t position = 0;
     for (const auto& item : json) {
         ++position;
-        if (const std::string why = whyNotAnEntry(item); !why.empty()) {
+        std::string why = whyNotAnEntry(item);
+        if (why.empty()) {
+            // A number names a queue, its worker and the device URI: one entry each, and only the numbers
+            // a queue can carry.
+            const int64_t number = *JsonFields::integer(item, "number");
+            if (number < SpoolWire::firstPrinter || number > SpoolWire::lastPrinter) {
+                why = "number " + std::to_string(number) + " is not from " + std::to_string(SpoolWire::firstPrinter) +
+                    " to " + std::to_string(SpoolWire::lastPrinter);
+            } else if (!numbers.insert(number).second) {
+                why = "number " + std::to_string(number) + " again";
+            }
+        }
+        if (!why.empty()) {
             out.skipped.push_back("entry " + std::to_string(position) + " (" + why + ")");
             continue;
         }

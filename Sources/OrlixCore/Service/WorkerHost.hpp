@@ -1,5 +1,5 @@
 // What a printer worker needs of the service that runs it, and nothing more: the parts fixed at
-// creation (stores, ports, clock, done folder), and a narrow host for what changes while it runs
+// creation (stores, ports, clock, spool folders), and a narrow host for what changes while it runs
 // (intake pausing, presence on USB, the looks it takes, the waits and the make-up of a print run).
 // The worker never sees the service's lock or fields.
 #pragma once
@@ -32,6 +32,7 @@ struct WorkerParts {
     std::shared_ptr<PrinterPorts> ports;   // the printers on USB
     std::shared_ptr<WallClock> clock;      // dates of records and looks, and every wait
     std::string done;                      // where printed documents are kept
+    std::string incoming;                  // where received documents wait
 };
 
 // How long a worker waits, read afresh before every wait.

@@ -40,7 +40,7 @@ const std::set<std::string_view> sameEverywhere{"app.title", "fact.usb"};
 
 TEST(StringsTables, EveryListIsWrittenInKeyOrderWithTheSameKeys) {
     const auto english = keysOf("en");
-    EXPECT_EQ(english.size(), 213u);
+    EXPECT_EQ(english.size(), 214u);
     for (auto code : codes) {
         SCOPED_TRACE(std::string(code));
         auto list = Strings::list(code);

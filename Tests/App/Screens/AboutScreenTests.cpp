@@ -6,6 +6,7 @@
 #include "ScreensKit.hpp"
 
 #include <sstream>
+#include <thread>
 #include <utime.h>
 
 #include <QLabel>
@@ -13,6 +14,7 @@
 #include <QScrollBar>
 
 #include "App/Screens/AboutScreen.hpp"
+#include "App/L10n/Qt/L10n.hpp"
 #include "App/Screens/LogViewer.hpp"
 #include "App/Theme/SmallButton.hpp"
 #include "App/Theme/Zavren.hpp"
@@ -50,7 +52,7 @@ protected:
         ASSERT_EQ(::utime(path.c_str(), &times), 0);
     }
     AboutScreen& about() {
-        screen_ = std::make_unique<AboutScreen>(*model_, updater_, AboutScreen::Sources{clock_, log_.get()});
+        screen_ = std::make_unique<AboutScreen>(*model_, updater_, AboutScreen::Sources{clock_, log_.get(), {}});
         screen_->resize(ContentView::width, 520);
         screen_->show();
         // The queue list the screen asked for has been read.
@@ -143,8 +145,7 @@ TEST_F(AboutTab, TheArchiveHoldsTheRecentLogsAndDescribesThePrinters) {
         row.lay();
         AboutScreen& s = about();
         click(s.saveButton());
-
-        ASSERT_TRUE(s.note().has_value());
+        ASSERT_TRUE(runUntil([&] { return s.note().has_value(); })) << "the save ends";
         EXPECT_TRUE(s.note()->saved) << s.note()->text.toStdString();
         EXPECT_EQ(s.noteLine()->text(), QString::fromStdString("Saved on the Desktop: " + archive));
         EXPECT_EQ(s.noteLine()->palette().color(QPalette::WindowText), savedGreen);
@@ -197,7 +198,7 @@ TEST_F(AboutTab, AFailedSaveIsRedAndLeavesNothing) {
         const auto before = log_->tail(600).size();
         AboutScreen& s = about();
         click(s.saveButton());
-        ASSERT_TRUE(s.note().has_value());
+        ASSERT_TRUE(runUntil([&] { return s.note().has_value(); })) << "the save ends";
         EXPECT_FALSE(s.note()->saved);
         EXPECT_EQ(s.noteLine()->text(), row.note);
         EXPECT_EQ(s.noteLine()->palette().color(QPalette::WindowText), Zavren::bad);
@@ -224,11 +225,13 @@ TEST_F(AboutTab, TwoSavesInOneMinuteLeaveOneArchiveOfTheSecond) {
     const fs::path desktop = nameDesktop("Schreibtisch", true);
     AboutScreen& s = about();
     click(s.saveButton());
-    ASSERT_TRUE(s.note() && s.note()->saved);
+    ASSERT_TRUE(runUntil([&] { return s.note().has_value(); }));
+    ASSERT_TRUE(s.note()->saved);
     fs::remove(fs::path(*log_->folder()) / "orlix-20260527.log");
     clock_->advance(15); // 20:26:55, the same minute
     click(s.saveButton());
-    ASSERT_TRUE(s.note() && s.note()->saved);
+    ASSERT_TRUE(runUntil([&] { return !SaveLog::Saving::shared().running(); }));
+    ASSERT_TRUE(s.note()->saved);
     const auto entries = test::readZip((desktop / "Zavren-Orlix-log-20260528-2026.zip").string());
     ASSERT_TRUE(entries.has_value());
     // The log the first save took is not in the second: the archive is new, not updated. The log's
@@ -238,6 +241,60 @@ TEST_F(AboutTab, TwoSavesInOneMinuteLeaveOneArchiveOfTheSecond) {
     EXPECT_EQ(linesOf(entries->at("info.txt")).at(2), "saved 2026-05-28 20:26:55 +0000");
     EXPECT_EQ(std::distance(fs::directory_iterator(desktop), fs::directory_iterator()), 1);
     EXPECT_EQ(files_.opened.size(), 2);
+}
+
+TEST_F(AboutTab, TheArchiveIsWrittenOffTheWindowsThreadWithTheButtonBusyMeanwhile) {
+    makeViewsModel();
+    freshLog();
+    oldLog("orlix-20260528.log", 60);
+    const fs::path desktop = nameDesktop("Schreibtisch", true);
+    const fs::path archive = desktop / "Zavren-Orlix-log-20260528-2026.zip";
+    // The archive's writing is held here until the test lets it run, on a thread of its own.
+    std::vector<std::function<void()>> held;
+    AboutScreen::Sources sources{clock_, log_.get(), [&held](std::function<void()> work) { held.push_back(work); }};
+    screen_ = std::make_unique<AboutScreen>(*model_, updater_, sources);
+    screen_->resize(ContentView::width, 520);
+    screen_->show();
+    settle();
+    AboutScreen& s = *screen_;
+    EXPECT_TRUE(s.saveButton()->isEnabled());
+    click(s.saveButton());
+    // The click returned and the window goes on while the archive is not written.
+    ASSERT_EQ(held.size(), 1u);
+    EXPECT_FALSE(s.note().has_value());
+    EXPECT_FALSE(fs::exists(archive));
+    EXPECT_FALSE(s.saveButton()->isEnabled());
+    EXPECT_EQ(s.saveButton()->text(), "Saving…");
+    EXPECT_FALSE(screenshot(s, QStringLiteral("about-saving-en")).isEmpty());
+    click(s.saveButton());
+    EXPECT_EQ(held.size(), 1u) << "a second press starts no second save";
+    click(s.viewerButton()); // the rest of the screen still answers
+    EXPECT_TRUE(s.logViewer()->isVisible());
+    // An about screen made while the save runs (its tab shown again) shows it busy too.
+    AboutScreen again(*model_, updater_, sources);
+    EXPECT_FALSE(again.saveButton()->isEnabled());
+    L10n::shared().setLanguage(QStringLiteral("ar"));
+    again.setLayoutDirection(Qt::RightToLeft);
+    again.resize(ContentView::width, 520);
+    again.show();
+    again.refresh();
+    settle();
+    EXPECT_EQ(again.saveButton()->text(), QStringLiteral("جارٍ الحفظ…"));
+    EXPECT_FALSE(screenshot(again, QStringLiteral("about-saving-ar")).isEmpty());
+    L10n::shared().setLanguage(QStringLiteral("en"));
+    again.refresh();
+
+    std::thread writer(held.front());
+    ASSERT_TRUE(runUntil([&] { return s.note().has_value(); }));
+    writer.join();
+    EXPECT_TRUE(s.note()->saved);
+    EXPECT_TRUE(fs::exists(archive));
+    EXPECT_TRUE(s.saveButton()->isEnabled());
+    EXPECT_EQ(s.saveButton()->text(), "Save log for support");
+    EXPECT_TRUE(again.saveButton()->isEnabled());
+    EXPECT_FALSE(again.note().has_value()) << "the note is the screen's that saved";
+    EXPECT_EQ(files_.opened.size(), 1);
+    EXPECT_EQ(ModelTest::messageOf(log_->tail(1).at(0)), "about: the log saved for support (" + archive.string() + ")");
 }
 
 TEST_F(AboutTab, TheViewerShowsTheLastFiveHundredLinesTakenAtTheClick) {
@@ -313,7 +370,7 @@ TEST_F(AboutTab, InstallNowAppearsForAnUpdateWaitingForAnAdministratorAndStartsI
     UpdaterRig rig;
     rig.start();
     SelfUpdater& up = rig.updater();
-    screen_ = std::make_unique<AboutScreen>(*model_, up, AboutScreen::Sources{clock_, nullptr});
+    screen_ = std::make_unique<AboutScreen>(*model_, up, AboutScreen::Sources{clock_, nullptr, {}});
     screen_->resize(ContentView::width, 520);
     screen_->show();
     QObject::connect(&up, &SelfUpdater::changed, screen_.get(), [this] { screen_->refresh(); });

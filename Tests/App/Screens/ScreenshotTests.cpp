@@ -73,6 +73,7 @@ TEST_F(ScreensPictures, AboutWithTheViewerOpenAndEachNoteColour) {
         ASSERT_NE(s, nullptr);
         nameDesktop("Desktop", true);
         click(s->saveButton());
+        ASSERT_TRUE(runUntil([&] { return !SaveLog::Saving::shared().running(); })); // written off the main thread
         ASSERT_TRUE(s->note() && s->note()->saved) << s->note()->text.toStdString();
         click(s->viewerButton());
         screenshot(*window_, QString("about-log-saved-%1").arg(language));
@@ -86,6 +87,7 @@ TEST_F(ScreensPictures, AboutWithTheViewerOpenAndEachNoteColour) {
 
         nameDesktop("Gone", false);
         click(s->saveButton());
+        ASSERT_TRUE(runUntil([&] { return !SaveLog::Saving::shared().running(); }));
         ASSERT_TRUE(s->note() && !s->note()->saved);
         click(s->viewerButton());
         screenshot(*window_, QString("about-log-failed-%1").arg(language));

@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <regex>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -128,6 +129,64 @@ TEST(SpoolBounds, OnlyTheAllowedOwnersAreServed) {
     }
 }
 
+// The machine's steady time, moved on by the test.
+class SteadyDial : public WallClock {
+public:
+    Date now() const override { return WallClock::system()->now(); }
+    CivilTime local(Date date) const override { return WallClock::system()->local(date); }
+    SteadyTime steadyNow() const override { return Steady::now() + Steady::duration(ahead_.load()); }
+    void advance(std::chrono::seconds by) { ahead_ += Steady::duration(by).count(); }
+
+private:
+    std::atomic<Steady::rep> ahead_{0};
+};
+
+TEST(SpoolBounds, AFloodOfAnotherUsersConnectionsIsLoggedOncePerPeriodWithItsCount) {
+    test::LogLines log;
+    std::atomic<bool> hostile{true};
+    const uid_t me = ::geteuid();
+    const auto dial = std::make_shared<SteadyDial>();
+    test::ScratchDir dir("flood");
+    test::MainLoop loop;
+    std::atomic<int> takes{0};
+    SpoolBounds bounds = narrowed([&](SpoolBounds& b) {
+        b.peerOwners = [&](const std::vector<int>& connections) {
+            return std::vector<std::optional<uid_t>>(connections.size(), hostile ? std::optional<uid_t>(1234) : me);
+        };
+        b.allowedOwners = {me};
+    });
+    const std::uint16_t port = test::freeLoopbackPort();
+    SpoolServer server((dir.path() / "incoming").string(),
+                       [&](const SpoolWire::Header&, const std::string&) -> std::optional<std::string> {
+                           return "job-" + std::to_string(++takes);
+                       },
+                       loop.executor(), port, dial, std::move(bounds));
+    ASSERT_TRUE(server.start());
+    log.clear();
+    const auto exchange = [&](const std::string& bytes) {
+        const int fd = test::connectLoopback(port);
+        EXPECT_GE(fd, 0);
+        test::sendAllTo(fd, bytes);
+        std::string answer = test::readToEnd(fd); // each ends when the server closes it
+        ::close(fd);
+        return answer;
+    };
+    for (int i = 0; i < 300; ++i) ASSERT_EQ(exchange(headerLine(3) + "abc"), "") << i;
+    EXPECT_EQ(log.lines(), std::vector<std::string>{"W spool: closed a connection from another user (uid 1234)"})
+        << "one line for the first of 300, the rest counted";
+
+    // A minute later the count is logged, before the next connection is served.
+    dial->advance(61s);
+    hostile = false;
+    EXPECT_EQ(exchange(headerLine(3) + "abc"), "OK job-1\n");
+    EXPECT_EQ(log.lines(),
+              (std::vector<std::string>{
+                  "W spool: closed a connection from another user (uid 1234)",
+                  "W spool: closed 299 more connections from another user (uid 1234) in the last 61 s",
+              }));
+    EXPECT_EQ(takes.load(), 1);
+}
+
 // Trickles `bytes` one at a time every `pause` on its own thread until they
 // are all sent or the server closed; the time from connecting until the
 // server's close, and what the server answered.
@@ -137,9 +196,11 @@ struct Trickle {
     std::size_t sent = 0;
 };
 
-Trickle trickle(std::uint16_t port, const std::string& bytes, std::chrono::milliseconds pause) {
+Trickle trickle(std::uint16_t port, const std::string& bytes, std::chrono::milliseconds pause,
+                const std::string& atOnce = {}) {
     const int fd = test::connectLoopback(port);
     EXPECT_GE(fd, 0);
+    if (!atOnce.empty()) test::sendAllTo(fd, atOnce);
     const timeval limit{60, 0};
     ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
     const auto start = Clock::now();
@@ -187,6 +248,66 @@ TEST(SpoolBounds, AHeaderInTimeStillCountsWhenItsBytesArriveSlowly) {
     Intake intake(narrowed([](SpoolBounds& b) { b.headerWithin = 20s; }));
     const Trickle t = trickle(intake.port, headerLine(3) + "abc", 5ms);
     EXPECT_EQ(t.answer, "OK job-1\n");
+}
+
+TEST(SpoolBounds, ADocumentSlowerThanTheLeastRateIsCutAtItsDeadline) {
+    test::LogLines log;
+    // 1000 bytes at 1000 B/s at least, after a grace of 500 ms: all of it within 1.5 s.
+    Intake intake(narrowed([](SpoolBounds& b) {
+        b.bodyGrace = 500ms;
+        b.bodyRate = 1000;
+    }));
+    ASSERT_TRUE(intake.started);
+    log.clear();
+    // The header at once, then 50 B/s: behind the least rate from about 0.53 s on.
+    const Trickle t = trickle(intake.port, std::string(1000, 'x'), 20ms, headerLine(1000));
+    EXPECT_EQ(t.answer, "") << "a document that does not come whole gets no answer";
+    EXPECT_GE(t.closedAfter, 500ms);
+    EXPECT_LT(t.sent, 1000u) << "the server waited for the whole document";
+    intake.server.reset();
+    EXPECT_EQ(intake.takes.load(), 0);
+    EXPECT_EQ(intake.stored(), 0u) << "the part that came is deleted";
+    const auto lines = log.lines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_TRUE(std::regex_match(
+        lines.back(), std::regex("W spool: the document came too slowly \\([0-9]+ of 1000 B in [0-9]+\\.[0-9] s\\)")))
+        << lines.back();
+}
+
+TEST(SpoolBounds, ADocumentAtTheLeastRateStillCounts) {
+    // 100 bytes every 50 ms is 2000 B/s, twice the least rate; 3000 bytes take about 1.5 s, the
+    // grace leaves room for a sender slowed down by a busy machine.
+    Intake intake(narrowed([](SpoolBounds& b) {
+        b.bodyGrace = 2s;
+        b.bodyRate = 1000;
+    }));
+    const int fd = test::connectLoopback(intake.port);
+    test::sendAllTo(fd, headerLine(3000));
+    for (int i = 0; i < 30; ++i) {
+        test::sendAllTo(fd, std::string(100, 'p'));
+        std::this_thread::sleep_for(50ms);
+    }
+    EXPECT_EQ(test::readToEnd(fd), "OK job-1\n");
+    ::close(fd);
+}
+
+TEST(SpoolBounds, SixteenTricklingDocumentsDoNotHoldTheIntake) {
+    // Every slot taken by a document that sends a byte now and then; once their deadlines pass, a
+    // good job is served. Before documents had a deadline, each byte bought 120 s more.
+    Intake intake(narrowed([](SpoolBounds& b) { b.bodyGrace = 300ms; }));
+    ASSERT_TRUE(intake.started);
+    std::vector<std::thread> tricklers;
+    for (int i = 0; i < 16; ++i)
+        tricklers.emplace_back([&] { trickle(intake.port, std::string(100'000, 't'), 200ms, headerLine(100'000)); });
+    std::string answer;
+    const auto until = Clock::now() + 60s;
+    while (answer != "OK job-1\n" && Clock::now() < until) {
+        answer = intake.exchange(headerLine(3) + "abc");
+        if (answer != "OK job-1\n") std::this_thread::sleep_for(50ms);
+    }
+    EXPECT_EQ(answer, "OK job-1\n");
+    for (auto& t : tricklers) t.join();
+    EXPECT_EQ(intake.takes.load(), 1);
 }
 
 TEST(SpoolBounds, TheConnectionAfterTheLimitIsAnsweredBusy) {

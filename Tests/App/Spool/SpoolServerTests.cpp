@@ -356,24 +356,67 @@ TEST(SpoolServer, AHandOffThatIsDroppedLeavesNoFileAndNoAnswer) {
     EXPECT_TRUE(dir.files().size() == 1 && fs::is_empty(dir.path() / "incoming"));
 }
 
-TEST(SpoolServer, ASecondServerOnATakenPortCannotListen) {
+// Waits for a condition of the server (not for a log line that tells of it), as long as the test's
+// own time-out allows, so that a loaded machine only makes it slower.
+bool waitFor(const std::function<bool()>& done, std::chrono::seconds limit = 60s) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        std::this_thread::sleep_for(5ms);
+    }
+    return true;
+}
+
+TEST(SpoolServer, ASecondServerWaitsForATakenPortAndListensOnceItIsFree) {
     test::LogLines log;
-    Rig rig;
-    ASSERT_TRUE(rig.started);
+    auto first = std::make_unique<Rig>();
+    ASSERT_TRUE(first->started);
     log.clear();
     test::ScratchDir dir("second");
     test::MainLoop loop;
-    SpoolServer second((dir.path() / "incoming").string(),
-                       [](const SpoolWire::Header&, const std::string&) { return std::optional<std::string>("x"); },
-                       loop.executor(), rig.port);
+    SpoolServer second(
+        (dir.path() / "incoming").string(),
+        [](const SpoolWire::Header&, const std::string&) { return std::optional<std::string>("second"); },
+        loop.executor(), first->port);
     EXPECT_FALSE(second.start());
-    EXPECT_EQ(second.fd(), -1);
-    const std::vector<std::string> expected = {"E spool: cannot listen on 127.0.0.1:" + std::to_string(rig.port) +
+    EXPECT_FALSE(second.listening());
+    const std::vector<std::string> expected = {"E spool: cannot listen on 127.0.0.1:" + std::to_string(first->port) +
                                                " (errno " + std::to_string(EADDRINUSE) +
-                                               ") - is another copy of the app running?"};
+                                               ") - is another copy of the app running? Trying again until it is free"};
     EXPECT_EQ(log.lines(), expected);
-    // The first server still takes jobs.
-    EXPECT_EQ(rig.exchange(headerLine(1, 3) + "abc"), "OK 20250101-1\n");
+    // The first server still takes jobs, for as long as it holds the port.
+    EXPECT_EQ(first->exchange(headerLine(1, 3) + "abc"), "OK 20250101-1\n");
+    std::this_thread::sleep_for(300ms);
+    EXPECT_FALSE(second.listening());
+
+    const std::uint16_t port = first->port;
+    first.reset(); // the first copy quits
+    ASSERT_TRUE(waitFor([&] { return second.listening(); }));
+    const auto lines = log.lines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_TRUE(std::regex_match(lines[1],
+                                 std::regex("I spool: listening on 127\\.0\\.0\\.1:" + std::to_string(port) +
+                                            " after waiting [0-9]+\\.[0-9] s for the port")))
+        << lines[1];
+    const int fd = test::connectLoopback(port);
+    ASSERT_GE(fd, 0);
+    test::sendAllTo(fd, headerLine(1, 3) + "xyz");
+    EXPECT_EQ(test::readToEnd(fd), "OK second\n");
+    ::close(fd);
+}
+
+TEST(SpoolServer, AServerWaitingForThePortCanStop) {
+    Rig first;
+    ASSERT_TRUE(first.started);
+    test::ScratchDir dir("waiting");
+    test::MainLoop loop;
+    auto second = std::make_unique<SpoolServer>(
+        (dir.path() / "incoming").string(),
+        [](const SpoolWire::Header&, const std::string&) { return std::optional<std::string>("x"); }, loop.executor(),
+        first.port);
+    EXPECT_FALSE(second->start());
+    second.reset(); // wakes the waiting thread (a hang here ends the test at its time-out)
+    EXPECT_EQ(first.exchange(headerLine(1, 3) + "abc"), "OK 20250101-1\n");
 }
 
 TEST(SpoolServer, RunningOutOfDescriptorsDoesNotEndTheIntake) {
@@ -409,15 +452,14 @@ TEST(SpoolServer, RunningOutOfDescriptorsDoesNotEndTheIntake) {
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     ASSERT_EQ(::connect(client, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
 
-    const std::string failed = "E spool: accept failed (errno " + std::to_string(EMFILE) + ")";
-    bool seen = false;
-    for (int i = 0; i < 200 && !seen; ++i) {
-        std::this_thread::sleep_for(10ms);
-        for (const auto& line : log.lines()) seen = seen || line == failed;
-    }
+    // The server has met EMFILE once its count of failed accepts moves; it then pauses and tries again.
+    const bool failed = waitFor([&] { return rig.server->acceptFailures() > 0; });
     for (const int fd : fillers) ::close(fd);
     ::setrlimit(RLIMIT_NOFILE, &old);
-    EXPECT_TRUE(seen) << "accept never met EMFILE";
+    ASSERT_TRUE(failed) << "accept never met EMFILE";
+    const auto lines = log.lines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "E spool: accept failed (errno " + std::to_string(EMFILE) + ")"),
+              lines.end());
 
     test::sendAllTo(client, headerLine(1, 3) + "abc");
     EXPECT_EQ(test::readToEnd(client), "OK 20250101-1\n");

@@ -74,6 +74,11 @@ TEST(PrintServiceJobs, SubmittedJobPrintsAndItsDocumentMovesToDone) {
     ASSERT_FALSE(seen.empty());
     EXPECT_EQ(seen.front().state, JobState::queued);
     EXPECT_EQ(seen.back().file, j.file);
+    for (const JobRecord& r : seen) {
+        if (r.state == JobState::printed) {
+            EXPECT_EQ(r.file, j.file) << "a record that says printed names the done folder";
+        }
+    }
     EXPECT_TRUE(
         std::any_of(seen.begin(), seen.end(), [](const JobRecord& r) { return r.state == JobState::rendering; }));
     EXPECT_TRUE(
@@ -351,9 +356,13 @@ TEST(PrintServiceJobs, DocumentThatCannotBeOpened) {
     const std::string bad = PrivateFiles::join(rig.incoming, "bad.pdf");
     StoreTestFolder::write(bad, "%PDF-1.4 broken");
     const std::string empty = rig.document("empty.pdf", 0);
+    const std::string unreadable = PrivateFiles::join(rig.incoming, "unreadable.pdf");
+    StoreTestFolder::write(unreadable, "unreadable now");
     const JobRecord a = rig.submit(missing, 1);
     const JobRecord b = rig.submit(bad, 1);
     const JobRecord c = rig.submit(empty, 1);
+    const JobRecord d = rig.submit(unreadable, 1);
+    ASSERT_TRUE(rig.reaches(d.id, JobState::failed));
     ASSERT_TRUE(rig.reaches(c.id, JobState::failed));
     ASSERT_TRUE(rig.reaches(a.id, JobState::failed));
     EXPECT_EQ(rig.job(a.id).messageKey, "job.nofile");
@@ -363,9 +372,17 @@ TEST(PrintServiceJobs, DocumentThatCannotBeOpened) {
     EXPECT_EQ(rig.job(c.id).messageKey, "job.render");
     EXPECT_EQ(rig.job(c.id).message, "the document has no pages");
     EXPECT_EQ(rig.job(c.id).pages, 0);
-    EXPECT_TRUE(StoreTestFolder::exists(bad));
+    EXPECT_EQ(rig.job(d.id).messageKey, "job.render");
+    EXPECT_EQ(rig.job(d.id).message, "the document cannot be read: Input/output error");
+    // Not a PDF: nothing to continue, so the document leaves the spool at once; one that could not be
+    // read just now stays for Continue.
+    EXPECT_FALSE(StoreTestFolder::exists(bad));
+    EXPECT_FALSE(rig.job(b.id).canPrintAgain());
+    EXPECT_EQ(rig.log.countPrefix("I job " + b.id + ": the document (15 B) is removed: it cannot be printed"), 1);
+    EXPECT_TRUE(StoreTestFolder::exists(unreadable));
+    EXPECT_TRUE(rig.job(d.id).canPrintAgain());
     EXPECT_TRUE(eventually([&] {
-        return rig.ports->inspect("SER1", [](TestPorts::Unit& u) { return u.opens == 3 && u.closes == 3; });
+        return rig.ports->inspect("SER1", [](TestPorts::Unit& u) { return u.opens == 4 && u.closes == 4; });
     })) << "every opened port is closed";
 }
 

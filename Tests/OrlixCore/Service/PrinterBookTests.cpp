@@ -151,18 +151,28 @@ TEST_F(PrinterBookTest, AdviceForTheSerialsOnUsb) {
     }
 }
 
-TEST_F(PrinterBookTest, DuplicateNumbersFromAHandEditedFile) {
-    StoreTestFolder::write(path,
-                           "[" + entryJson(2, "second", "b") + "," + entryJson(1, "one", "") + "," +
-                               entryJson(2, "third", "c") + "," + entryJson(0, "zero", "") + "," +
-                               entryJson(-4, "negative", "") + "]");
+TEST_F(PrinterBookTest, RepeatedAndOutOfRangeNumbersAreSkippedLoggedAndKeptAside) {
+    // A hand-edited file: number 2 twice, then 0, -4 and 100, none of which a queue can carry.
+    const std::string text = "[" + entryJson(2, "second", "b") + "," + entryJson(1, "one", "") + "," +
+        entryJson(2, "third", "c") + "," + entryJson(0, "zero", "") + "," + entryJson(-4, "negative", "") + "," +
+        entryJson(100, "hundred", "") + "," + entryJson(99, "last", "") + "]";
+    StoreTestFolder::write(path, text);
+    LogCapture log;
     auto book = open();
-    EXPECT_EQ(numbers(book->all()), (std::vector<int64_t>{1, 2, 2}));
-    EXPECT_EQ(book->byNumber(2)->queueName, "second");
-    EXPECT_EQ(book->all()[2].queueName, "third");
+    EXPECT_EQ(numbers(book->all()), (std::vector<int64_t>{1, 2, 99}));
+    EXPECT_EQ(book->byNumber(2)->queueName, "second") << "the first entry of a number is kept";
+    EXPECT_EQ(book->byNumber(2)->serial, "B");
+    EXPECT_FALSE(book->bySerial("C")) << "the serial of a skipped entry binds nothing";
+    const std::string skipped = "W printers: " + path + ": skipped ";
+    EXPECT_EQ(log.lines,
+              (std::vector<std::string>{skipped + "entry 3 (number 2 again)",
+                                        skipped + "entry 4 (number 0 is not from 1 to 99)",
+                                        skipped + "entry 5 (number -4 is not from 1 to 99)",
+                                        skipped + "entry 6 (number 100 is not from 1 to 99)",
+                                        "W printers: " + path + " kept aside as " + path + ".damaged"}));
     book->remove(2);
-    EXPECT_EQ(numbers(book->all()), (std::vector<int64_t>{1}));
-    EXPECT_EQ(numbers(reopened()), (std::vector<int64_t>{1}));
+    EXPECT_EQ(numbers(reopened()), (std::vector<int64_t>{1, 99}));
+    EXPECT_EQ(StoreTestFolder::read(path + ".damaged"), text) << "the skipped entries are not lost with the save";
 }
 
 TEST_F(PrinterBookTest, ABadEntryIsSkippedAndLoggedAndTheOthersKept) {
@@ -183,6 +193,9 @@ TEST_F(PrinterBookTest, ABadEntryIsSkippedAndLoggedAndTheOthersKept) {
         {"{\"added\": 1, \"number\": 99999999999999999999, \"queueName\": \"q\", \"serial\": \"\"}",
          "no integer \"number\""},
         {"{\"added\": 1, \"number\": 2, \"queueName\": \"q\", \"serial\": 7}", "no text \"serial\""},
+        {entryJson(1, "one again", "S9"), "number 1 again"},
+        {entryJson(100, "q", ""), "number 100 is not from 1 to 99"},
+        {entryJson(-5, "q", ""), "number -5 is not from 1 to 99"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.bad);

@@ -55,14 +55,21 @@ private:
     int64_t pages_;
 };
 
-// Opens "pages N" files; anything else is "not a PDF document", a missing file "no such file".
+// What the PDF source throws for a file that is no PDF: an error no second try mends.
+struct NotADocument : std::runtime_error, UnusableDocument {
+    NotADocument() : std::runtime_error("not a PDF document") {}
+};
+
+// Opens "pages N" files; a file "unreadable" cannot be read just now; anything else is "not a PDF
+// document" (unusable), a missing file "no such file".
 inline std::shared_ptr<PageDocument> openTiny(const std::string& path) {
     std::ifstream in(path);
     if (!in) throw std::runtime_error("no such file");
     std::string word;
     int64_t pages = -1;
     in >> word >> pages;
-    if (word != "pages" || pages < 0) throw std::runtime_error("not a PDF document");
+    if (word == "unreadable") throw std::runtime_error("the document cannot be read: Input/output error");
+    if (word != "pages" || pages < 0) throw NotADocument();
     return std::make_shared<TinyDocument>(pages);
 }
 

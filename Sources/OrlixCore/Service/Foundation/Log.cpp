@@ -26,17 +26,19 @@ void LogWriter::closeDayFileLocked() {
     dayPath_.clear();
 }
 
-// Appends to the day's file, opening it only when the day changed or the file held open was deleted.
-// A write that fails half-way is cut back, so no torn line is left for the next one to run into.
-void LogWriter::appendLocked(const std::string& name, const std::string& bytes) {
-    const std::string path = PrivateFiles::join(*dir_, name);
+bool LogWriter::openDayFileLocked(const std::string& path) {
+    dayFile_ = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    if (dayFile_ < 0) return false;
+    dayPath_ = path;
     struct stat st {};
-    if (dayFile_ >= 0 && (path != dayPath_ || ::fstat(dayFile_, &st) != 0 || st.st_nlink == 0)) closeDayFileLocked();
-    if (dayFile_ < 0) {
-        dayFile_ = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
-        if (dayFile_ < 0) return;
-        dayPath_ = path;
-    }
+    dayBytes_ = ::fstat(dayFile_, &st) == 0 ? static_cast<int64_t>(st.st_size) : 0;
+    return true;
+}
+
+// Appends the bytes to the open day's file. A write that fails half-way is cut back, so no torn line
+// is left for the next one to run into.
+bool LogWriter::writeLocked(const std::string& bytes) {
+    struct stat st {};
     const bool sized = ::fstat(dayFile_, &st) == 0;
     const char* data = bytes.data();
     std::size_t left = bytes.size();
@@ -45,32 +47,77 @@ void LogWriter::appendLocked(const std::string& name, const std::string& bytes) 
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             if (sized) (void)::ftruncate(dayFile_, st.st_size);
-            return;
+            return false;
         }
         data += n;
         left -= static_cast<std::size_t>(n);
     }
+    dayBytes_ = (sized ? static_cast<int64_t>(st.st_size) : dayBytes_) + static_cast<int64_t>(bytes.size());
+    return true;
+}
+
+// A line of the log's own about its cap: into the day's file and the lines held, never counted.
+void LogWriter::noteLocked(const std::string& line) {
+    holdLocked(line);
+    writeLocked(line + "\n");
+}
+
+void LogWriter::holdLocked(const std::string& line) {
+    if (recent_.size() >= recentLimit) {
+        while (recent_.size() > recentKept - 1) recent_.pop_front();
+    }
+    recent_.push_back(line);
+}
+
+// Appends to the day's file, opening it only when the day changed or the file held open was deleted.
+// Past the day's cap the line is counted instead; the count of a day goes into the next day's file.
+void LogWriter::appendLocked(const std::string& name, const std::string& stamp, const std::string& bytes) {
+    const std::string path = PrivateFiles::join(*dir_, name);
+    struct stat st {};
+    if (dayFile_ >= 0 && (path != dayPath_ || ::fstat(dayFile_, &st) != 0 || st.st_nlink == 0)) closeDayFileLocked();
+    std::string carried; // what the day gone by did not write, for the new day's file
+    if (name != dayName_) {
+        if (dayCounted_ > 0) {
+            const std::string day = dayName_.substr(6, dayName_.size() - 10); // "orlix-" yyyyMMdd ".log"
+            carried = stamp + " W log: " + std::to_string(dayCounted_) + " lines of " + day +
+                " were not written (that day's log had reached its cap of " + std::to_string(dayCap_.load()) + " B)";
+        }
+        dayName_ = name;
+        dayCounted_ = 0;
+        capLogged_ = false;
+    }
+    if (dayFile_ < 0 && !openDayFileLocked(path)) return;
+    if (!carried.empty()) noteLocked(carried);
+    const int64_t cap = dayCap_.load();
+    if (dayBytes_ + static_cast<int64_t>(bytes.size()) > cap) {
+        if (!capLogged_) {
+            capLogged_ = true;
+            noteLocked(stamp + " W log: today's log has reached its cap of " + std::to_string(cap) +
+                       " B; further lines of today are counted, not written");
+        }
+        ++dayCounted_;
+        return;
+    }
+    writeLocked(bytes);
 }
 
 void LogWriter::write(char level, std::string_view message) {
     const Date at = clock_->now();
     const CivilTime local = clock_->local(at);
-    std::string line = stampText(local);
+    const std::string stamp = stampText(local);
+    std::string line = stamp;
     line += ' ';
     line += level;
     line += ' ';
     line += LogText::escaped(message);
     {
         std::lock_guard<std::mutex> g(lock_);
-        if (recent_.size() >= recentLimit) {
-            while (recent_.size() > recentKept - 1) recent_.pop_front();
-        }
-        recent_.push_back(line);
         if (dir_) {
             std::string bytes = line;
             bytes += '\n';
-            appendLocked("orlix-" + dayText(local) + ".log", bytes);
+            appendLocked("orlix-" + dayText(local) + ".log", stamp, bytes);
         }
+        holdLocked(line);
     }
     if (const Observer observer = lineWritten()) observer(line);
 }

@@ -13,6 +13,24 @@ void appendHex(std::string& out, const char* format, unsigned value) {
     out += text;
 }
 
+// The code point of the three-byte sequence at `i` when it is one of the controls written as escapes:
+// the line and paragraph separators and the bidirectional controls (the marks U+200E and U+200F, the
+// embeddings and overrides U+202A to U+202E, the isolates U+2066 to U+2069), which would otherwise
+// turn the rest of a line around on screen ("invoice\u202Egpj.exe" shown as "invoiceexe.jpg"); 0 for
+// any other sequence.
+unsigned threeByteControl(std::string_view message, std::size_t i) {
+    if (i + 2 >= message.size() || static_cast<unsigned char>(message[i]) != 0xE2) return 0;
+    const auto second = static_cast<unsigned char>(message[i + 1]);
+    const auto third = static_cast<unsigned char>(message[i + 2]);
+    if ((second & 0xC0) != 0x80 || (third & 0xC0) != 0x80) return 0;
+    const unsigned point = 0x2000u + ((second & 0x3Fu) << 6) + (third & 0x3Fu);
+    const bool separator = point == 0x2028 || point == 0x2029;
+    const bool mark = point == 0x200E || point == 0x200F;
+    const bool embedding = point >= 0x202A && point <= 0x202E;
+    const bool isolate = point >= 0x2066 && point <= 0x2069;
+    return separator || mark || embedding || isolate ? point : 0;
+}
+
 } // namespace
 
 std::string escaped(std::string_view message) {
@@ -33,12 +51,13 @@ std::string escaped(std::string_view message) {
             // U+0080 to U+009F, the C1 controls (NEL among them).
             appendHex(out, "\\u%04X", static_cast<unsigned char>(message[i + 1]));
             ++i;
-        } else if (byte == 0xE2 && i + 2 < message.size() && static_cast<unsigned char>(message[i + 1]) == 0x80 &&
-                   (static_cast<unsigned char>(message[i + 2]) == 0xA8 ||
-                    static_cast<unsigned char>(message[i + 2]) == 0xA9)) {
-            // U+2028 LINE SEPARATOR and U+2029 PARAGRAPH SEPARATOR.
-            appendHex(out, "\\u%04X", 0x2000u + (static_cast<unsigned char>(message[i + 2]) - 0x80u));
+        } else if (const unsigned control = threeByteControl(message, i)) {
+            appendHex(out, "\\u%04X", control);
             i += 2;
+        } else if (byte == 0xD8 && i + 1 < message.size() && static_cast<unsigned char>(message[i + 1]) == 0x9C) {
+            // U+061C ARABIC LETTER MARK.
+            appendHex(out, "\\u%04X", 0x061Cu);
+            ++i;
         } else {
             out.push_back(static_cast<char>(byte));
         }

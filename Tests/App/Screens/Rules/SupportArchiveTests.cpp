@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -140,6 +141,62 @@ TEST_F(SupportArchiveTest, OnlyRegularLogFilesOfTheLastSevenDaysGoInWithInfo) {
         struct stat st {};
         ASSERT_EQ(::stat(outcome.path.c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 0777, 0600u) << "the archive holds the logs: the person's own";
+    }
+}
+
+// "line 0000\n" to "line NNNN\n": ten bytes a line.
+std::string numberedLines(int count) {
+    std::string text;
+    char line[32];
+    for (int i = 0; i < count; ++i) {
+        std::snprintf(line, sizeof line, "line %04d\n", i);
+        text += line;
+    }
+    return text;
+}
+
+TEST_F(SupportArchiveTest, LogsBeyondTheCapAreCutOrLeftOutNewestFirstAndInfoSaysSo) {
+    struct Row {
+        const char* name;
+        std::int64_t cap;
+        std::map<std::string, std::string> logs; // what the archive holds of each log taken
+        std::string notes;                       // the lines info.txt gets after its own
+    };
+    const std::string today = numberedLines(300), yesterday = numberedLines(100), older = numberedLines(50);
+    const Row table[] = {
+        {"all fit", 4500, {{"today.log", today}, {"yesterday.log", yesterday}, {"older.log", older}}, ""},
+        {"cut at a line start",
+         3500,
+         {{"today.log", today}, {"yesterday.log", yesterday.substr(500)}},
+         "log cut to its last 500 of 1000 B: yesterday.log\nlog left out: older.log (500 B)\n"},
+        {"cut within a line: from the next whole one",
+         3505,
+         {{"today.log", today}, {"yesterday.log", yesterday.substr(500)}},
+         "log cut to its last 505 of 1000 B: yesterday.log\nlog left out: older.log (500 B)\n"},
+        {"the newest alone is larger than the cap",
+         1000,
+         {{"today.log", today.substr(2000)}},
+         "log cut to its last 1000 of 3000 B: today.log\nlog left out: yesterday.log (1000 B)\n"
+         "log left out: older.log (500 B)\n"},
+    };
+    for (const Row& row : table) {
+        SCOPED_TRACE(row.name);
+        fs::remove_all(root_ / "logs");
+        fs::create_directories(root_ / "logs");
+        // Names that sort the other way round than their age: the newest is taken first by its date.
+        log("today.log", 60, today);
+        log("yesterday.log", day, yesterday);
+        log("older.log", 3 * day, older);
+        SupportArchive::Request r = request("driver 1.0\n");
+        r.logCap = row.cap;
+        const auto outcome = SupportArchive::save(r);
+        ASSERT_TRUE(outcome.saved) << outcome.reason;
+        auto entries = test::readZip(outcome.path);
+        ASSERT_TRUE(entries.has_value());
+        EXPECT_EQ(entries->at("info.txt"), "driver 1.0\n" + row.notes);
+        entries->erase("info.txt");
+        EXPECT_EQ(*entries, row.logs);
+        EXPECT_TRUE(namesIn(root_ / "tmp").empty());
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <fstream>
+#include <future>
 #include <map>
 #include <set>
 
@@ -111,6 +112,83 @@ TEST(BackendToServer, ARefusedJobEndsTheBackendWithFailureAndLeavesNoFile) {
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.err, "ERROR: The Zavren Orlix app refused the job: ERR refused\n");
     EXPECT_TRUE(fs::is_empty(dir.path() / "incoming"));
+}
+
+TEST(BackendToServer, NoRoomForTheDocumentIsReportedAndTheJobSentAgainLater) {
+    // The server refuses after the header, before the 32 MB it could not keep; the backend, still
+    // sending, reads that answer instead of reporting a closed connection.
+    struct Case {
+        const char* why;
+        std::function<void(SpoolBounds&)> narrow;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"the disk is full",
+         [](SpoolBounds& b) { b.freeSpace = [](const std::string&) { return std::optional<std::int64_t>(1 << 20); }; },
+         "not enough disk space for the document"},
+        {"the spool is at its cap",
+         [](SpoolBounds& b) {
+             b.makeRoom = [](std::int64_t, std::int64_t) { return SpoolBounds::Room{false, 4LL << 30}; };
+         },
+         "no room in the spool for the document"},
+    };
+    const test::ProcessSpec spec = backendJob("815", "t", "1", 1, document(32 << 20, 5));
+    for (const Case& c : cases) {
+        test::ScratchDir dir("e2e-room");
+        Intake intake;
+        SpoolBounds bounds = SpoolBounds::standard();
+        c.narrow(bounds);
+        SpoolServer server((dir.path() / "incoming").string(), intake.take(), intake.loop.executor(), SpoolWire::port,
+                           WallClock::system(), std::move(bounds));
+        ASSERT_TRUE(server.start());
+        const auto r = test::runProcess(spec);
+        EXPECT_EQ(r.exitCode, 6) << c.why;
+        EXPECT_EQ(r.err,
+                  "ERROR: The Zavren Orlix app cannot take the job now: " + c.reason +
+                      " - the job will be sent again\n")
+            << c.why;
+        EXPECT_TRUE(intake.seen().empty()) << c.why;
+        EXPECT_TRUE(fs::is_empty(dir.path() / "incoming")) << c.why;
+    }
+}
+
+TEST(BackendToServer, AJobGoesThroughOnceAnotherUsersAppFreesThePort) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to listen as another user";
+    constexpr uid_t nobody = 65534;
+    // Another user's application holds the port when ours starts: ours waits for it, and the backend
+    // gives that other program nothing while it waits too.
+    auto other = std::make_unique<test::LoopbackListener>(SpoolWire::port, std::chrono::seconds(30), nobody);
+    test::ScratchDir dir("e2e-port");
+    Intake intake;
+    SpoolServer server((dir.path() / "incoming").string(), intake.take(), intake.loop.executor());
+    EXPECT_FALSE(server.start());
+
+    const std::string foreign = "INFO: The program on the spool port is not the Zavren Orlix app of " +
+        test::currentUserName() + " - it is not given the job\n";
+    std::promise<void> met;
+    bool told = false;
+    auto spec = backendJob("814", "t", "1", 1, document(5000, 4));
+    spec.environment["ORLIX_TEST_CONNECT_WAIT_MS"] = "50000";
+    spec.onErr = [&](const std::string& err) {
+        if (!told && err.find(foreign) != std::string::npos) {
+            told = true;
+            met.set_value();
+        }
+    };
+    test::ProcessResult r;
+    std::thread backend([&] { r = test::runProcess(spec); });
+    // The other application quits once the backend has met it.
+    met.get_future().wait();
+    other.reset();
+    backend.join();
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err,
+              foreign +
+                  "STATE: +connecting-to-device\nINFO: Waiting for the Zavren Orlix app\n"
+                  "STATE: -connecting-to-device\nINFO: Sent to the Zavren Orlix app (20250517-1)\n");
+    EXPECT_TRUE(server.listening());
+    ASSERT_EQ(intake.seen().size(), 1u);
+    EXPECT_TRUE(intake.seen()[0].bytes == document(5000, 4));
 }
 
 TEST(BackendToServer, CopiesOutOfRangeAreClampedByTheServer) {

@@ -110,6 +110,46 @@ TEST(Log, AppendsToTheDaysFileWithoutTruncatingIt) {
     EXPECT_EQ(StoreTestFolder::read(tmp.file("orlix-20250303.log")), "earlier run\n2025-03-03 14:05:09.042 W again\n");
 }
 
+TEST(Log, ADayFileStopsAtItsCapAndTheNextDayCountsWhatWasNotWritten) {
+    StoreTestFolder tmp;
+    auto clock = std::make_shared<ManualClock>(march3);
+    LogWriter log(clock);
+    log.initialize(tmp.path);
+    // Each line is 24 + 10 + 1 bytes: four fit in 160, the fifth would not.
+    log.setDayCap(160);
+    for (int i = 0; i < 50; ++i) log.warn("spool: " + std::to_string(100 + i));
+    const std::string today = tmp.file("orlix-20250303.log");
+    const auto written = linesOf(StoreTestFolder::read(today));
+    const std::vector<std::string> want = {
+        "2025-03-03 14:05:09.042 W spool: 100",
+        "2025-03-03 14:05:09.042 W spool: 101",
+        "2025-03-03 14:05:09.042 W spool: 102",
+        "2025-03-03 14:05:09.042 W spool: 103",
+        "2025-03-03 14:05:09.042 W log: today's log has reached its cap of 160 B; further lines of today are counted, "
+        "not written",
+    };
+    EXPECT_EQ(written, want) << "the cap is logged once, then lines are only counted";
+    EXPECT_EQ(log.tail(600).size(), 51u) << "the lines held in memory for the about screen are all there";
+    EXPECT_EQ(log.tail(1).at(0), "2025-03-03 14:05:09.042 W spool: 149");
+
+    // A second log on the same day (the application started again) finds the file full at once.
+    LogWriter again(clock);
+    again.initialize(tmp.path);
+    again.setDayCap(160);
+    again.info("after a restart");
+    EXPECT_EQ(linesOf(StoreTestFolder::read(today)).size(), 6u);
+    EXPECT_EQ(linesOf(StoreTestFolder::read(today)).back(),
+              "2025-03-03 14:05:09.042 W log: today's log has reached its cap of 160 B; further lines of today are "
+              "counted, not written");
+
+    clock->advance(86400);
+    log.info("a new day");
+    EXPECT_EQ(StoreTestFolder::read(tmp.file("orlix-20250304.log")),
+              "2025-03-04 14:05:09.042 W log: 46 lines of 20250303 were not written (that day's log had reached its "
+              "cap of 160 B)\n2025-03-04 14:05:09.042 I a new day\n");
+    EXPECT_EQ(linesOf(StoreTestFolder::read(today)).size(), 6u) << "the full day's file is left as it is";
+}
+
 TEST(Log, AnUnwritableDayFileOrMissingFolderLosesOnlyTheDiskCopy) {
     StoreTestFolder tmp;
     LogWriter log(std::make_shared<ManualClock>(march3));
@@ -242,6 +282,16 @@ TEST(Log, ControlCharactersFromOutsideAreEscaped) {
          "a\xE2\x80\xA8"
          "b\xE2\x80\xA9",
          "a\\u2028b\\u2029"},
+        {"a right-to-left override turning a file name around", "invoice \xE2\x80\xAEgpj.exe",
+         "invoice \\u202Egpj.exe"},
+        {"every bidirectional control",
+         "\xD8\x9C\xE2\x80\x8E\xE2\x80\x8F\xE2\x80\xAA\xE2\x80\xAB\xE2\x80\xAC\xE2\x80\xAD\xE2\x80\xAE\xE2\x81\xA6"
+         "\xE2\x81\xA7\xE2\x81\xA8\xE2\x81\xA9",
+         "\\u061C\\u200E\\u200F\\u202A\\u202B\\u202C\\u202D\\u202E\\u2066\\u2067\\u2068\\u2069"},
+        {"their neighbours stay: zero-width joiner, narrow no-break space, word joiner, Arabic text",
+         "\xE2\x80\x8D\xE2\x80\xAF\xE2\x81\xA0\xD8\x9B\xD9\x85",
+         "\xE2\x80\x8D\xE2\x80\xAF\xE2\x81\xA0\xD8\x9B\xD9\x85"},
+        {"a cut-off override stays as broken UTF-8", "a\xE2\x80", "a\xE2\x80"},
         {"a backslash stays", "C:\\x", "C:\\x"},
         {"broken UTF-8 stays as it is", "a\xC2", "a\xC2"},
         {"no-break space is no control",
