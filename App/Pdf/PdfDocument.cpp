@@ -18,6 +18,7 @@
 #include <climits>
 #include <condition_variable>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -268,36 +269,61 @@ PageHandle loadPage(orlix_pdf* doc, int64_t index, const PdfPageWatch& watch, bo
     return PageHandle{doc, recorded};
 }
 
-// Sizes `out` for the page, reusing its storage when it is large enough: no page faults on a warm buffer.
-void sizeFor(GrayImage& out, const PdfPageGeometry& g, int64_t index) {
-    const int64_t width = int64_t(g.bitmapWidth);
-    const int64_t height = int64_t(g.bitmapHeight);
+// Sizes `out` for the canvas, reusing its storage when it is large enough: no page faults on a warm buffer.
+void sizeFor(GrayImage& out, const PdfCanvas& c, const PdfPageGeometry& g, int64_t index) {
     try {
-        PageMemory::resizeFresh(out.pixels, size_t(width) * size_t(height));
+        PageMemory::resizeFresh(out.pixels, size_t(c.width) * size_t(c.height));
     } catch (const std::bad_alloc&) {
         throw PdfError(cannotDraw(index, g));
     }
-    out.width = width;
-    out.height = height;
-    out.stride = width;
+    out.width = c.width;
+    out.height = c.height;
+    out.stride = c.width;
     out.rotated = g.landscape;
 }
 
-// Where the bands start, about `rows` apart, each edge moved down past any image it would cut; the
-// last entry is the page's height.
-std::vector<int> bandStarts(orlix_pdf_page* page, const PdfPageGeometry& g, int height, int rows) {
-    std::vector<unsigned char> noCut(size_t(height), 0);
-    orlix_pdf_mark_uncut_rows(page, g.toPixels.data(), height, noCut.data());
+// Where the bands over rows [from, to) of `canvas` start, about `rows` apart, each edge moved down past
+// any image it would cut; the last entry is `to`.
+std::vector<int> bandStarts(orlix_pdf_page* page, const PdfCanvas& canvas, int from, int to, int rows) {
+    std::vector<unsigned char> noCut(size_t(canvas.height), 0);
+    orlix_pdf_mark_uncut_rows(page, canvas.toPixels.data(), canvas.height, noCut.data());
     std::vector<int> starts;
-    for (int y = 0; y < height;) {
+    for (int y = from; y < to;) {
         starts.push_back(y);
         y += rows;
-        while (y < height && noCut[size_t(y)]) {
+        while (y < to && noCut[size_t(y)]) {
             ++y;
         }
     }
-    starts.push_back(height);
+    starts.push_back(to);
     return starts;
+}
+
+// Rows [y0, y1) of the canvas, `width` bytes a row `stride` apart from `gray`, drawn: the page where
+// it covers them, paper beside it. RGB rows, when given, hold 3 x the covered width x the rows.
+int drawCanvasRows(orlix_pdf* doc, orlix_pdf_page* page, const PdfCanvas& c, int y0, int y1, uint8_t* gray,
+                   ptrdiff_t stride, uint8_t* rgb) {
+    if (c.x0 >= c.x1) {
+        for (int y = 0; y < y1 - y0; ++y) std::memset(gray + ptrdiff_t(y) * stride, 255, size_t(c.width));
+        return ORLIX_PDF_OK;
+    }
+    const int drawn = orlix_pdf_draw_window(doc, page, c.toPixels.data(), c.x0, c.x1, y0, y1, gray + c.x0, stride, rgb);
+    // After the drawing: a band turned from RGB to gray in its own rows writes them over these bytes.
+    if (c.x0 > 0 || c.x1 < c.width) {
+        for (int y = 0; y < y1 - y0; ++y) {
+            std::memset(gray + ptrdiff_t(y) * stride, 255, size_t(c.x0));
+            std::memset(gray + ptrdiff_t(y) * stride + c.x1, 255, size_t(c.width - c.x1));
+        }
+    }
+    return drawn;
+}
+
+// Whether a band of `rows` rows of `c` drawn through RGB may become gray in place, in its own RGB
+// rows packed at the start of the band's memory (each gray row must land at or before the RGB bytes
+// it comes from): always so when the page covers the canvas's width.
+bool grayInPlace(const PdfCanvas& c) {
+    const int w = c.x1 - c.x0;
+    return 3 * w >= c.width && c.x0 <= 2 * w;
 }
 
 // A band stretched over what cannot be cut until its rows (gray, and RGB when drawn through RGB)
@@ -317,11 +343,11 @@ uint8_t* rgbRowsIn(std::vector<uint8_t>& buffer, int width, int rows) {
     return buffer.data();
 }
 
-// Draws the bands that start at `starts` into `out`, on all cores. Returns the first failing band's
-// status, or ORLIX_PDF_OK.
-int drawBandsSideBySide(orlix_pdf* doc, orlix_pdf_page* page, const PdfPageGeometry& g, const std::vector<int>& starts,
+// Draws the bands that start at `starts` into `out` (the canvas's size), on all cores. Returns the
+// first failing band's status, or ORLIX_PDF_OK.
+int drawBandsSideBySide(orlix_pdf* doc, orlix_pdf_page* page, const PdfCanvas& c, const std::vector<int>& starts,
                         bool rgb, GrayImage& out) {
-    const int width = int(out.width);
+    const int width = c.x1 - c.x0;
     const int bands = int(starts.size()) - 1;
     const size_t smallRgb = size_t(3) * size_t(width) * size_t(rgbBandRows);
     std::atomic<bool> failed{false};
@@ -337,8 +363,7 @@ int drawBandsSideBySide(orlix_pdf* doc, orlix_pdf_page* page, const PdfPageGeome
             const size_t bytes = size_t(3) * size_t(width) * size_t(y1 - y0);
             rgbRows = rgbRowsIn(bytes <= std::max(smallRgb, scratch.size()) ? scratch : large, width, y1 - y0);
         }
-        const int drawn =
-            orlix_pdf_draw_band(doc, page, g.toPixels.data(), width, y0, y1, out.row(y0), out.stride, rgbRows);
+        const int drawn = drawCanvasRows(doc, page, c, y0, y1, out.row(y0), out.stride, rgbRows);
         if (drawn != ORLIX_PDF_OK) {
             int none = ORLIX_PDF_OK;
             failure.compare_exchange_strong(none, drawn);
@@ -350,6 +375,11 @@ int drawBandsSideBySide(orlix_pdf* doc, orlix_pdf_page* page, const PdfPageGeome
             drawOne(b);
         }
     });
+    // The rows the page does not reach are paper.
+    if (!starts.empty()) {
+        std::memset(out.row(0), 255, size_t(out.stride) * size_t(starts.front()));
+        std::memset(out.row(starts.back()), 255, size_t(out.stride) * size_t(out.height - starts.back()));
+    }
     return failure;
 }
 
@@ -421,9 +451,30 @@ bool PdfDocument::renderGrayBands(int64_t index, double dpi, GrayBandSink& sink)
         return false;
     }
     const PdfPageGeometry g = geometryOf(doc_, pages_, index, dpi);
-    const int width = int(g.bitmapWidth);
-    const int height = int(g.bitmapHeight);
-    if (!sink.begin(width, height, g.landscape)) {
+    return handOver(index, g, g.bitmap(), sink);
+}
+
+bool PdfDocument::renderPlacedBands(int64_t index, double dpi, const CanvasPlacement& placement, GrayBandSink& sink) {
+    const PdfPageGeometry g = geometryOf(doc_, pages_, index, dpi);
+    if (!(placement.width >= 1 && placement.width <= maxSide && placement.height >= 1 && placement.height <= maxSide)) {
+        throw PdfError(cannotDraw(index, g));
+    }
+    const PdfCanvas c = g.placed(placement);
+    if (!banding_.parallel) {
+        return handOver(index, g, c, sink);
+    }
+    // Drawn on all cores into one canvas, handed over as one band.
+    if (!sink.begin(c.width, c.height, g.landscape)) {
+        return false;
+    }
+    GrayImage canvas;
+    drawWhole(index, g, c, canvas);
+    return sink.band(canvas, 0);
+}
+
+bool PdfDocument::handOver(int64_t index, const PdfPageGeometry& g, const PdfCanvas& c, GrayBandSink& sink) {
+    const int width = c.width;
+    if (!sink.begin(width, c.height, g.landscape)) {
         return false;
     }
     const PdfPageWatch watch(doc_, cancel_, limits_.time);
@@ -431,21 +482,27 @@ bool PdfDocument::renderGrayBands(int64_t index, double dpi, GrayBandSink& sink)
     bool needsRgb = false;
     const PageHandle page = loadPage(doc_, index, watch, needsRgb);
     const bool rgb = needsRgb || banding_.alwaysRgb;
-    const int rows = std::min(banding_.rows > 0 ? banding_.rows : rgb ? rgbBandRows : streamedBandRows, height);
+    const int rows = std::max(1,
+                              std::min(banding_.rows > 0 ? banding_.rows
+                                           : rgb         ? rgbBandRows
+                                                         : streamedBandRows,
+                                       c.y1 - c.y0));
     bool anyTall = false;
     // A band stretched over what cannot be cut, but not so far that it waits for its turn, is drawn
     // into the shared buffers when they are free, else into buffers of this page only: workers side
     // by side keep ordinary bands between pages, and fresh memory for every such band cost more in
     // clearing and page faults than drawing it.
     GrayImage stretched;
-    const std::vector<int> starts = bandStarts(page.page, g, height, rows);
+    std::vector<uint8_t> stretchedRgb; // the RGB rows of a long band that cannot become gray in place
+    const bool inPlace = grayInPlace(c);
+    const std::vector<int> starts = bandStarts(page.page, c, c.y0, c.y1, rows);
     for (size_t b = 0; b + 1 < starts.size(); ++b) {
         const int y0 = starts[b];
         const int y1 = starts[b + 1];
         const bool tall = isTall(width, y1 - y0, rows, rgb);
         anyTall = anyTall || tall;
         const bool ordinary = y1 - y0 <= rows;
-        const size_t bytes = size_t(rgb && !ordinary ? 3 : 1) * size_t(width) * size_t(y1 - y0);
+        const size_t bytes = size_t(rgb && !ordinary && inPlace ? 3 : 1) * size_t(width) * size_t(y1 - y0);
         std::optional<TallBands::Turn> turn;
         if (tall) {
             turn.emplace(*tall_, bytes);
@@ -455,7 +512,7 @@ bool PdfDocument::renderGrayBands(int64_t index, double dpi, GrayBandSink& sink)
         GrayImage& band = turn && turn->held() ? turn->gray() : ordinary ? band_ : stretched;
         // A long band drawn through RGB becomes gray in place, front to back, in its own RGB rows: its
         // gray rows need no memory of their own.
-        std::vector<uint8_t>* rgbRows = !rgb ? nullptr : ordinary ? &rgb_ : &band.pixels;
+        std::vector<uint8_t>* rgbRows = !rgb ? nullptr : ordinary ? &rgb_ : inPlace ? &band.pixels : &stretchedRgb;
         int drawn = ORLIX_PDF_OK;
         try {
             if (band.pixels.size() < bytes) {
@@ -465,7 +522,7 @@ bool PdfDocument::renderGrayBands(int64_t index, double dpi, GrayBandSink& sink)
             band.height = y1 - y0;
             band.stride = width;
             band.rotated = g.landscape;
-            drawn = drawBandHere(page.page, g, y0, y1, rgbRows, band.row(0), band.stride);
+            drawn = drawBandHere(page.page, c, y0, y1, rgbRows, band.row(0), band.stride);
         } catch (const std::bad_alloc&) {
             throw PdfError(cannotDraw(index, g));
         }
@@ -481,15 +538,18 @@ bool PdfDocument::renderGrayBands(int64_t index, double dpi, GrayBandSink& sink)
     return true;
 }
 
-int PdfDocument::drawBandHere(orlix_pdf_page* page, const PdfPageGeometry& g, int y0, int y1, std::vector<uint8_t>* rgb,
+int PdfDocument::drawBandHere(orlix_pdf_page* page, const PdfCanvas& c, int y0, int y1, std::vector<uint8_t>* rgb,
                               uint8_t* gray, ptrdiff_t stride) {
-    const int width = int(g.bitmapWidth);
-    uint8_t* rgbRows = rgb ? rgbRowsIn(*rgb, width, y1 - y0) : nullptr;
-    return orlix_pdf_draw_band(doc_, page, g.toPixels.data(), width, y0, y1, gray, stride, rgbRows);
+    uint8_t* rgbRows = rgb ? rgbRowsIn(*rgb, c.x1 - c.x0, y1 - y0) : nullptr;
+    return drawCanvasRows(doc_, page, c, y0, y1, gray, stride, rgbRows);
 }
 
 void PdfDocument::renderGrayInto(int64_t index, double dpi, GrayImage& out) {
     const PdfPageGeometry g = geometryOf(doc_, pages_, index, dpi);
+    drawWhole(index, g, g.bitmap(), out);
+}
+
+void PdfDocument::drawWhole(int64_t index, const PdfPageGeometry& g, const PdfCanvas& c, GrayImage& out) {
     // From here the page can be stopped: by the cancel, the time limit or the memory limit.
     const PdfPageWatch watch(doc_, cancel_, limits_.time);
     heavy_ = true; // a page drawn whole is page-sized memory
@@ -502,16 +562,20 @@ void PdfDocument::renderGrayInto(int64_t index, double dpi, GrayImage& out) {
     bool needsRgb = false;
     const PageHandle page = loadPage(doc_, index, watch, needsRgb);
     const bool rgb = needsRgb || banding_.alwaysRgb;
-    sizeFor(out, g, index);
-    const int height = int(out.height);
-    const int rows = std::min(
-        banding_.rows > 0 ? banding_.rows : defaultBandRows(page.page, height, rgb, banding_.parallel), height);
-    const std::vector<int> starts = bandStarts(page.page, g, height, rows);
+    sizeFor(out, c, g, index);
+    const int height = c.y1 - c.y0;
+    const int rows = std::max(
+        1,
+        std::min(banding_.rows > 0 ? banding_.rows : defaultBandRows(page.page, height, rgb, banding_.parallel),
+                 height));
+    const std::vector<int> starts = bandStarts(page.page, c, c.y0, c.y1, rows);
     int failure = ORLIX_PDF_OK;
     try {
         if (banding_.parallel && starts.size() > 2) {
-            failure = drawBandsSideBySide(doc_, page.page, g, starts, rgb, out);
+            failure = drawBandsSideBySide(doc_, page.page, c, starts, rgb, out);
         } else {
+            std::memset(out.row(0), 255, size_t(out.stride) * size_t(c.y0));
+            std::memset(out.row(c.y1), 255, size_t(out.stride) * size_t(out.height - c.y1));
             std::vector<uint8_t> stretchedRgb; // as for a page handed over in bands
             for (size_t b = 0; b + 1 < starts.size() && failure == ORLIX_PDF_OK; ++b) {
                 const int y0 = starts[b];
@@ -522,7 +586,7 @@ void PdfDocument::renderGrayInto(int64_t index, double dpi, GrayImage& out) {
                     turn.emplace(*tall_, size_t(3) * size_t(out.width) * size_t(y1 - y0)); // the RGB rows are lent
                 }
                 std::vector<uint8_t>& rgbRows = turn ? turn->rgb() : y1 - y0 > rows ? stretchedRgb : rgb_;
-                failure = drawBandHere(page.page, g, y0, y1, rgb ? &rgbRows : nullptr, out.row(y0), out.stride);
+                failure = drawBandHere(page.page, c, y0, y1, rgb ? &rgbRows : nullptr, out.row(y0), out.stride);
             }
         }
     } catch (const std::bad_alloc&) {

@@ -19,6 +19,7 @@ struct orlix_pdf_page;
 
 namespace orlix {
 
+struct PdfCanvas;
 struct PdfPageGeometry;
 
 class PdfDocument final : public PageDocument {
@@ -45,6 +46,8 @@ public:
     void renderGrayInto(int64_t index, double dpi, GrayImage& out) override;
     // Only a document drawing one band at a time (as copies do) hands pages over band by band.
     bool renderGrayBands(int64_t index, double dpi, GrayBandSink& sink) override;
+    // A copy hands over bands as they are drawn; this document draws them all on every core first.
+    bool renderPlacedBands(int64_t index, double dpi, const CanvasPlacement& placement, GrayBandSink& sink) override;
     void watchCancel(const CancelFlag* cancel) override { cancel_ = cancel; }
     // The same file opened again, with a MuPDF context of its own, the same limits, and one band a
     // page (drawn on the calling thread, as pages are drawn side by side); messages go to the same log.
@@ -70,10 +73,14 @@ private:
     PdfDocument(const std::string& path, std::shared_ptr<LogSink> sink, std::shared_ptr<TallBands> tall,
                 orlix_pdf* original);
 
-    // Draws rows [y0, y1) of a loaded page on the calling thread into `gray`, through RGB rows in
-    // `rgb` when it is given (sized there; the caller holds the turn of shared ones).
-    int drawBandHere(orlix_pdf_page* page, const PdfPageGeometry& g, int y0, int y1, std::vector<uint8_t>* rgb,
-                     uint8_t* gray, ptrdiff_t stride);
+    // Hands the page drawn onto `c` to `sink` band by band, each drawn on the calling thread.
+    bool handOver(int64_t index, const PdfPageGeometry& g, const PdfCanvas& c, GrayBandSink& sink);
+    // Draws the page onto `c` into `out` (sized here), on all cores when the banding says so.
+    void drawWhole(int64_t index, const PdfPageGeometry& g, const PdfCanvas& c, GrayImage& out);
+    // Draws rows [y0, y1) of `c` for a loaded page on the calling thread into `gray`, through RGB rows
+    // in `rgb` when it is given (sized there; the caller holds the turn of shared ones).
+    int drawBandHere(orlix_pdf_page* page, const PdfCanvas& c, int y0, int y1, std::vector<uint8_t>* rgb, uint8_t* gray,
+                     ptrdiff_t stride);
 
     bool oneThread_ = false;        // a copy: drawn on one thread at a time, without MuPDF's locks
     std::string path_;              // the file, for copies

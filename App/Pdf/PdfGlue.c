@@ -640,6 +640,11 @@ void orlix_pdf_rgb_to_gray(const unsigned char* rgb, unsigned char* gray, int wi
 
 int orlix_pdf_draw_band(orlix_pdf* pdf, orlix_pdf_page* page, const double ctm[6], int width, int y0, int y1,
                         unsigned char* gray, ptrdiff_t stride, unsigned char* rgb) {
+    return orlix_pdf_draw_window(pdf, page, ctm, 0, width, y0, y1, gray, stride, rgb);
+}
+
+int orlix_pdf_draw_window(orlix_pdf* pdf, orlix_pdf_page* page, const double ctm[6], int x0, int x1, int y0, int y1,
+                          unsigned char* gray, ptrdiff_t stride, unsigned char* rgb) {
     fz_context* ctx = fz_clone_context(pdf->ctx);
     fz_pixmap* pix = NULL;
     fz_device* dev = NULL;
@@ -648,17 +653,17 @@ int orlix_pdf_draw_band(orlix_pdf* pdf, orlix_pdf_page* page, const double ctm[6
     fz_matrix m;
     fz_rect scissor;
     glue_cookie stop;
-    int rc = ORLIX_PDF_OK, y, rows = y1 - y0;
+    int rc = ORLIX_PDF_OK, y, rows = y1 - y0, width = x1 - x0;
 
     if (!ctx) return atomic_load(&pdf->refused) ? ORLIX_PDF_TOO_BIG : ORLIX_PDF_FAILED;
     glue_setup(pdf, ctx);
     m = fz_concat(
         page->to_user,
         fz_make_matrix((float)ctm[0], (float)ctm[1], (float)ctm[2], (float)ctm[3], (float)ctm[4], (float)ctm[5]));
-    /* What lies within a pixel of the band is run too: a thin fill widened as it is drawn may reach
-       a row of the band that its own bounds stop short of, and the display list passes over what
-       lies wholly outside the scissor. The draw device still keeps to the band's pixels. */
-    scissor = fz_make_rect(-1, (float)y0 - 1, (float)width + 1, (float)y1 + 1);
+    /* What lies within a pixel of the window is run too: a thin fill widened as it is drawn may reach
+       a pixel of the window that its own bounds stop short of, and the display list passes over what
+       lies wholly outside the scissor. The draw device still keeps to the window's pixels. */
+    scissor = fz_make_rect((float)x0 - 1, (float)y0 - 1, (float)x1 + 1, (float)y1 + 1);
     fz_var(pix);
     fz_var(dev);
     fz_var(windows);
@@ -668,8 +673,8 @@ int orlix_pdf_draw_band(orlix_pdf* pdf, orlix_pdf_page* page, const double ctm[6
     fz_try(ctx) {
         if (rgb) pix = fz_new_pixmap_with_data(ctx, fz_device_rgb(ctx), width, rows, NULL, 0, 3 * width, rgb);
         else pix = fz_new_pixmap_with_data(ctx, fz_device_gray(ctx), width, rows, NULL, 0, (int)stride, gray);
-        /* The band is a window onto the page: same drawing, offset origin. */
-        pix->x = 0;
+        /* The window is a view of the page: same drawing, offset origin. */
+        pix->x = x0;
         pix->y = y0;
         fz_clear_pixmap_with_value(ctx, pix, 255);
         dev = fz_new_draw_device(ctx, fz_identity, pix);

@@ -72,6 +72,11 @@ int orlix_pdf_page_shows_images(orlix_pdf* pdf, int index);
 int orlix_pdf_draw_band(orlix_pdf* pdf, orlix_pdf_page* page, const double ctm[6], int width, int y0, int y1,
                         unsigned char* gray, ptrdiff_t stride, unsigned char* rgb);
 
+/* The same for the pixels [x0, x1) x [y0, y1) of a larger bitmap, `gray` pointing at pixel (x0, y0)
+   and `rgb` holding 3 x (x1 - x0) x (y1 - y0) bytes: nothing outside the window is drawn or written. */
+int orlix_pdf_draw_window(orlix_pdf* pdf, orlix_pdf_page* page, const double ctm[6], int x0, int x1, int y0, int y1,
+                          unsigned char* gray, ptrdiff_t stride, unsigned char* rgb);
+
 /* Clips to upright rectangles are drawn as windows onto the band (on, as opened) or as MuPDF's
    masks (off): the same pixels either way, the masks slower and band-sized. For comparing the two. */
 void orlix_pdf_set_rect_windows(orlix_pdf* pdf, int on);

@@ -4,7 +4,7 @@
 // reference renderer on the same pages, so start-up, opening and every page count on both sides.
 // The summary's digest of the streams shows that two runs made the same pages. Pages are drawn as a
 // print job draws them; ORLIX_PAGE_WORKERS=N sets the pages drawn at once (0: all on one thread), and
-// ORLIX_PAGE_LOG=1 writes a line a page to standard error: its number, placement, step and bytes.
+// ORLIX_PAGE_LOG=1 writes a line a page to standard error: its number, placement, step, bytes and digest.
 #include "App/Pdf/PdfDocument.hpp"
 #include "OrlixCore/Job/PageRenderer.hpp"
 #include "OrlixCore/Job/PagesAhead.hpp"

@@ -15,6 +15,7 @@
 #include "OrlixCore/Job/PrintJob.hpp"
 #include "OrlixCore/Raster/Coarseness.hpp"
 #include "OrlixCore/Raster/PageHalftone.hpp"
+#include "OrlixCore/Raster/PlacedPage.hpp"
 #include "Tests/App/Pdf/HeavyPdf.hpp"
 #include "Tests/App/Pdf/TinyPdf.hpp"
 #include "Tests/Support/TestPrinter.hpp"
@@ -64,6 +65,29 @@ struct JobOnTestPrinter {
     }
 };
 
+// Page `index` as the page source draws it at its fitted place on `paper` (inside a 5 mm margin), not
+// resampled from its drawing at its own size.
+PlacedPage fittedDrawing(PdfDocument& pdf, int64_t index, const CaptPage& paper) {
+    struct Gather final : GrayBandSink {
+        PlacedPage placed;
+        bool begin(int64_t width, int64_t height, bool) override {
+            placed.gray.assign(size_t(width * height), 255);
+            return true;
+        }
+        bool band(const GrayImage& band, int64_t top) override {
+            for (int64_t y = 0; y < band.height; ++y)
+                std::copy_n(band.row(y), band.width, placed.gray.begin() + (top + y) * band.width);
+            return true;
+        }
+    } gather;
+    gather.placed.page = paper;
+    const GrayImage gray = pdf.renderGray(index, 600);
+    const PlacedPage::Placement at = PlacedPage::placement(gray, paper, PlaceMode::fit, 5.0);
+    EXPECT_LT(at.scale, 1.0);
+    EXPECT_TRUE(pdf.renderPlacedBands(index, 600, {paper.widthPx, paper.lines, at.scale, at.x, at.y}, gather));
+    return gather.placed;
+}
+
 void printsEveryPageAsDrawn(int workers) {
     const std::string text = "BT /F1 28 Tf 90 500 Td (Zavren test page) Tj ET ";
     const std::vector<TinyPage> pages{
@@ -87,14 +111,16 @@ void printsEveryPageAsDrawn(int workers) {
     EXPECT_TRUE(printer.violations().empty()) << printer.violations().front();
     ASSERT_EQ(printer.printed().size(), 8u);
 
-    // What each page must be: the page source's drawing, placed and halftoned at step 0.
+    // What each page must be: the page source's drawing, placed and halftoned at step 0; a fitted page
+    // drawn at its fitted place.
     const Tone tone(0, Tone::defaultWhitePoint);
     const PlaceMode modes[] = {PlaceMode::actual, PlaceMode::actual, PlaceMode::actual, PlaceMode::fit};
     const CaptPage papers[] = {CaptPage::A4, CaptPage::Letter, CaptPage::A4, CaptPage::A4};
     for (size_t i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);
-        const GrayImage gray = pdf->renderGray(static_cast<int64_t>(i), 600);
-        const PlacedPage placed = PlacedPage::place(gray, papers[i], modes[i], 5.0);
+        const PlacedPage placed = modes[i] == PlaceMode::fit
+            ? fittedDrawing(*pdf, static_cast<int64_t>(i), papers[i])
+            : PlacedPage::place(pdf->renderGray(static_cast<int64_t>(i), 600), papers[i], modes[i], 5.0);
         const std::vector<uint8_t> expected = PageHalftone::bits(placed, tone, Coarseness::ladder[0]);
         for (size_t copy = 0; copy < 2; ++copy) {
             const PrintedPage& out = printer.printed()[i + 4 * copy];
