@@ -2,6 +2,7 @@
    the probe it runs (PdfProbe.c), so no longjmp can ever cross a C++ frame. Each entry point
    returns a status code. */
 #include "PdfGlue.h"
+#include "PdfBandEdge.h"
 #include "PdfKeptBlocks.h"
 #include "PdfProbe.h"
 #include "PdfRectClip.h"
@@ -650,6 +651,7 @@ int orlix_pdf_draw_window(orlix_pdf* pdf, orlix_pdf_page* page, const double ctm
     fz_device* dev = NULL;
     fz_device* windows = NULL;
     fz_device* thin = NULL;
+    fz_device* edge = NULL;
     fz_matrix m;
     fz_rect scissor;
     glue_cookie stop;
@@ -662,12 +664,14 @@ int orlix_pdf_draw_window(orlix_pdf* pdf, orlix_pdf_page* page, const double ctm
         fz_make_matrix((float)ctm[0], (float)ctm[1], (float)ctm[2], (float)ctm[3], (float)ctm[4], (float)ctm[5]));
     /* What lies within a pixel of the window is run too: a thin fill widened as it is drawn may reach
        a pixel of the window that its own bounds stop short of, and the display list passes over what
-       lies wholly outside the scissor. The draw device still keeps to the window's pixels. */
+       lies wholly outside the scissor. The draw device still keeps to the window's pixels, and the
+       band-edge device keeps clips from there away from it. */
     scissor = fz_make_rect((float)x0 - 1, (float)y0 - 1, (float)x1 + 1, (float)y1 + 1);
     fz_var(pix);
     fz_var(dev);
     fz_var(windows);
     fz_var(thin);
+    fz_var(edge);
 
     glue_cookie_begin(pdf, &stop);
     fz_try(ctx) {
@@ -680,12 +684,15 @@ int orlix_pdf_draw_window(orlix_pdf* pdf, orlix_pdf_page* page, const double ctm
         dev = fz_new_draw_device(ctx, fz_identity, pix);
         if (atomic_load(&pdf->rect_windows)) windows = glue_new_rect_clip_device(ctx, dev, pix);
         thin = glue_new_thin_fills_device(ctx, windows ? windows : dev);
-        fz_run_display_list(ctx, page->list, thin, m, scissor, &stop.cookie);
+        edge = glue_new_band_edge_device(ctx, thin, fz_make_rect((float)x0, (float)y0, (float)x1, (float)y1));
+        fz_run_display_list(ctx, page->list, edge, m, scissor, &stop.cookie);
+        fz_close_device(ctx, edge);
         fz_close_device(ctx, thin);
         if (windows) fz_close_device(ctx, windows);
         fz_close_device(ctx, dev);
     }
     fz_always(ctx) {
+        fz_drop_device(ctx, edge);
         fz_drop_device(ctx, thin);
         fz_drop_device(ctx, windows);
         fz_drop_device(ctx, dev);
