@@ -16,12 +16,20 @@
 #define GLUE_WINDOWS 32
 /* The most holes a window may have. */
 #define GLUE_HOLES 8
+/* Strips of a level, for small shapes: each GLUE_STRIP_ROWS * 2 rows high, one every GLUE_STRIP_ROWS
+   rows, so that a shape up to GLUE_STRIP_ROWS rows high lies wholly in one. */
+#define GLUE_STRIP_ROWS 64
+#define GLUE_STRIPS 320
+/* How far beyond its bounds a shape may reach when drawn: the thinnest line is widened, and a
+   stroke's joins and caps are bounded loosely. */
+#define GLUE_STRIP_SLACK 3
 
 typedef struct {
-    fz_device* dev;  /* the draw device taking calls at this level */
-    fz_irect bounds; /* the pixels it may draw */
-    int open;        /* clips, masks, groups and tiles begun on `dev` and not yet ended */
-    int holes;       /* holes in the window, their pixels as they were when it opened in `kept` */
+    fz_device* dev;     /* the draw device taking calls at this level */
+    fz_irect bounds;    /* the pixels it may draw */
+    int open;           /* clips, masks, groups and tiles begun on `dev` and not yet ended */
+    fz_device** strips; /* draw devices on strips of `bounds`, made as shapes need them; NULL: none yet */
+    int holes;          /* holes in the window, their pixels as they were when it opened in `kept` */
     fz_irect hole[GLUE_HOLES];
     unsigned char* kept;
 } glue_window;
@@ -228,6 +236,80 @@ static size_t hole_bytes(fz_pixmap* pix, fz_irect r) {
     return (size_t)(r.x1 - r.x0) * (size_t)(r.y1 - r.y0) * (size_t)pix->n;
 }
 
+/* ---- strips: small shapes drawn through a draw device on a few rows only ----
+   MuPDF's scan converter works over every row of the device's bounds for each shape it fills or
+   strokes, however few rows the shape covers: the many small shapes of a plot drawn over a tall
+   window cost as many times its height. A shape that lies wholly within some rows of the level,
+   nothing being open there, is drawn through a draw device bounded by a strip of those rows
+   instead: its edges are stepped from where they start, not from the strip's edge, so its pixels
+   are the same. */
+
+/* The draw device of the strip of level `w` that holds device rows [y0, y1) wholly, made when first
+   needed; NULL when no strip does, or the level is too short to have strips. */
+static fz_device* strip_for(fz_context* ctx, rect_clip_device* d, glue_window* w, float top, float bottom) {
+    const int height = w->bounds.y1 - w->bounds.y0;
+    int y0, y1, k;
+    fz_irect rows;
+    if (w->open || height <= 2 * GLUE_STRIP_ROWS || !(top <= bottom)) return NULL;
+    if (!(top - GLUE_STRIP_SLACK > (float)w->bounds.y0 && bottom + GLUE_STRIP_SLACK < (float)w->bounds.y1))
+        return NULL; /* reaching the level's own edge, where it is cut */
+    y0 = (int)floorf(top) - GLUE_STRIP_SLACK;
+    y1 = (int)ceilf(bottom) + GLUE_STRIP_SLACK;
+    k = (y0 - w->bounds.y0) / GLUE_STRIP_ROWS;
+    if (k >= GLUE_STRIPS || y1 > w->bounds.y0 + (k + 2) * GLUE_STRIP_ROWS) return NULL;
+    if (!w->strips) w->strips = (fz_device**)fz_calloc(ctx, GLUE_STRIPS, sizeof(fz_device*));
+    if (!w->strips[k]) {
+        rows = w->bounds;
+        rows.y0 = w->bounds.y0 + k * GLUE_STRIP_ROWS;
+        rows.y1 = fz_mini(w->bounds.y1, rows.y0 + 2 * GLUE_STRIP_ROWS);
+        w->strips[k] = fz_new_draw_device_with_bbox(ctx, fz_identity, d->dest, &rows);
+        if (d->defaults) fz_set_default_colorspaces(ctx, w->strips[k], d->defaults);
+        if (d->flags_set || d->flags_clear) fz_render_flags(ctx, w->strips[k], d->flags_set, d->flags_clear);
+    }
+    return w->strips[k];
+}
+
+/* Closes and drops the strips of a level. */
+static void strips_close(fz_context* ctx, glue_window* w, int close) {
+    fz_device** strips = w->strips;
+    int k;
+    if (!strips) return;
+    w->strips = NULL;
+    fz_try(ctx) {
+        for (k = 0; k < GLUE_STRIPS && close; k++)
+            if (strips[k]) fz_close_device(ctx, strips[k]);
+    }
+    fz_always(ctx) {
+        for (k = 0; k < GLUE_STRIPS; k++) fz_drop_device(ctx, strips[k]);
+        fz_free(ctx, strips);
+    }
+    fz_catch(ctx) fz_rethrow(ctx);
+}
+
+static void rc_fill_path(fz_context* ctx, fz_device* dev, const fz_path* path, int even_odd, fz_matrix ctm,
+                         fz_colorspace* cs, const float* color, float alpha, fz_color_params params) {
+    rect_clip_device* d = (rect_clip_device*)dev;
+    glue_window* here = &d->level[d->top];
+    fz_device* to = NULL;
+    if (!here->open && here->bounds.y1 - here->bounds.y0 > 2 * GLUE_STRIP_ROWS) {
+        const fz_rect r = fz_bound_path(ctx, path, NULL, ctm);
+        to = strip_for(ctx, d, here, r.y0, r.y1);
+    }
+    fz_fill_path(ctx, to ? to : here->dev, path, even_odd, ctm, cs, color, alpha, params);
+}
+
+static void rc_stroke_path(fz_context* ctx, fz_device* dev, const fz_path* path, const fz_stroke_state* stroke,
+                           fz_matrix ctm, fz_colorspace* cs, const float* color, float alpha, fz_color_params params) {
+    rect_clip_device* d = (rect_clip_device*)dev;
+    glue_window* here = &d->level[d->top];
+    fz_device* to = NULL;
+    if (!here->open && here->bounds.y1 - here->bounds.y0 > 2 * GLUE_STRIP_ROWS) {
+        const fz_rect r = fz_bound_path(ctx, path, stroke, ctm);
+        to = strip_for(ctx, d, here, r.y0, r.y1);
+    }
+    fz_stroke_path(ctx, to ? to : here->dev, path, stroke, ctm, cs, color, alpha, params);
+}
+
 /* Opens a window on `bounds` less the `holes` pixel rectangles in `hole` (each within `bounds`),
    keeping the holes' pixels aside. */
 static void window_open(fz_context* ctx, rect_clip_device* d, fz_irect bounds, const fz_irect* hole, int holes) {
@@ -250,6 +332,7 @@ static void window_open(fz_context* ctx, rect_clip_device* d, fz_irect bounds, c
     w->holes = holes;
     w->bounds = bounds;
     w->open = 0;
+    w->strips = NULL;
     d->top++;
     d->base.target = w->dev;
     if (d->defaults) fz_set_default_colorspaces(ctx, w->dev, d->defaults);
@@ -263,6 +346,7 @@ static void window_close(fz_context* ctx, rect_clip_device* d) {
     unsigned char* kept = w->kept;
     size_t bytes = 0;
     int i;
+    strips_close(ctx, w, 1); /* before the holes go back: they may have drawn over them */
     w->dev = NULL;
     w->kept = NULL;
     d->top--;
@@ -393,14 +477,17 @@ static void rc_set_default_colorspaces(fz_context* ctx, fz_device* dev, fz_defau
 static void rc_close_device(fz_context* ctx, fz_device* dev) {
     rect_clip_device* d = (rect_clip_device*)dev;
     while (d->top > 0) window_close(ctx, d);
+    strips_close(ctx, &d->level[0], 1);
 }
 
 static void rc_drop_device(fz_context* ctx, fz_device* dev) {
     rect_clip_device* d = (rect_clip_device*)dev;
     for (; d->top > 0; d->top--) {
+        strips_close(ctx, &d->level[d->top], 0);
         fz_drop_device(ctx, d->level[d->top].dev);
         fz_free(ctx, d->level[d->top].kept);
     }
+    strips_close(ctx, &d->level[0], 0);
     fz_drop_default_colorspaces(ctx, d->defaults);
     d->defaults = NULL;
 }
@@ -414,6 +501,8 @@ fz_device* glue_new_rect_clip_device(fz_context* ctx, fz_device* draw, fz_pixmap
     d->level[0].bounds = fz_pixmap_bbox(ctx, dest);
     d->base.super.close_device = rc_close_device;
     d->base.super.drop_device = rc_drop_device;
+    d->base.super.fill_path = rc_fill_path;
+    d->base.super.stroke_path = rc_stroke_path;
     d->base.super.clip_path = rc_clip_path;
     d->base.super.clip_stroke_path = rc_clip_stroke_path;
     d->base.super.clip_text = rc_clip_text;
