@@ -30,9 +30,7 @@ static fz_device* end(band_edge_device* d) {
 
 /* MuPDF's display list leaves out a clip, mask or group whose area meets the band in no area, and
    text clips whose area meets it in nothing at all. */
-static int misses(band_edge_device* d, fz_rect area) {
-    return fz_is_empty_rect(fz_intersect_rect(area, d->band));
-}
+static int misses(band_edge_device* d, fz_rect area) { return fz_is_empty_rect(fz_intersect_rect(area, d->band)); }
 
 static int text_misses(band_edge_device* d, fz_rect area) {
     return !fz_is_valid_rect(fz_intersect_rect(area, d->band));
@@ -89,8 +87,8 @@ static void be_pop_clip(fz_context* ctx, fz_device* dev) {
     if (to) fz_pop_clip(ctx, to);
 }
 
-static void be_begin_group(fz_context* ctx, fz_device* dev, fz_rect area, fz_colorspace* cs, int isolated,
-                           int knockout, int blendmode, float alpha) {
+static void be_begin_group(fz_context* ctx, fz_device* dev, fz_rect area, fz_colorspace* cs, int isolated, int knockout,
+                           int blendmode, float alpha) {
     band_edge_device* d = (band_edge_device*)dev;
     fz_device* to = begin(d, misses(d, area));
     if (to) fz_begin_group(ctx, to, area, cs, isolated, knockout, blendmode, alpha);
@@ -101,7 +99,9 @@ static void be_end_group(fz_context* ctx, fz_device* dev) {
     if (to) fz_end_group(ctx, to);
 }
 
-static void be_close_device(fz_context* ctx, fz_device* dev) { fz_close_device(ctx, ((band_edge_device*)dev)->nothing); }
+static void be_close_device(fz_context* ctx, fz_device* dev) {
+    fz_close_device(ctx, ((band_edge_device*)dev)->nothing);
+}
 
 static void be_drop_device(fz_context* ctx, fz_device* dev) {
     band_edge_device* d = (band_edge_device*)dev;

@@ -326,6 +326,9 @@ bool grayInPlace(const PdfCanvas& c) {
     return 3 * w >= c.width && c.x0 <= 2 * w;
 }
 
+// A band drawn side by side keeps at most this much memory for the next page.
+constexpr size_t keptSideBySideBytes = size_t(4) << 20;
+
 // A band stretched over what cannot be cut until its rows (gray, and RGB when drawn through RGB)
 // take more memory than this is drawn in its turn, into the shared buffers.
 constexpr size_t tallBandBytes = size_t(8) << 20;
@@ -446,12 +449,8 @@ GrayImage PdfDocument::renderGray(int64_t index, double dpi) {
 }
 
 bool PdfDocument::renderGrayBands(int64_t index, double dpi, GrayBandSink& sink) {
-    // Bands drawn side by side would reach the sink out of order.
-    if (banding_.parallel) {
-        return false;
-    }
     const PdfPageGeometry g = geometryOf(doc_, pages_, index, dpi);
-    return handOver(index, g, g.bitmap(), sink);
+    return banding_.parallel ? handOverSideBySide(index, g, g.bitmap(), sink) : handOver(index, g, g.bitmap(), sink);
 }
 
 bool PdfDocument::renderPlacedBands(int64_t index, double dpi, const CanvasPlacement& placement, GrayBandSink& sink) {
@@ -460,16 +459,77 @@ bool PdfDocument::renderPlacedBands(int64_t index, double dpi, const CanvasPlace
         throw PdfError(cannotDraw(index, g));
     }
     const PdfCanvas c = g.placed(placement);
-    if (!banding_.parallel) {
-        return handOver(index, g, c, sink);
-    }
-    // Drawn on all cores into one canvas, handed over as one band.
-    if (!sink.begin(c.width, c.height, g.landscape)) {
+    return banding_.parallel ? handOverSideBySide(index, g, c, sink) : handOver(index, g, c, sink);
+}
+
+bool PdfDocument::handOverSideBySide(int64_t index, const PdfPageGeometry& g, const PdfCanvas& c, GrayBandSink& sink) {
+    const int width = c.width;
+    if (!sink.begin(width, c.height, g.landscape)) {
         return false;
     }
-    GrayImage canvas;
-    drawWhole(index, g, c, canvas);
-    return sink.band(canvas, 0);
+    const PdfPageWatch watch(doc_, cancel_, limits_.time);
+    Weighing weighing(*this);
+    bool needsRgb = false;
+    const PageHandle page = loadPage(doc_, index, watch, needsRgb);
+    const bool rgb = needsRgb || banding_.alwaysRgb;
+    const int rows = std::max(1,
+                              std::min(banding_.rows > 0 ? banding_.rows
+                                           : rgb         ? rgbBandRows
+                                                         : streamedBandRows,
+                                       c.y1 - c.y0));
+    const bool inPlace = grayInPlace(c);
+    const std::vector<int> starts = bandStarts(page.page, c, c.y0, c.y1, rows);
+    const int bands = int(starts.size()) - 1;
+    const int group = drawingThreads(true);
+    sideBySide_.resize(size_t(group));
+    bool anyTall = false;
+    for (int first = 0; first < bands; first += group) {
+        const int n = std::min(group, bands - first);
+        std::atomic<int> failure{ORLIX_PDF_OK}; // the first band's failure
+        try {
+            tbb::parallel_for(0, n, [&](int i) {
+                const int y0 = starts[size_t(first + i)];
+                const int y1 = starts[size_t(first + i) + 1];
+                const bool ordinary = y1 - y0 <= rows;
+                BandBuffers& slot = sideBySide_[size_t(i)];
+                const size_t bytes = size_t(rgb && !ordinary && inPlace ? 3 : 1) * size_t(width) * size_t(y1 - y0);
+                if (slot.gray.pixels.size() < bytes) {
+                    PageMemory::resizeFresh(slot.gray.pixels, bytes);
+                }
+                slot.gray.width = slot.gray.stride = width;
+                slot.gray.height = y1 - y0;
+                slot.gray.rotated = g.landscape;
+                // A long band drawn through RGB becomes gray in place, as a band handed over alone does.
+                std::vector<uint8_t>* rgbRows = !rgb ? nullptr : !ordinary && inPlace ? &slot.gray.pixels : &slot.rgb;
+                const int drawn = drawCanvasRows(doc_, page.page, c, y0, y1, slot.gray.row(0), width,
+                                                 rgbRows ? rgbRowsIn(*rgbRows, c.x1 - c.x0, y1 - y0) : nullptr);
+                if (drawn != ORLIX_PDF_OK) {
+                    int none = ORLIX_PDF_OK;
+                    failure.compare_exchange_strong(none, drawn);
+                }
+            });
+        } catch (const std::bad_alloc&) {
+            throw PdfError(cannotDraw(index, g));
+        }
+        if (failure != ORLIX_PDF_OK) {
+            watch.check(index, failure);
+            throw PdfError(pageText(index) + ": no bitmap");
+        }
+        for (int i = 0; i < n; ++i) {
+            anyTall = anyTall || isTall(width, int(sideBySide_[size_t(i)].gray.height), rows, rgb);
+            if (!sink.band(sideBySide_[size_t(i)].gray, starts[size_t(first + i)])) {
+                return false;
+            }
+        }
+    }
+    // Bands stretched over a page-sized picture are rare: their memory is not kept for the next page.
+    for (BandBuffers& slot : sideBySide_) {
+        if (slot.gray.pixels.capacity() + slot.rgb.capacity() > keptSideBySideBytes) {
+            slot = BandBuffers();
+        }
+    }
+    weighing.drawn(anyTall);
+    return true;
 }
 
 bool PdfDocument::handOver(int64_t index, const PdfPageGeometry& g, const PdfCanvas& c, GrayBandSink& sink) {

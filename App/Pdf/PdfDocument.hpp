@@ -44,9 +44,9 @@ public:
     PageSizePt pageSizePt(int64_t index) const override;
     GrayImage renderGray(int64_t index, double dpi) override;
     void renderGrayInto(int64_t index, double dpi, GrayImage& out) override;
-    // Only a document drawing one band at a time (as copies do) hands pages over band by band.
+    // Drawing bands side by side, a document draws as many at once as there are cores, then hands them
+    // over in order; a copy hands over each band as it draws it.
     bool renderGrayBands(int64_t index, double dpi, GrayBandSink& sink) override;
-    // A copy hands over bands as they are drawn; this document draws them all on every core first.
     bool renderPlacedBands(int64_t index, double dpi, const CanvasPlacement& placement, GrayBandSink& sink) override;
     void watchCancel(const CancelFlag* cancel) override { cancel_ = cancel; }
     // The same file opened again, with a MuPDF context of its own, the same limits, and one band a
@@ -75,6 +75,8 @@ private:
 
     // Hands the page drawn onto `c` to `sink` band by band, each drawn on the calling thread.
     bool handOver(int64_t index, const PdfPageGeometry& g, const PdfCanvas& c, GrayBandSink& sink);
+    // The same, a band a core drawn at once, then handed over in order.
+    bool handOverSideBySide(int64_t index, const PdfPageGeometry& g, const PdfCanvas& c, GrayBandSink& sink);
     // Draws the page onto `c` into `out` (sized here), on all cores when the banding says so.
     void drawWhole(int64_t index, const PdfPageGeometry& g, const PdfCanvas& c, GrayImage& out);
     // Draws rows [y0, y1) of `c` for a loaded page on the calling thread into `gray`, through RGB rows
@@ -92,8 +94,13 @@ private:
     const CancelFlag* cancel_ = nullptr; // the job's cancel while it prints the document
     GrayImage band_;                     // the band handed over last, its storage kept for the next
     std::vector<uint8_t> rgb_;           // the RGB rows of an ordinary band drawn on the calling thread
-    std::shared_ptr<TallBands> tall_;    // shared with copies: the memory of bands that cannot be cut
-    bool heavy_ = false;                 // what lastPageHeavy says
+    struct BandBuffers {
+        GrayImage gray;
+        std::vector<uint8_t> rgb;
+    };
+    std::vector<BandBuffers> sideBySide_; // the bands drawn at once, a core each
+    std::shared_ptr<TallBands> tall_;     // shared with copies: the memory of bands that cannot be cut
+    bool heavy_ = false;                  // what lastPageHeavy says
 
     // Watches one page's memory from construction to `heavy`.
     class Weighing;
