@@ -16,7 +16,7 @@ extern "C" {
    or a group whose area does not meet `band` (device space), tested as MuPDF's display list tests
    what it runs, is left out with everything drawn inside it, until it ends. Close it before
    `target`; it never closes or drops `target`. */
-fz_device* glue_new_band_edge_device(fz_context* ctx, fz_device* target, fz_rect band);
+fz_device* glue_edge_new_device(fz_context* ctx, fz_device* target, fz_rect band);
 
 #ifdef __cplusplus
 }

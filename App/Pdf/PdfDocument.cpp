@@ -1,10 +1,13 @@
-// Draws a page once into a display list, then rasterises horizontal bands of it: on all cores, each
-// straight into its slice of the caller's gray buffer, or (a copy) one after another, each handed on.
+// Records a page once into a display list, then rasterises horizontal bands of it onto the page's
+// bitmap, or onto a canvas where the page is placed (a page fitted to its paper): handed on band by
+// band as they are drawn (a copy: one after another on the calling thread; the document: a band a
+// core at once, then handed on in order), or drawn whole into one buffer on all cores.
 #include "App/Pdf/PdfDocument.hpp"
 
 #include "App/Pdf/PdfGlue.h"
 #include "App/Pdf/PdfPageGeometry.hpp"
 #include "App/Pdf/PdfPageWatch.hpp"
+#include "App/Pdf/PdfTallBands.hpp"
 #include "OrlixCore/Raster/PageMemory.hpp"
 
 #include <tbb/blocked_range.h>
@@ -46,104 +49,6 @@ struct PdfDocument::LogSink {
             // Nothing may reach MuPDF's C code through here, and this is the log: a log callback that
             // throws anything else loses its line the same way.
         }
-    }
-};
-
-// The memory of bands stretched over what cannot be cut (an image, a figure), shared by a document
-// and its copies and lent to one band at a time: copies drawing pages side by side each hold
-// band-sized memory, and more only while they draw such a band.
-// - A band too tall to draw at any time waits for its turn on the first two sets, the second only
-//   for bands of at most 16 MB: MuPDF's own memory for the band (a decoded image, clip masks,
-//   groups) grows with its height too, so the turn covers the drawing. The small second set lets
-//   the two steady workers draw pages of photographs side by side (100 such pages: 3.7-4.1 -> 2.8-3.1
-//   s on six cores); a second set of any size let two page-sized figures be drawn at once, and took
-//   the mixed manual's peak from 104 to 130-143 MB for no time.
-// - A shorter stretched band takes any set that is free, so that each page worker finds one. Plot
-//   pages draw two or three such bands, and fresh memory for each, cleared by the system first,
-//   made 100 of them about 10 % slower.
-// - A set keeps its memory after a band only up to 16 MB: a page-sized band is rare, and memory
-//   kept for it stayed in the process for the rest of the job.
-struct PdfDocument::TallBands {
-    struct Buffers {
-        bool taken = false;
-        GrayImage gray;           // the band's gray rows
-        std::vector<uint8_t> rgb; // its RGB rows, for a page drawn through RGB
-    };
-    std::mutex lock;
-    std::condition_variable freed;
-    std::array<Buffers, 4> buffers; // one for each page worker
-
-    // Holds a set of buffers for the life of the object.
-    class Turn {
-    public:
-        // Waits for a set that may hold a band of `bytes`.
-        Turn(TallBands& tall, size_t bytes) : tall_(tall) {
-            std::unique_lock guard(tall_.lock);
-            tall_.freed.wait(guard, [&] { return (held_ = tall_.free(bytes)) != nullptr; });
-            held_->taken = true;
-        }
-        // Takes the first set that is free now, if any is.
-        Turn(TallBands& tall, std::try_to_lock_t) : tall_(tall) {
-            std::lock_guard guard(tall_.lock);
-            for (Buffers& set : tall_.buffers) {
-                if (!set.taken) {
-                    held_ = &set;
-                    held_->taken = true;
-                    break;
-                }
-            }
-        }
-        ~Turn() {
-            if (!held_) {
-                return;
-            }
-            Buffers spare; // freed outside the lock
-            {
-                std::lock_guard guard(tall_.lock);
-                if (held_->gray.pixels.capacity() + held_->rgb.capacity() > keptBytes) {
-                    std::swap(spare.gray, held_->gray);
-                    std::swap(spare.rgb, held_->rgb);
-                }
-                held_->taken = false;
-            }
-            tall_.freed.notify_all();
-        }
-        bool held() const { return held_ != nullptr; }
-        GrayImage& gray() const { return held_->gray; }
-        std::vector<uint8_t>& rgb() const { return held_->rgb; }
-        Turn(const Turn&) = delete;
-        Turn& operator=(const Turn&) = delete;
-
-    private:
-        TallBands& tall_;
-        Buffers* held_ = nullptr;
-    };
-
-    // Frees the memory of the sets no band holds now.
-    void letGoIdle() {
-        decltype(buffers) idle;
-        {
-            std::lock_guard guard(lock);
-            for (size_t i = 0; i < buffers.size(); ++i) {
-                if (!buffers[i].taken) std::swap(idle[i], buffers[i]);
-            }
-        }
-    }
-
-private:
-    // The second set only takes tall bands of at most this many bytes, so that it stays small; and
-    // no set keeps more than this after its band.
-    static constexpr size_t secondSetBytes = size_t(16) << 20;
-    static constexpr size_t keptBytes = secondSetBytes;
-
-    Buffers* free(size_t bytes) {
-        if (!buffers[0].taken) {
-            return &buffers[0];
-        }
-        if (!buffers[1].taken && bytes <= secondSetBytes) {
-            return &buffers[1];
-        }
-        return nullptr;
     }
 };
 
@@ -396,9 +301,9 @@ PdfDocument::PdfDocument(const std::string& path, LogFn log)
               sink->log = std::move(log);
               return sink;
           }(),
-          std::make_shared<TallBands>(), nullptr) {}
+          std::make_shared<PdfTallBands>(), nullptr) {}
 
-PdfDocument::PdfDocument(const std::string& path, std::shared_ptr<LogSink> sink, std::shared_ptr<TallBands> tall,
+PdfDocument::PdfDocument(const std::string& path, std::shared_ptr<LogSink> sink, std::shared_ptr<PdfTallBands> tall,
                          orlix_pdf* original)
     : oneThread_(original != nullptr), path_(path), sink_(std::move(sink)), tall_(std::move(tall)) {
     // A copy draws its pages on one worker's thread, one band after another: no lock to take.
@@ -563,7 +468,7 @@ bool PdfDocument::handOver(int64_t index, const PdfPageGeometry& g, const PdfCan
         anyTall = anyTall || tall;
         const bool ordinary = y1 - y0 <= rows;
         const size_t bytes = size_t(rgb && !ordinary && inPlace ? 3 : 1) * size_t(width) * size_t(y1 - y0);
-        std::optional<TallBands::Turn> turn;
+        std::optional<PdfTallBands::Turn> turn;
         if (tall) {
             turn.emplace(*tall_, bytes);
         } else if (!ordinary) {
@@ -641,7 +546,7 @@ void PdfDocument::drawWhole(int64_t index, const PdfPageGeometry& g, const PdfCa
                 const int y0 = starts[b];
                 const int y1 = starts[b + 1];
                 const bool tall = isTall(int(out.width), y1 - y0, rows, rgb);
-                std::optional<TallBands::Turn> turn;
+                std::optional<PdfTallBands::Turn> turn;
                 if (tall && rgb) {
                     turn.emplace(*tall_, size_t(3) * size_t(out.width) * size_t(y1 - y0)); // the RGB rows are lent
                 }

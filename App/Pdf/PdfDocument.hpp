@@ -20,6 +20,7 @@ struct orlix_pdf_page;
 namespace orlix {
 
 struct PdfCanvas;
+struct PdfTallBands;
 struct PdfPageGeometry;
 
 class PdfDocument final : public PageDocument {
@@ -67,10 +68,9 @@ public:
 
 private:
     struct LogSink;
-    struct TallBands;
 
     // With an `original`: a copy of it, drawn on one thread at a time, one band after another.
-    PdfDocument(const std::string& path, std::shared_ptr<LogSink> sink, std::shared_ptr<TallBands> tall,
+    PdfDocument(const std::string& path, std::shared_ptr<LogSink> sink, std::shared_ptr<PdfTallBands> tall,
                 orlix_pdf* original);
 
     // Hands the page drawn onto `c` to `sink` band by band, each drawn on the calling thread.
@@ -99,7 +99,7 @@ private:
         std::vector<uint8_t> rgb;
     };
     std::vector<BandBuffers> sideBySide_; // the bands drawn at once, a core each
-    std::shared_ptr<TallBands> tall_;     // shared with copies: the memory of bands that cannot be cut
+    std::shared_ptr<PdfTallBands> tall_;  // shared with copies: the memory of bands that cannot be cut
     bool heavy_ = false;                  // what lastPageHeavy says
 
     // Watches one page's memory from construction to `heavy`.
