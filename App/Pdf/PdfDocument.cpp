@@ -355,7 +355,7 @@ GrayImage PdfDocument::renderGray(int64_t index, double dpi) {
 
 bool PdfDocument::renderGrayBands(int64_t index, double dpi, GrayBandSink& sink) {
     const PdfPageGeometry g = geometryOf(doc_, pages_, index, dpi);
-    return banding_.parallel ? handOverSideBySide(index, g, g.bitmap(), sink) : handOver(index, g, g.bitmap(), sink);
+    return handOver(index, g, g.bitmap(), sink);
 }
 
 bool PdfDocument::renderPlacedBands(int64_t index, double dpi, const CanvasPlacement& placement, GrayBandSink& sink) {
@@ -363,13 +363,32 @@ bool PdfDocument::renderPlacedBands(int64_t index, double dpi, const CanvasPlace
     if (!(placement.width >= 1 && placement.width <= maxSide && placement.height >= 1 && placement.height <= maxSide)) {
         throw PdfError(cannotDraw(index, g));
     }
-    const PdfCanvas c = g.placed(placement);
-    return banding_.parallel ? handOverSideBySide(index, g, c, sink) : handOver(index, g, c, sink);
+    return handOver(index, g, g.placed(placement), sink);
 }
 
-bool PdfDocument::handOverSideBySide(int64_t index, const PdfPageGeometry& g, const PdfCanvas& c, GrayBandSink& sink) {
-    const int width = c.width;
-    if (!sink.begin(width, c.height, g.landscape)) {
+// What a page handed over in bands needs while its bands are drawn.
+struct PdfDocument::Bands {
+    int64_t index;
+    const PdfPageGeometry& g;
+    const PdfCanvas& c;
+    orlix_pdf_page* page;
+    const PdfPageWatch& watch;
+    bool rgb;                // drawn through RGB
+    int rows;                // the height of an ordinary band
+    std::vector<int> starts; // where the bands start, the canvas's last covered row after them
+    bool anyTall = false;    // a band was too tall to cut
+
+    // Throws the page's error when a band could not be drawn.
+    void check(int drawn) const {
+        if (drawn != ORLIX_PDF_OK) {
+            watch.check(index, drawn);
+            throw PdfError(pageText(index) + ": no bitmap");
+        }
+    }
+};
+
+bool PdfDocument::handOver(int64_t index, const PdfPageGeometry& g, const PdfCanvas& c, GrayBandSink& sink) {
+    if (!sink.begin(c.width, c.height, g.landscape)) {
         return false;
     }
     const PdfPageWatch watch(doc_, cancel_, limits_.time);
@@ -382,31 +401,44 @@ bool PdfDocument::handOverSideBySide(int64_t index, const PdfPageGeometry& g, co
                                            : rgb         ? rgbBandRows
                                                          : streamedBandRows,
                                        c.y1 - c.y0));
+    Bands bands{index, g, c, page.page, watch, rgb, rows, bandStarts(page.page, c, c.y0, c.y1, rows)};
+    if (!(banding_.parallel ? handOverSideBySide(bands, sink) : handOverOneByOne(bands, sink))) {
+        return false;
+    }
+    weighing.drawn(bands.anyTall);
+    return true;
+}
+
+bool PdfDocument::handOverSideBySide(Bands& bands, GrayBandSink& sink) {
+    const PdfCanvas& c = bands.c;
+    const int width = c.width;
     const bool inPlace = grayInPlace(c);
-    const std::vector<int> starts = bandStarts(page.page, c, c.y0, c.y1, rows);
-    const int bands = int(starts.size()) - 1;
+    const std::vector<int>& starts = bands.starts;
+    const int count = int(starts.size()) - 1;
     const int group = drawingThreads(true);
     sideBySide_.resize(size_t(group));
-    bool anyTall = false;
-    for (int first = 0; first < bands; first += group) {
-        const int n = std::min(group, bands - first);
+    for (int first = 0; first < count; first += group) {
+        const int n = std::min(group, count - first);
         std::atomic<int> failure{ORLIX_PDF_OK}; // the first band's failure
         try {
             tbb::parallel_for(0, n, [&](int i) {
                 const int y0 = starts[size_t(first + i)];
                 const int y1 = starts[size_t(first + i) + 1];
-                const bool ordinary = y1 - y0 <= rows;
+                const bool ordinary = y1 - y0 <= bands.rows;
                 BandBuffers& slot = sideBySide_[size_t(i)];
-                const size_t bytes = size_t(rgb && !ordinary && inPlace ? 3 : 1) * size_t(width) * size_t(y1 - y0);
+                const size_t bytes =
+                    size_t(bands.rgb && !ordinary && inPlace ? 3 : 1) * size_t(width) * size_t(y1 - y0);
                 if (slot.gray.pixels.size() < bytes) {
                     PageMemory::resizeFresh(slot.gray.pixels, bytes);
                 }
                 slot.gray.width = slot.gray.stride = width;
                 slot.gray.height = y1 - y0;
-                slot.gray.rotated = g.landscape;
+                slot.gray.rotated = bands.g.landscape;
                 // A long band drawn through RGB becomes gray in place, as a band handed over alone does.
-                std::vector<uint8_t>* rgbRows = !rgb ? nullptr : !ordinary && inPlace ? &slot.gray.pixels : &slot.rgb;
-                const int drawn = drawCanvasRows(doc_, page.page, c, y0, y1, slot.gray.row(0), width,
+                std::vector<uint8_t>* rgbRows = !bands.rgb ? nullptr
+                    : !ordinary && inPlace                 ? &slot.gray.pixels
+                                                           : &slot.rgb;
+                const int drawn = drawCanvasRows(doc_, bands.page, c, y0, y1, slot.gray.row(0), width,
                                                  rgbRows ? rgbRowsIn(*rgbRows, c.x1 - c.x0, y1 - y0) : nullptr);
                 if (drawn != ORLIX_PDF_OK) {
                     int none = ORLIX_PDF_OK;
@@ -414,15 +446,13 @@ bool PdfDocument::handOverSideBySide(int64_t index, const PdfPageGeometry& g, co
                 }
             });
         } catch (const std::bad_alloc&) {
-            throw PdfError(cannotDraw(index, g));
+            throw PdfError(cannotDraw(bands.index, bands.g));
         }
-        if (failure != ORLIX_PDF_OK) {
-            watch.check(index, failure);
-            throw PdfError(pageText(index) + ": no bitmap");
-        }
+        bands.check(failure);
         for (int i = 0; i < n; ++i) {
-            anyTall = anyTall || isTall(width, int(sideBySide_[size_t(i)].gray.height), rows, rgb);
-            if (!sink.band(sideBySide_[size_t(i)].gray, starts[size_t(first + i)])) {
+            const GrayImage& band = sideBySide_[size_t(i)].gray;
+            bands.anyTall = bands.anyTall || isTall(width, int(band.height), bands.rows, bands.rgb);
+            if (!sink.band(band, starts[size_t(first + i)])) {
                 return false;
             }
         }
@@ -433,26 +463,14 @@ bool PdfDocument::handOverSideBySide(int64_t index, const PdfPageGeometry& g, co
             slot = BandBuffers();
         }
     }
-    weighing.drawn(anyTall);
     return true;
 }
 
-bool PdfDocument::handOver(int64_t index, const PdfPageGeometry& g, const PdfCanvas& c, GrayBandSink& sink) {
+bool PdfDocument::handOverOneByOne(Bands& bands, GrayBandSink& sink) {
+    const PdfCanvas& c = bands.c;
     const int width = c.width;
-    if (!sink.begin(width, c.height, g.landscape)) {
-        return false;
-    }
-    const PdfPageWatch watch(doc_, cancel_, limits_.time);
-    Weighing weighing(*this);
-    bool needsRgb = false;
-    const PageHandle page = loadPage(doc_, index, watch, needsRgb);
-    const bool rgb = needsRgb || banding_.alwaysRgb;
-    const int rows = std::max(1,
-                              std::min(banding_.rows > 0 ? banding_.rows
-                                           : rgb         ? rgbBandRows
-                                                         : streamedBandRows,
-                                       c.y1 - c.y0));
-    bool anyTall = false;
+    const int rows = bands.rows;
+    const bool rgb = bands.rgb;
     // A band stretched over what cannot be cut, but not so far that it waits for its turn, is drawn
     // into the shared buffers when they are free, else into buffers of this page only: workers side
     // by side keep ordinary bands between pages, and fresh memory for every such band cost more in
@@ -460,12 +478,11 @@ bool PdfDocument::handOver(int64_t index, const PdfPageGeometry& g, const PdfCan
     GrayImage stretched;
     std::vector<uint8_t> stretchedRgb; // the RGB rows of a long band that cannot become gray in place
     const bool inPlace = grayInPlace(c);
-    const std::vector<int> starts = bandStarts(page.page, c, c.y0, c.y1, rows);
-    for (size_t b = 0; b + 1 < starts.size(); ++b) {
-        const int y0 = starts[b];
-        const int y1 = starts[b + 1];
+    for (size_t b = 0; b + 1 < bands.starts.size(); ++b) {
+        const int y0 = bands.starts[b];
+        const int y1 = bands.starts[b + 1];
         const bool tall = isTall(width, y1 - y0, rows, rgb);
-        anyTall = anyTall || tall;
+        bands.anyTall = bands.anyTall || tall;
         const bool ordinary = y1 - y0 <= rows;
         const size_t bytes = size_t(rgb && !ordinary && inPlace ? 3 : 1) * size_t(width) * size_t(y1 - y0);
         std::optional<PdfTallBands::Turn> turn;
@@ -486,20 +503,16 @@ bool PdfDocument::handOver(int64_t index, const PdfPageGeometry& g, const PdfCan
             band.width = width;
             band.height = y1 - y0;
             band.stride = width;
-            band.rotated = g.landscape;
-            drawn = drawBandHere(page.page, c, y0, y1, rgbRows, band.row(0), band.stride);
+            band.rotated = bands.g.landscape;
+            drawn = drawBandHere(bands.page, c, y0, y1, rgbRows, band.row(0), band.stride);
         } catch (const std::bad_alloc&) {
-            throw PdfError(cannotDraw(index, g));
+            throw PdfError(cannotDraw(bands.index, bands.g));
         }
-        if (drawn != ORLIX_PDF_OK) {
-            watch.check(index, drawn);
-            throw PdfError(pageText(index) + ": no bitmap");
-        }
+        bands.check(drawn);
         if (!sink.band(band, y0)) {
             return false;
         }
     }
-    weighing.drawn(anyTall);
     return true;
 }
 

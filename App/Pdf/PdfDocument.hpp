@@ -73,10 +73,12 @@ private:
     PdfDocument(const std::string& path, std::shared_ptr<LogSink> sink, std::shared_ptr<PdfTallBands> tall,
                 orlix_pdf* original);
 
-    // Hands the page drawn onto `c` to `sink` band by band, each drawn on the calling thread.
+    // Hands the page drawn onto `c` to `sink` band by band: one after another on the calling thread,
+    // or, when the banding says so, a band a core drawn at once, then handed over in order.
+    struct Bands;
     bool handOver(int64_t index, const PdfPageGeometry& g, const PdfCanvas& c, GrayBandSink& sink);
-    // The same, a band a core drawn at once, then handed over in order.
-    bool handOverSideBySide(int64_t index, const PdfPageGeometry& g, const PdfCanvas& c, GrayBandSink& sink);
+    bool handOverOneByOne(Bands& bands, GrayBandSink& sink);
+    bool handOverSideBySide(Bands& bands, GrayBandSink& sink);
     // Draws the page onto `c` into `out` (sized here), on all cores when the banding says so.
     void drawWhole(int64_t index, const PdfPageGeometry& g, const PdfCanvas& c, GrayImage& out);
     // Draws rows [y0, y1) of `c` for a loaded page on the calling thread into `gray`, through RGB rows

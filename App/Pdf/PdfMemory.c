@@ -65,7 +65,8 @@ static void* glue_memory_malloc(void* user, size_t size) {
         if (block) capacity -= GLUE_MEMORY_HEADER;
     }
     if (!block) {
-        capacity = size >= GLUE_MEMORY_HUGE ? orlix_huge_capacity(size + GLUE_MEMORY_HEADER) - GLUE_MEMORY_HEADER : size;
+        capacity =
+            size >= GLUE_MEMORY_HUGE ? orlix_huge_capacity(size + GLUE_MEMORY_HEADER) - GLUE_MEMORY_HEADER : size;
         block = (unsigned char*)malloc(capacity + GLUE_MEMORY_HEADER);
         if (!block) {
             atomic_fetch_sub(&m->used, size);
@@ -85,7 +86,8 @@ static void glue_memory_free(void* user, void* ptr) {
     block = (unsigned char*)ptr - GLUE_MEMORY_HEADER;
     atomic_fetch_sub(&m->used, glue_memory_size(block));
     capacity = glue_memory_capacity(block);
-    if (capacity >= GLUE_MEMORY_HUGE && m->kept && glue_kept_blocks_give(m->kept, block, capacity + GLUE_MEMORY_HEADER)) return;
+    if (capacity >= GLUE_MEMORY_HUGE && m->kept && glue_kept_blocks_give(m->kept, block, capacity + GLUE_MEMORY_HEADER))
+        return;
     free(block);
 }
 
@@ -117,7 +119,6 @@ static void* glue_memory_realloc(void* user, void* ptr, size_t size) {
     glue_memory_mark(moved, size, capacity);
     return moved + GLUE_MEMORY_HEADER;
 }
-
 
 void glue_memory_init(glue_memory* m, glue_kept_blocks* kept, void (*on_refused)(void* user), void* user) {
     atomic_init(&m->used, 0);

@@ -16,12 +16,12 @@ extern "C" {
 #endif
 
 typedef struct {
-    fz_alloc_context alloc; /* for fz_new_context: MuPDF's allocations, counted in `used` */
-    atomic_size_t used;     /* bytes MuPDF holds now */
-    atomic_size_t peak;     /* the most `used` has been since glue_memory_reset_peak */
-    atomic_size_t limit;    /* the most it may hold; 0 for no limit */
-    atomic_int refused;     /* a block was refused for the limit since glue_memory_resume */
-    glue_kept_blocks* kept; /* large blocks kept for reuse; NULL: none kept */
+    fz_alloc_context alloc;         /* for fz_new_context: MuPDF's allocations, counted in `used` */
+    atomic_size_t used;             /* bytes MuPDF holds now */
+    atomic_size_t peak;             /* the most `used` has been since glue_memory_reset_peak */
+    atomic_size_t limit;            /* the most it may hold; 0 for no limit */
+    atomic_int refused;             /* a block was refused for the limit since glue_memory_resume */
+    glue_kept_blocks* kept;         /* large blocks kept for reuse; NULL: none kept */
     void (*on_refused)(void* user); /* told when a block is refused, from the allocating thread */
     void* user;
 } glue_memory;

@@ -297,29 +297,30 @@ static void glue_rect_strips_close(fz_context* ctx, glue_rect_window* w, int clo
     fz_catch(ctx) fz_rethrow(ctx);
 }
 
+/* The device a path filled or stroked (`stroke` given) at the innermost level goes to: a strip's,
+   or the level's own. */
+static fz_device* glue_rect_shape_device(fz_context* ctx, glue_rect_device* d, const fz_path* path,
+                                         const fz_stroke_state* stroke, fz_matrix ctm) {
+    glue_rect_window* here = &d->level[d->top];
+    fz_device* strip = NULL;
+    if (!here->open && here->bounds.y1 - here->bounds.y0 > 2 * GLUE_STRIP_ROWS) {
+        const fz_rect r = fz_bound_path(ctx, path, stroke, ctm);
+        strip = glue_rect_strip_for(ctx, d, here, r.y0, r.y1);
+    }
+    return strip ? strip : here->dev;
+}
+
 static void glue_rect_fill_path(fz_context* ctx, fz_device* dev, const fz_path* path, int even_odd, fz_matrix ctm,
                                 fz_colorspace* cs, const float* color, float alpha, fz_color_params params) {
-    glue_rect_device* d = (glue_rect_device*)dev;
-    glue_rect_window* here = &d->level[d->top];
-    fz_device* to = NULL;
-    if (!here->open && here->bounds.y1 - here->bounds.y0 > 2 * GLUE_STRIP_ROWS) {
-        const fz_rect r = fz_bound_path(ctx, path, NULL, ctm);
-        to = glue_rect_strip_for(ctx, d, here, r.y0, r.y1);
-    }
-    fz_fill_path(ctx, to ? to : here->dev, path, even_odd, ctm, cs, color, alpha, params);
+    fz_device* to = glue_rect_shape_device(ctx, (glue_rect_device*)dev, path, NULL, ctm);
+    fz_fill_path(ctx, to, path, even_odd, ctm, cs, color, alpha, params);
 }
 
 static void glue_rect_stroke_path(fz_context* ctx, fz_device* dev, const fz_path* path, const fz_stroke_state* stroke,
                                   fz_matrix ctm, fz_colorspace* cs, const float* color, float alpha,
                                   fz_color_params params) {
-    glue_rect_device* d = (glue_rect_device*)dev;
-    glue_rect_window* here = &d->level[d->top];
-    fz_device* to = NULL;
-    if (!here->open && here->bounds.y1 - here->bounds.y0 > 2 * GLUE_STRIP_ROWS) {
-        const fz_rect r = fz_bound_path(ctx, path, stroke, ctm);
-        to = glue_rect_strip_for(ctx, d, here, r.y0, r.y1);
-    }
-    fz_stroke_path(ctx, to ? to : here->dev, path, stroke, ctm, cs, color, alpha, params);
+    fz_device* to = glue_rect_shape_device(ctx, (glue_rect_device*)dev, path, stroke, ctm);
+    fz_stroke_path(ctx, to, path, stroke, ctm, cs, color, alpha, params);
 }
 
 /* Opens a window on `bounds` less the `holes` pixel rectangles in `hole` (each within `bounds`),
