@@ -263,6 +263,44 @@ TEST(PdfPrint, PagesDrawnAheadKeepTheJobsPageBudget) {
     }
 }
 
+TEST(PdfPrint, AFittedPageIsItsFittedDrawingAtEveryToneAndStep) {
+    // A page fitted for ink at its edges, darker or lighter (strokes weighed across rows, so gathered
+    // whole) and over a budget (halftoned again, coarser): the stream is that of the page source's
+    // drawing at its fitted place, toned and compressed as any placed page is, drawn by a copy band by
+    // band or by the document on every core.
+    const std::string path =
+        test::writeTempFile("print-fitted.pdf",
+                            test::tinyPdf({{"0 0 595.28 841.89",
+                                            {},
+                                            {},
+                                            "0 g 0 821.89 595.28 20 re f 0.4 g 60 80 300 500 re f " +
+                                                square(100, 100, 100, 841.89) + "BT /F1 28 Tf 90 500 Td (Fitted) Tj ET",
+                                            {}}}));
+    struct Case {
+        int64_t darkness;
+        int64_t budget;
+    };
+    for (const Case c : {Case{3, RenderOptions::defaultPageBudget}, Case{-2, RenderOptions::defaultPageBudget},
+                         Case{0, 60000}, Case{2, 60000}}) {
+        SCOPED_TRACE("darkness " + std::to_string(c.darkness) + " budget " + std::to_string(c.budget));
+        PdfDocument pdf(path);
+        RenderOptions options(c.darkness, true, 5.0);
+        options.pageBudget = c.budget;
+        const PageRenderer::Compressed expected = PageRenderer::compress(
+            fittedDrawing(pdf, 0, CaptPage::A4), Tone(c.darkness, Tone::defaultWhitePoint), c.budget);
+        const std::unique_ptr<PageDocument> copy = pdf.openCopy();
+        for (PageDocument* drawer : {static_cast<PageDocument*>(&pdf), copy.get()}) {
+            const RenderedPage got = PageRenderer(options).render(*drawer, 0);
+            EXPECT_EQ(got.mode, PlaceMode::fit);
+            EXPECT_EQ(got.step, expected.step);
+            EXPECT_TRUE(got.data.compressed == expected.data.compressed);
+        }
+        if (c.budget < RenderOptions::defaultPageBudget) {
+            EXPECT_GT(expected.step, 0);
+        }
+    }
+}
+
 TEST(PdfPrint, APdfPageThatCannotBeDrawnFailsTheJobWithItsText) {
     // Page 2 is too large to draw at 600 dpi.
     const std::string path =
