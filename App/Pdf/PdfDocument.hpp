@@ -1,5 +1,6 @@
 // A PDF file as the engine's page source: page sizes from the crop box and rotation, pages
-// drawn to 8-bit gray, landscape pages turned onto a portrait bitmap. A page is drawn within the
+// drawn to 8-bit gray at their own size or placed on a canvas (a page fitted to its paper), whole or
+// handed over band by band, landscape pages turned onto a portrait bitmap. A page is drawn within the
 // limits (PageTooComplex beyond them) and stops midway when the watched cancel is raised.
 #pragma once
 
