@@ -1,10 +1,13 @@
-// Draws a page once into a display list, then rasterises horizontal bands of it: on all cores, each
-// straight into its slice of the caller's gray buffer, or (a copy) one after another, each handed on.
+// Records a page once into a display list, then rasterises horizontal bands of it onto the page's
+// bitmap, or onto a canvas where the page is placed (a page fitted to its paper): handed on band by
+// band as they are drawn (a copy: one after another on the calling thread; the document: a band a
+// core at once, then handed on in order), or drawn whole into one buffer on all cores.
 #include "App/Pdf/PdfDocument.hpp"
 
 #include "App/Pdf/PdfGlue.h"
 #include "App/Pdf/PdfPageGeometry.hpp"
 #include "App/Pdf/PdfPageWatch.hpp"
+#include "App/Pdf/PdfTallBands.hpp"
 #include "OrlixCore/Raster/PageMemory.hpp"
 
 #include <tbb/blocked_range.h>
@@ -49,104 +52,6 @@ struct PdfDocument::LogSink {
             // Nothing may reach MuPDF's C code through here, and this is the log: a log callback that
             // throws anything else loses its line the same way.
         }
-    }
-};
-
-// The memory of bands stretched over what cannot be cut (an image, a figure), shared by a document
-// and its copies and lent to one band at a time: copies drawing pages side by side each hold
-// band-sized memory, and more only while they draw such a band.
-// - A band too tall to draw at any time waits for its turn on the first two sets, the second only
-//   for bands of at most 16 MB: MuPDF's own memory for the band (a decoded image, clip masks,
-//   groups) grows with its height too, so the turn covers the drawing. The small second set lets
-//   the two steady workers draw pages of photographs side by side (100 such pages: 3.7-4.1 -> 2.8-3.1
-//   s on six cores); a second set of any size let two page-sized figures be drawn at once, and took
-//   the mixed manual's peak from 104 to 130-143 MB for no time.
-// - A shorter stretched band takes any set that is free, so that each page worker finds one. Plot
-//   pages draw two or three such bands, and fresh memory for each, cleared by the system first,
-//   made 100 of them about 10 % slower.
-// - A set keeps its memory after a band only up to 16 MB: a page-sized band is rare, and memory
-//   kept for it stayed in the process for the rest of the job.
-struct PdfDocument::TallBands {
-    struct Buffers {
-        bool taken = false;
-        GrayImage gray;           // the band's gray rows
-        std::vector<uint8_t> rgb; // its RGB rows, for a page drawn through RGB
-    };
-    std::mutex lock;
-    std::condition_variable freed;
-    std::array<Buffers, 4> buffers; // one for each page worker
-
-    // Holds a set of buffers for the life of the object.
-    class Turn {
-    public:
-        // Waits for a set that may hold a band of `bytes`.
-        Turn(TallBands& tall, size_t bytes) : tall_(tall) {
-            std::unique_lock guard(tall_.lock);
-            tall_.freed.wait(guard, [&] { return (held_ = tall_.free(bytes)) != nullptr; });
-            held_->taken = true;
-        }
-        // Takes the first set that is free now, if any is.
-        Turn(TallBands& tall, std::try_to_lock_t) : tall_(tall) {
-            std::lock_guard guard(tall_.lock);
-            for (Buffers& set : tall_.buffers) {
-                if (!set.taken) {
-                    held_ = &set;
-                    held_->taken = true;
-                    break;
-                }
-            }
-        }
-        ~Turn() {
-            if (!held_) {
-                return;
-            }
-            Buffers spare; // freed outside the lock
-            {
-                std::lock_guard guard(tall_.lock);
-                if (held_->gray.pixels.capacity() + held_->rgb.capacity() > keptBytes) {
-                    std::swap(spare.gray, held_->gray);
-                    std::swap(spare.rgb, held_->rgb);
-                }
-                held_->taken = false;
-            }
-            tall_.freed.notify_all();
-        }
-        bool held() const { return held_ != nullptr; }
-        GrayImage& gray() const { return held_->gray; }
-        std::vector<uint8_t>& rgb() const { return held_->rgb; }
-        Turn(const Turn&) = delete;
-        Turn& operator=(const Turn&) = delete;
-
-    private:
-        TallBands& tall_;
-        Buffers* held_ = nullptr;
-    };
-
-    // Frees the memory of the sets no band holds now.
-    void letGoIdle() {
-        decltype(buffers) idle;
-        {
-            std::lock_guard guard(lock);
-            for (size_t i = 0; i < buffers.size(); ++i) {
-                if (!buffers[i].taken) std::swap(idle[i], buffers[i]);
-            }
-        }
-    }
-
-private:
-    // The second set only takes tall bands of at most this many bytes, so that it stays small; and
-    // no set keeps more than this after its band.
-    static constexpr size_t secondSetBytes = size_t(16) << 20;
-    static constexpr size_t keptBytes = secondSetBytes;
-
-    Buffers* free(size_t bytes) {
-        if (!buffers[0].taken) {
-            return &buffers[0];
-        }
-        if (!buffers[1].taken && bytes <= secondSetBytes) {
-            return &buffers[1];
-        }
-        return nullptr;
     }
 };
 
@@ -272,37 +177,65 @@ PageHandle loadPage(orlix_pdf* doc, int64_t index, const PdfPageWatch& watch, bo
     return PageHandle{doc, recorded};
 }
 
-// Sizes `out` for the page, reusing its storage when it is large enough: no page faults on a warm buffer.
-void sizeFor(GrayImage& out, const PdfPageGeometry& g, int64_t index) {
-    const int64_t width = int64_t(g.bitmapWidth);
-    const int64_t height = int64_t(g.bitmapHeight);
+// Sizes `out` for the canvas, reusing its storage when it is large enough: no page faults on a warm buffer.
+void sizeFor(GrayImage& out, const PdfCanvas& c, const PdfPageGeometry& g, int64_t index) {
     try {
-        PageMemory::resizeFresh(out.pixels, size_t(width) * size_t(height));
+        PageMemory::resizeFresh(out.pixels, size_t(c.width) * size_t(c.height));
     } catch (const std::bad_alloc&) {
         throw PdfError(cannotDraw(index, g));
     }
-    out.width = width;
-    out.height = height;
-    out.stride = width;
+    out.width = c.width;
+    out.height = c.height;
+    out.stride = c.width;
     out.rotated = g.landscape;
 }
 
-// Where the bands start, about `rows` apart, each edge moved down past any image it would cut; the
-// last entry is the page's height.
-std::vector<int> bandStarts(orlix_pdf_page* page, const PdfPageGeometry& g, int height, int rows) {
-    std::vector<unsigned char> noCut(size_t(height), 0);
-    orlix_pdf_mark_uncut_rows(page, g.toPixels.data(), height, noCut.data());
+// Where the bands over rows [from, to) of `canvas` start, about `rows` apart, each edge moved down past
+// any image it would cut; the last entry is `to`.
+std::vector<int> bandStarts(orlix_pdf_page* page, const PdfCanvas& canvas, int from, int to, int rows) {
+    std::vector<unsigned char> noCut(size_t(canvas.height), 0);
+    orlix_pdf_mark_uncut_rows(page, canvas.toPixels.data(), canvas.height, noCut.data());
     std::vector<int> starts;
-    for (int y = 0; y < height;) {
+    for (int y = from; y < to;) {
         starts.push_back(y);
         y += rows;
-        while (y < height && noCut[size_t(y)]) {
+        while (y < to && noCut[size_t(y)]) {
             ++y;
         }
     }
-    starts.push_back(height);
+    starts.push_back(to);
     return starts;
 }
+
+// Rows [y0, y1) of the canvas, `width` bytes a row `stride` apart from `gray`, drawn: the page where
+// it covers them, paper beside it. RGB rows, when given, hold 3 x the covered width x the rows.
+int drawCanvasRows(orlix_pdf* doc, orlix_pdf_page* page, const PdfCanvas& c, int y0, int y1, uint8_t* gray,
+                   ptrdiff_t stride, uint8_t* rgb) {
+    if (c.x0 >= c.x1) {
+        for (int y = 0; y < y1 - y0; ++y) std::memset(gray + ptrdiff_t(y) * stride, 255, size_t(c.width));
+        return ORLIX_PDF_OK;
+    }
+    const int drawn = orlix_pdf_draw_window(doc, page, c.toPixels.data(), c.x0, c.x1, y0, y1, gray + c.x0, stride, rgb);
+    // After the drawing: a band turned from RGB to gray in its own rows writes them over these bytes.
+    if (c.x0 > 0 || c.x1 < c.width) {
+        for (int y = 0; y < y1 - y0; ++y) {
+            std::memset(gray + ptrdiff_t(y) * stride, 255, size_t(c.x0));
+            std::memset(gray + ptrdiff_t(y) * stride + c.x1, 255, size_t(c.width - c.x1));
+        }
+    }
+    return drawn;
+}
+
+// Whether a band of `rows` rows of `c` drawn through RGB may become gray in place, in its own RGB
+// rows packed at the start of the band's memory (each gray row must land at or before the RGB bytes
+// it comes from): always so when the page covers the canvas's width.
+bool grayInPlace(const PdfCanvas& c) {
+    const int w = c.x1 - c.x0;
+    return 3 * w >= c.width && c.x0 <= 2 * w;
+}
+
+// A band drawn side by side keeps at most this much memory for the next page.
+constexpr size_t keptSideBySideBytes = size_t(4) << 20;
 
 // A band stretched over what cannot be cut until its rows (gray, and RGB when drawn through RGB)
 // take more memory than this is drawn in its turn, into the shared buffers.
@@ -321,11 +254,11 @@ uint8_t* rgbRowsIn(std::vector<uint8_t>& buffer, int width, int rows) {
     return buffer.data();
 }
 
-// Draws the bands that start at `starts` into `out`, on all cores. Returns the first failing band's
-// status, or ORLIX_PDF_OK.
-int drawBandsSideBySide(orlix_pdf* doc, orlix_pdf_page* page, const PdfPageGeometry& g, const std::vector<int>& starts,
+// Draws the bands that start at `starts` into `out` (the canvas's size), on all cores. Returns the
+// first failing band's status, or ORLIX_PDF_OK.
+int drawBandsSideBySide(orlix_pdf* doc, orlix_pdf_page* page, const PdfCanvas& c, const std::vector<int>& starts,
                         bool rgb, GrayImage& out) {
-    const int width = int(out.width);
+    const int width = c.x1 - c.x0;
     const int bands = int(starts.size()) - 1;
     const size_t smallRgb = size_t(3) * size_t(width) * size_t(rgbBandRows);
     std::atomic<bool> failed{false};
@@ -341,8 +274,7 @@ int drawBandsSideBySide(orlix_pdf* doc, orlix_pdf_page* page, const PdfPageGeome
             const size_t bytes = size_t(3) * size_t(width) * size_t(y1 - y0);
             rgbRows = rgbRowsIn(bytes <= std::max(smallRgb, scratch.size()) ? scratch : large, width, y1 - y0);
         }
-        const int drawn =
-            orlix_pdf_draw_band(doc, page, g.toPixels.data(), width, y0, y1, out.row(y0), out.stride, rgbRows);
+        const int drawn = drawCanvasRows(doc, page, c, y0, y1, out.row(y0), out.stride, rgbRows);
         if (drawn != ORLIX_PDF_OK) {
             int none = ORLIX_PDF_OK;
             failure.compare_exchange_strong(none, drawn);
@@ -354,6 +286,11 @@ int drawBandsSideBySide(orlix_pdf* doc, orlix_pdf_page* page, const PdfPageGeome
             drawOne(b);
         }
     });
+    // The rows the page does not reach are paper.
+    if (!starts.empty()) {
+        std::memset(out.row(0), 255, size_t(out.stride) * size_t(starts.front()));
+        std::memset(out.row(starts.back()), 255, size_t(out.stride) * size_t(out.height - starts.back()));
+    }
     return failure;
 }
 
@@ -367,9 +304,9 @@ PdfDocument::PdfDocument(const std::string& path, LogFn log)
               sink->log = std::move(log);
               return sink;
           }(),
-          std::make_shared<TallBands>(), nullptr) {}
+          std::make_shared<PdfTallBands>(), nullptr) {}
 
-PdfDocument::PdfDocument(const std::string& path, std::shared_ptr<LogSink> sink, std::shared_ptr<TallBands> tall,
+PdfDocument::PdfDocument(const std::string& path, std::shared_ptr<LogSink> sink, std::shared_ptr<PdfTallBands> tall,
                          orlix_pdf* original)
     : oneThread_(original != nullptr), path_(path), sink_(std::move(sink)), tall_(std::move(tall)) {
     // A copy draws its pages on one worker's thread, one band after another: no lock to take.
@@ -427,14 +364,41 @@ GrayImage PdfDocument::renderGray(int64_t index, double dpi) {
 }
 
 bool PdfDocument::renderGrayBands(int64_t index, double dpi, GrayBandSink& sink) {
-    // Bands drawn side by side would reach the sink out of order.
-    if (banding_.parallel) {
-        return false;
-    }
     const PdfPageGeometry g = geometryOf(doc_, pages_, index, dpi);
-    const int width = int(g.bitmapWidth);
-    const int height = int(g.bitmapHeight);
-    if (!sink.begin(width, height, g.landscape)) {
+    return handOver(index, g, g.bitmap(), sink);
+}
+
+bool PdfDocument::renderPlacedBands(int64_t index, double dpi, const CanvasPlacement& placement, GrayBandSink& sink) {
+    const PdfPageGeometry g = geometryOf(doc_, pages_, index, dpi);
+    if (!(placement.width >= 1 && placement.width <= maxSide && placement.height >= 1 && placement.height <= maxSide)) {
+        throw PdfError(cannotDraw(index, g));
+    }
+    return handOver(index, g, g.placed(placement), sink);
+}
+
+// What a page handed over in bands needs while its bands are drawn.
+struct PdfDocument::Bands {
+    int64_t index;
+    const PdfPageGeometry& g;
+    const PdfCanvas& c;
+    orlix_pdf_page* page;
+    const PdfPageWatch& watch;
+    bool rgb;                // drawn through RGB
+    int rows;                // the height of an ordinary band
+    std::vector<int> starts; // where the bands start, the canvas's last covered row after them
+    bool anyTall = false;    // a band was too tall to cut
+
+    // Throws the page's error when a band could not be drawn.
+    void check(int drawn) const {
+        if (drawn != ORLIX_PDF_OK) {
+            watch.check(index, drawn);
+            throw PdfError(pageText(index) + ": no bitmap");
+        }
+    }
+};
+
+bool PdfDocument::handOver(int64_t index, const PdfPageGeometry& g, const PdfCanvas& c, GrayBandSink& sink) {
+    if (!sink.begin(c.width, c.height, g.landscape)) {
         return false;
     }
     const PdfPageWatch watch(doc_, cancel_, limits_.time);
@@ -442,22 +406,96 @@ bool PdfDocument::renderGrayBands(int64_t index, double dpi, GrayBandSink& sink)
     bool needsRgb = false;
     const PageHandle page = loadPage(doc_, index, watch, needsRgb);
     const bool rgb = needsRgb || banding_.alwaysRgb;
-    const int rows = std::min(banding_.rows > 0 ? banding_.rows : rgb ? rgbBandRows : streamedBandRows, height);
-    bool anyTall = false;
+    const int rows = std::max(1,
+                              std::min(banding_.rows > 0 ? banding_.rows
+                                           : rgb         ? rgbBandRows
+                                                         : streamedBandRows,
+                                       c.y1 - c.y0));
+    Bands bands{index, g, c, page.page, watch, rgb, rows, bandStarts(page.page, c, c.y0, c.y1, rows)};
+    if (!(banding_.parallel ? handOverSideBySide(bands, sink) : handOverOneByOne(bands, sink))) {
+        return false;
+    }
+    weighing.drawn(bands.anyTall);
+    return true;
+}
+
+bool PdfDocument::handOverSideBySide(Bands& bands, GrayBandSink& sink) {
+    const PdfCanvas& c = bands.c;
+    const int width = c.width;
+    const bool inPlace = grayInPlace(c);
+    const std::vector<int>& starts = bands.starts;
+    const int count = int(starts.size()) - 1;
+    const int group = drawingThreads(true);
+    sideBySide_.resize(size_t(group));
+    for (int first = 0; first < count; first += group) {
+        const int n = std::min(group, count - first);
+        std::atomic<int> failure{ORLIX_PDF_OK}; // the first band's failure
+        try {
+            tbb::parallel_for(0, n, [&](int i) {
+                const int y0 = starts[size_t(first + i)];
+                const int y1 = starts[size_t(first + i) + 1];
+                const bool ordinary = y1 - y0 <= bands.rows;
+                BandBuffers& slot = sideBySide_[size_t(i)];
+                const size_t bytes =
+                    size_t(bands.rgb && !ordinary && inPlace ? 3 : 1) * size_t(width) * size_t(y1 - y0);
+                if (slot.gray.pixels.size() < bytes) {
+                    PageMemory::resizeFresh(slot.gray.pixels, bytes);
+                }
+                slot.gray.width = slot.gray.stride = width;
+                slot.gray.height = y1 - y0;
+                slot.gray.rotated = bands.g.landscape;
+                // A long band drawn through RGB becomes gray in place, as a band handed over alone does.
+                std::vector<uint8_t>* rgbRows = !bands.rgb ? nullptr
+                    : !ordinary && inPlace                 ? &slot.gray.pixels
+                                                           : &slot.rgb;
+                const int drawn = drawCanvasRows(doc_, bands.page, c, y0, y1, slot.gray.row(0), width,
+                                                 rgbRows ? rgbRowsIn(*rgbRows, c.x1 - c.x0, y1 - y0) : nullptr);
+                if (drawn != ORLIX_PDF_OK) {
+                    int none = ORLIX_PDF_OK;
+                    failure.compare_exchange_strong(none, drawn);
+                }
+            });
+        } catch (const std::bad_alloc&) {
+            throw PdfError(cannotDraw(bands.index, bands.g));
+        }
+        bands.check(failure);
+        for (int i = 0; i < n; ++i) {
+            const GrayImage& band = sideBySide_[size_t(i)].gray;
+            bands.anyTall = bands.anyTall || isTall(width, int(band.height), bands.rows, bands.rgb);
+            if (!sink.band(band, starts[size_t(first + i)])) {
+                return false;
+            }
+        }
+    }
+    // Bands stretched over a page-sized picture are rare: their memory is not kept for the next page.
+    for (BandBuffers& slot : sideBySide_) {
+        if (slot.gray.pixels.capacity() + slot.rgb.capacity() > keptSideBySideBytes) {
+            slot = BandBuffers();
+        }
+    }
+    return true;
+}
+
+bool PdfDocument::handOverOneByOne(Bands& bands, GrayBandSink& sink) {
+    const PdfCanvas& c = bands.c;
+    const int width = c.width;
+    const int rows = bands.rows;
+    const bool rgb = bands.rgb;
     // A band stretched over what cannot be cut, but not so far that it waits for its turn, is drawn
     // into the shared buffers when they are free, else into buffers of this page only: workers side
     // by side keep ordinary bands between pages, and fresh memory for every such band cost more in
     // clearing and page faults than drawing it.
     GrayImage stretched;
-    const std::vector<int> starts = bandStarts(page.page, g, height, rows);
-    for (size_t b = 0; b + 1 < starts.size(); ++b) {
-        const int y0 = starts[b];
-        const int y1 = starts[b + 1];
+    std::vector<uint8_t> stretchedRgb; // the RGB rows of a long band that cannot become gray in place
+    const bool inPlace = grayInPlace(c);
+    for (size_t b = 0; b + 1 < bands.starts.size(); ++b) {
+        const int y0 = bands.starts[b];
+        const int y1 = bands.starts[b + 1];
         const bool tall = isTall(width, y1 - y0, rows, rgb);
-        anyTall = anyTall || tall;
+        bands.anyTall = bands.anyTall || tall;
         const bool ordinary = y1 - y0 <= rows;
-        const size_t bytes = size_t(rgb && !ordinary ? 3 : 1) * size_t(width) * size_t(y1 - y0);
-        std::optional<TallBands::Turn> turn;
+        const size_t bytes = size_t(rgb && !ordinary && inPlace ? 3 : 1) * size_t(width) * size_t(y1 - y0);
+        std::optional<PdfTallBands::Turn> turn;
         if (tall) {
             turn.emplace(*tall_, bytes);
         } else if (!ordinary) {
@@ -466,7 +504,7 @@ bool PdfDocument::renderGrayBands(int64_t index, double dpi, GrayBandSink& sink)
         GrayImage& band = turn && turn->held() ? turn->gray() : ordinary ? band_ : stretched;
         // A long band drawn through RGB becomes gray in place, front to back, in its own RGB rows: its
         // gray rows need no memory of their own.
-        std::vector<uint8_t>* rgbRows = !rgb ? nullptr : ordinary ? &rgb_ : &band.pixels;
+        std::vector<uint8_t>* rgbRows = !rgb ? nullptr : ordinary ? &rgb_ : inPlace ? &band.pixels : &stretchedRgb;
         int drawn = ORLIX_PDF_OK;
         try {
             if (band.pixels.size() < bytes) {
@@ -475,32 +513,31 @@ bool PdfDocument::renderGrayBands(int64_t index, double dpi, GrayBandSink& sink)
             band.width = width;
             band.height = y1 - y0;
             band.stride = width;
-            band.rotated = g.landscape;
-            drawn = drawBandHere(page.page, g, y0, y1, rgbRows, band.row(0), band.stride);
+            band.rotated = bands.g.landscape;
+            drawn = drawBandHere(bands.page, c, y0, y1, rgbRows, band.row(0), band.stride);
         } catch (const std::bad_alloc&) {
-            throw PdfError(cannotDraw(index, g));
+            throw PdfError(cannotDraw(bands.index, bands.g));
         }
-        if (drawn != ORLIX_PDF_OK) {
-            watch.check(index, drawn);
-            throw PdfError(pageText(index) + ": no bitmap");
-        }
+        bands.check(drawn);
         if (!sink.band(band, y0)) {
             return false;
         }
     }
-    weighing.drawn(anyTall);
     return true;
 }
 
-int PdfDocument::drawBandHere(orlix_pdf_page* page, const PdfPageGeometry& g, int y0, int y1, std::vector<uint8_t>* rgb,
+int PdfDocument::drawBandHere(orlix_pdf_page* page, const PdfCanvas& c, int y0, int y1, std::vector<uint8_t>* rgb,
                               uint8_t* gray, ptrdiff_t stride) {
-    const int width = int(g.bitmapWidth);
-    uint8_t* rgbRows = rgb ? rgbRowsIn(*rgb, width, y1 - y0) : nullptr;
-    return orlix_pdf_draw_band(doc_, page, g.toPixels.data(), width, y0, y1, gray, stride, rgbRows);
+    uint8_t* rgbRows = rgb ? rgbRowsIn(*rgb, c.x1 - c.x0, y1 - y0) : nullptr;
+    return drawCanvasRows(doc_, page, c, y0, y1, gray, stride, rgbRows);
 }
 
 void PdfDocument::renderGrayInto(int64_t index, double dpi, GrayImage& out) {
     const PdfPageGeometry g = geometryOf(doc_, pages_, index, dpi);
+    drawWhole(index, g, g.bitmap(), out);
+}
+
+void PdfDocument::drawWhole(int64_t index, const PdfPageGeometry& g, const PdfCanvas& c, GrayImage& out) {
     // From here the page can be stopped: by the cancel, the time limit or the memory limit.
     const PdfPageWatch watch(doc_, cancel_, limits_.time);
     heavy_ = true; // a page drawn whole is page-sized memory
@@ -513,27 +550,31 @@ void PdfDocument::renderGrayInto(int64_t index, double dpi, GrayImage& out) {
     bool needsRgb = false;
     const PageHandle page = loadPage(doc_, index, watch, needsRgb);
     const bool rgb = needsRgb || banding_.alwaysRgb;
-    sizeFor(out, g, index);
-    const int height = int(out.height);
-    const int rows = std::min(
-        banding_.rows > 0 ? banding_.rows : defaultBandRows(page.page, height, rgb, banding_.parallel), height);
-    const std::vector<int> starts = bandStarts(page.page, g, height, rows);
+    sizeFor(out, c, g, index);
+    const int height = c.y1 - c.y0;
+    const int rows = std::max(
+        1,
+        std::min(banding_.rows > 0 ? banding_.rows : defaultBandRows(page.page, height, rgb, banding_.parallel),
+                 height));
+    const std::vector<int> starts = bandStarts(page.page, c, c.y0, c.y1, rows);
     int failure = ORLIX_PDF_OK;
     try {
         if (banding_.parallel && starts.size() > 2) {
-            failure = drawBandsSideBySide(doc_, page.page, g, starts, rgb, out);
+            failure = drawBandsSideBySide(doc_, page.page, c, starts, rgb, out);
         } else {
+            std::memset(out.row(0), 255, size_t(out.stride) * size_t(c.y0));
+            std::memset(out.row(c.y1), 255, size_t(out.stride) * size_t(out.height - c.y1));
             std::vector<uint8_t> stretchedRgb; // as for a page handed over in bands
             for (size_t b = 0; b + 1 < starts.size() && failure == ORLIX_PDF_OK; ++b) {
                 const int y0 = starts[b];
                 const int y1 = starts[b + 1];
                 const bool tall = isTall(int(out.width), y1 - y0, rows, rgb);
-                std::optional<TallBands::Turn> turn;
+                std::optional<PdfTallBands::Turn> turn;
                 if (tall && rgb) {
                     turn.emplace(*tall_, size_t(3) * size_t(out.width) * size_t(y1 - y0)); // the RGB rows are lent
                 }
                 std::vector<uint8_t>& rgbRows = turn ? turn->rgb() : y1 - y0 > rows ? stretchedRgb : rgb_;
-                failure = drawBandHere(page.page, g, y0, y1, rgb ? &rgbRows : nullptr, out.row(y0), out.stride);
+                failure = drawBandHere(page.page, c, y0, y1, rgb ? &rgbRows : nullptr, out.row(y0), out.stride);
             }
         }
     } catch (const std::bad_alloc&) {

@@ -1,6 +1,11 @@
-/* The one door to MuPDF. MuPDF reports failures with setjmp/longjmp (fz_try/fz_catch),
-   which must never jump over a C++ destructor, so every MuPDF call lives behind this
-   plain C interface and comes back as a status code. */
+/* The one door to MuPDF for the C++ page source: opening a document (and copies of it for other
+   threads), page boxes, pages recorded and drawn in bands, MuPDF's memory and the stop of a page.
+   MuPDF reports failures with setjmp/longjmp (fz_try/fz_catch), which must never jump over a C++
+   destructor, so every MuPDF call lives behind this plain C interface and comes back as a status
+   code. The C files behind it: PdfGlue.c (this interface), PdfMemory.c (MuPDF's allocator),
+   PdfKeptBlocks.c (large blocks kept for reuse), PdfProbe.c (what a recorded page draws), and the
+   devices a band is drawn through: PdfBandEdge.c, PdfThinFills.c, PdfRectClip.c (and PdfForward.c,
+   which they build on); PdfTextLines.c stands in front of the recording. */
 #ifndef ORLIX_PDF_GLUE_H
 #define ORLIX_PDF_GLUE_H
 
@@ -72,6 +77,11 @@ int orlix_pdf_page_shows_images(orlix_pdf* pdf, int index);
 int orlix_pdf_draw_band(orlix_pdf* pdf, orlix_pdf_page* page, const double ctm[6], int width, int y0, int y1,
                         unsigned char* gray, ptrdiff_t stride, unsigned char* rgb);
 
+/* The same for the pixels [x0, x1) x [y0, y1) of a larger bitmap, `gray` pointing at pixel (x0, y0)
+   and `rgb` holding 3 x (x1 - x0) x (y1 - y0) bytes: nothing outside the window is drawn or written. */
+int orlix_pdf_draw_window(orlix_pdf* pdf, orlix_pdf_page* page, const double ctm[6], int x0, int x1, int y0, int y1,
+                          unsigned char* gray, ptrdiff_t stride, unsigned char* rgb);
+
 /* Clips to upright rectangles are drawn as windows onto the band (on, as opened) or as MuPDF's
    masks (off): the same pixels either way, the masks slower and band-sized. For comparing the two. */
 void orlix_pdf_set_rect_windows(orlix_pdf* pdf, int on);
@@ -80,9 +90,6 @@ void orlix_pdf_set_rect_windows(orlix_pdf* pdf, int on);
    it (off), for pages loaded from then on: the same pixels either way, a band of a long paragraph
    slower. For comparing the two. */
 void orlix_pdf_set_text_lines(orlix_pdf* pdf, int on);
-
-/* Gray from `width` RGB pixels, by MuPDF's fast weighting: what a band drawn in RGB becomes. */
-void orlix_pdf_rgb_to_gray(const unsigned char* rgb, unsigned char* gray, int width);
 
 /* Loading and drawing a page may be stopped midway. The most memory MuPDF may hold for the
    document at once, in bytes (0, the start: no limit); an allocation beyond it is refused and

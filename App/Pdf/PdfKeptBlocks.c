@@ -13,7 +13,7 @@
 typedef struct {
     void* block;
     size_t capacity;
-} kept_block;
+} glue_kept_block;
 
 struct glue_kept_blocks {
     pthread_mutex_t mutex;
@@ -21,7 +21,7 @@ struct glue_kept_blocks {
     size_t idle_bytes; /* the most kept idle */
     size_t idle;       /* kept idle now */
     int count;         /* blocks in `blocks`, the longest idle first */
-    kept_block blocks[KEPT_MAX];
+    glue_kept_block blocks[KEPT_MAX];
 };
 
 glue_kept_blocks* glue_kept_blocks_new(size_t idle_bytes) {
@@ -47,9 +47,9 @@ void glue_kept_blocks_drop(glue_kept_blocks* kept) {
 }
 
 /* Takes entry `i` out of the list, keeping the order of the rest. Under the mutex. */
-static void kept_remove(glue_kept_blocks* kept, int i) {
+static void glue_kept_blocks_remove(glue_kept_blocks* kept, int i) {
     kept->idle -= kept->blocks[i].capacity;
-    memmove(&kept->blocks[i], &kept->blocks[i + 1], sizeof(kept_block) * (size_t)(kept->count - i - 1));
+    memmove(&kept->blocks[i], &kept->blocks[i + 1], sizeof(glue_kept_block) * (size_t)(kept->count - i - 1));
     kept->count--;
 }
 
@@ -64,7 +64,7 @@ void* glue_kept_blocks_take(glue_kept_blocks* kept, size_t bytes, size_t* capaci
     if (best >= 0) {
         block = kept->blocks[best].block;
         *capacity = kept->blocks[best].capacity;
-        kept_remove(kept, best);
+        glue_kept_blocks_remove(kept, best);
     }
     pthread_mutex_unlock(&kept->mutex);
     return block;
@@ -77,7 +77,7 @@ int glue_kept_blocks_give(glue_kept_blocks* kept, void* block, size_t capacity) 
     pthread_mutex_lock(&kept->mutex);
     while (kept->count == KEPT_MAX || kept->idle + capacity > kept->idle_bytes) {
         spare[spares++] = kept->blocks[0].block;
-        kept_remove(kept, 0);
+        glue_kept_blocks_remove(kept, 0);
     }
     kept->blocks[kept->count].block = block;
     kept->blocks[kept->count].capacity = capacity;
@@ -89,11 +89,11 @@ int glue_kept_blocks_give(glue_kept_blocks* kept, void* block, size_t capacity) 
 }
 
 void glue_kept_blocks_let_go(glue_kept_blocks* kept) {
-    kept_block spare[KEPT_MAX];
+    glue_kept_block spare[KEPT_MAX];
     int spares, i;
     pthread_mutex_lock(&kept->mutex);
     spares = kept->count;
-    memcpy(spare, kept->blocks, sizeof(kept_block) * (size_t)spares);
+    memcpy(spare, kept->blocks, sizeof(glue_kept_block) * (size_t)spares);
     kept->count = 0;
     kept->idle = 0;
     pthread_mutex_unlock(&kept->mutex);

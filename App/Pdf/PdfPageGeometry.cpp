@@ -2,6 +2,7 @@
 // so a fractional pixel of rounding falls at the top edge of a portrait page.
 #include "App/Pdf/PdfPageGeometry.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 namespace orlix {
@@ -65,6 +66,34 @@ PdfPageGeometry PdfPageGeometry::of(const PdfPageBox& box, double dpi) {
     }
     g.toPixels = m;
     return g;
+}
+
+PdfCanvas PdfPageGeometry::bitmap() const {
+    PdfCanvas c;
+    c.toPixels = toPixels;
+    c.width = c.x1 = int(bitmapWidth);
+    c.height = c.y1 = int(bitmapHeight);
+    return c;
+}
+
+PdfCanvas PdfPageGeometry::placed(const CanvasPlacement& placement) const {
+    const double s = placement.scale;
+    PdfCanvas c;
+    c.toPixels = concat(toPixels, {s, 0, 0, s, placement.x, placement.y});
+    c.width = int(placement.width);
+    c.height = int(placement.height);
+    // Pixel column i is covered when x <= i + 0.5 < x + s w; the same for rows. A placement that is
+    // not a number covers nothing.
+    const auto first = [](double from, int limit) {
+        const double i = std::ceil(from - 0.5);
+        return !(i > 0) ? 0 : i > limit ? limit : int(i);
+    };
+    c.x0 = first(placement.x, c.width);
+    c.x1 = std::max(c.x0, first(placement.x + s * bitmapWidth, c.width));
+    c.y0 = first(placement.y, c.height);
+    c.y1 = std::max(c.y0, first(placement.y + s * bitmapHeight, c.height));
+    if (!(s > 0)) c.x1 = c.x0;
+    return c;
 }
 
 } // namespace orlix

@@ -16,6 +16,16 @@ struct PdfPageBox {
     int rotate = 0;
 };
 
+// What a page is drawn onto: a bitmap of width x height pixels, the matrix from PDF user space to its
+// pixels, and the pixels the page covers, [x0, x1) x [y0, y1) (the rest is paper).
+struct PdfCanvas {
+    std::array<double, 6> toPixels{};
+    int width = 0, height = 0;
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+
+    bool empty() const { return x0 >= x1 || y0 >= y1; }
+};
+
 struct PdfPageGeometry {
     bool landscape = false; // drawn a quarter turn clockwise onto a portrait bitmap
     double bitmapWidth = 0; // whole numbers, kept as doubles until range-checked
@@ -24,6 +34,12 @@ struct PdfPageGeometry {
     std::array<double, 6> toPixels{};
 
     static PdfPageGeometry of(const PdfPageBox& box, double dpi);
+
+    // The page's own bitmap, wholly covered.
+    PdfCanvas bitmap() const;
+    // The page drawn at `placement`: the pixels whose centres lie within the placed bitmap, cut to the
+    // canvas. The canvas must be at most 20,000 pixels a side.
+    PdfCanvas placed(const CanvasPlacement& placement) const;
 };
 
 // The rotation reduced to 0 ... 359.

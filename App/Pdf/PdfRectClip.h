@@ -1,4 +1,5 @@
-/* Upright rectangular clips drawn as windows onto the band, inside the PDF glue (C, MuPDF types). */
+/* Upright rectangular clips drawn as windows onto the band, and small shapes through strips of a
+   window's rows, inside the PDF glue (C, MuPDF types). */
 #ifndef ORLIX_PDF_RECT_CLIP_H
 #define ORLIX_PDF_RECT_CLIP_H
 
@@ -13,8 +14,11 @@ extern "C" {
    open, is not drawn as a mask: what it encloses goes to a second draw device on `dest` whose
    bounds are the pixels the clip covers, until the clip is popped. A clip mask copies the band
    under it, is drawn, and is painted back through the mask, three passes over its area; the
-   window draws the same pixels in none. Close it before `draw`; it never closes or drops `draw`. */
-fz_device* glue_new_rect_clip_device(fz_context* ctx, fz_device* draw, fz_pixmap* dest);
+   window draws the same pixels in none. A shape filled or stroked where nothing is open, lying
+   wholly within 64 rows of the window (or of `dest`), goes to a draw device on a strip of 128 of
+   its rows, the same pixels for a fraction of the scan conversion. Close it before `draw`; it never
+   closes or drops `draw`. */
+fz_device* glue_rect_new_device(fz_context* ctx, fz_device* draw, fz_pixmap* dest);
 
 /* The pixels an upright rectangle `r` (device space) covers under a centre-of-pixel rule, in
    `out`: a pixel is covered when its centre lies inside. Returns 0 when an edge lies within 1/128

@@ -1,4 +1,5 @@
-/* Filled text split into lines as the page is recorded. */
+/* Filled text split into lines as the page is recorded: a device that hands on every call but
+   filled text, which it hands on a line at a time. */
 #include "PdfTextLines.h"
 #include "PdfForward.h"
 
@@ -7,21 +8,21 @@
 #define GLUE_GLYPHS_PER_LINE 4
 
 /* The end of the line that starts at item `i` of `span`: the glyphs after it on the same baseline. */
-static int line_end(const fz_text_span* span, int i) {
+static int glue_lines_end(const fz_text_span* span, int i) {
     int j = i + 1;
     while (j < span->len && span->items[j].y == span->items[i].y) j++;
     return j;
 }
 
-static void tl_fill_text(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm, fz_colorspace* cs,
-                         const float* color, float alpha, fz_color_params params) {
+static void glue_lines_fill_text(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm, fz_colorspace* cs,
+                                 const float* color, float alpha, fz_color_params params) {
     fz_device* target = ((glue_forward_device*)dev)->target;
     const fz_text_span* span;
     int glyphs = 0, lines = 0, i, k;
     fz_text* line = NULL;
 
     for (span = text->head; span; span = span->next)
-        for (i = 0; i < span->len; i = line_end(span, i)) lines++, glyphs += line_end(span, i) - i;
+        for (i = 0; i < span->len; i = glue_lines_end(span, i)) lines++, glyphs += glue_lines_end(span, i) - i;
     if (lines < 2 || glyphs < lines * GLUE_GLYPHS_PER_LINE) {
         fz_fill_text(ctx, target, text, ctm, cs, color, alpha, params);
         return;
@@ -30,7 +31,7 @@ static void tl_fill_text(fz_context* ctx, fz_device* dev, const fz_text* text, f
     fz_try(ctx) {
         for (span = text->head; span; span = span->next) {
             for (i = 0; i < span->len;) {
-                const int end = line_end(span, i);
+                const int end = glue_lines_end(span, i);
                 line = fz_new_text(ctx);
                 for (k = i; k < end; k++) {
                     fz_matrix trm = span->trm;
@@ -53,10 +54,10 @@ static void tl_fill_text(fz_context* ctx, fz_device* dev, const fz_text* text, f
     }
 }
 
-fz_device* glue_new_text_lines_device(fz_context* ctx, fz_device* target) {
+fz_device* glue_lines_new_device(fz_context* ctx, fz_device* target) {
     glue_forward_device* d = fz_new_derived_device(ctx, glue_forward_device);
     d->target = target;
     glue_forward_all(d);
-    d->super.fill_text = tl_fill_text;
+    d->super.fill_text = glue_lines_fill_text;
     return &d->super;
 }

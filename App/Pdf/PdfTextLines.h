@@ -13,7 +13,7 @@ extern "C" {
    skips what lies outside it, a fill at a time: a paragraph kept as one fill has every glyph of it
    looked up for every band it touches, a line only for the bands it is in. The glyphs, their order
    and paint are the same. Close it before `target`; it never closes or drops `target`. */
-fz_device* glue_new_text_lines_device(fz_context* ctx, fz_device* target);
+fz_device* glue_lines_new_device(fz_context* ctx, fz_device* target);
 
 #ifdef __cplusplus
 }

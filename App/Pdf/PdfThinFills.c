@@ -14,16 +14,19 @@
 
 typedef struct {
     double x, y;
-} vec;
+} glue_thin_vec;
 
-static vec sub(fz_point a, fz_point b) { return (vec){(double)a.x - b.x, (double)a.y - b.y}; }
-static double cross(vec a, vec b) { return a.x * b.y - a.y * b.x; }
-static double dot(vec a, vec b) { return a.x * b.x + a.y * b.y; }
+static glue_thin_vec glue_thin_sub(fz_point a, fz_point b) {
+    return (glue_thin_vec){(double)a.x - b.x, (double)a.y - b.y};
+}
+static double glue_thin_cross(glue_thin_vec a, glue_thin_vec b) { return a.x * b.y - a.y * b.x; }
+static double glue_thin_dot(glue_thin_vec a, glue_thin_vec b) { return a.x * b.x + a.y * b.y; }
 
 /* The mean sides of q: u, of q0 q1 and q3 q2; v, of q0 q3 and q1 q2. For a parallelogram they are
    its sides, and for any quadrilateral u x v is its area. */
-static void mean_sides(const fz_point q[4], vec* u, vec* v) {
-    vec a = sub(q[1], q[0]), b = sub(q[2], q[3]), c = sub(q[3], q[0]), d = sub(q[2], q[1]);
+static void glue_thin_mean_sides(const fz_point q[4], glue_thin_vec* u, glue_thin_vec* v) {
+    glue_thin_vec a = glue_thin_sub(q[1], q[0]), b = glue_thin_sub(q[2], q[3]), c = glue_thin_sub(q[3], q[0]),
+                  d = glue_thin_sub(q[2], q[1]);
     u->x = (a.x + b.x) / 2, u->y = (a.y + b.y) / 2;
     v->x = (c.x + d.x) / 2, v->y = (c.y + d.y) / 2;
 }
@@ -31,16 +34,16 @@ static void mean_sides(const fz_point q[4], vec* u, vec* v) {
 /* Moves the sides of q apart across `side` (one of its mean sides; `other` the other one) until
    they are ORLIX_PDF_MIN_LINE_PX apart: corners `a` and `b` (the side `side` starts from) one way,
    the other two the other way. Returns 1 when it moved them. */
-static int widen_across(fz_point q[4], vec side, vec other, int a, int b) {
-    const double length = sqrt(dot(side, side));
-    const double width = length > 0 ? fabs(cross(side, other)) / length : 0;
-    vec n;
+static int glue_thin_widen_across(fz_point q[4], glue_thin_vec side, glue_thin_vec other, int a, int b) {
+    const double length = sqrt(glue_thin_dot(side, side));
+    const double width = length > 0 ? fabs(glue_thin_cross(side, other)) / length : 0;
+    glue_thin_vec n;
     double half;
     int i;
     if (!(length > 0) || !(width < ORLIX_PDF_MIN_LINE_PX)) return 0;
     /* The unit normal of `side`, pointing from the corners a, b to the others. */
     n.x = -side.y / length, n.y = side.x / length;
-    if (dot(n, other) < 0) n.x = -n.x, n.y = -n.y;
+    if (glue_thin_dot(n, other) < 0) n.x = -n.x, n.y = -n.y;
     half = (ORLIX_PDF_MIN_LINE_PX - width) / 2;
     for (i = 0; i < 4; i++) {
         const double s = i == a || i == b ? -half : half;
@@ -51,13 +54,13 @@ static int widen_across(fz_point q[4], vec side, vec other, int a, int b) {
 }
 
 /* Convex, or flat (all its corners on a line): turning the same way at every corner. */
-static int convex(const fz_point q[4]) {
+static int glue_thin_convex(const fz_point q[4]) {
     double scale = 0, turn[4];
     int i, left = 0, right = 0;
     for (i = 0; i < 4; i++) {
-        vec e = sub(q[(i + 1) % 4], q[i]);
+        glue_thin_vec e = glue_thin_sub(q[(i + 1) % 4], q[i]);
         scale = fmax(scale, fabs(e.x) + fabs(e.y));
-        turn[i] = cross(e, sub(q[(i + 2) % 4], q[(i + 1) % 4]));
+        turn[i] = glue_thin_cross(e, glue_thin_sub(q[(i + 2) % 4], q[(i + 1) % 4]));
     }
     for (i = 0; i < 4; i++) {
         /* Turns within float rounding of none count as straight on. */
@@ -67,22 +70,22 @@ static int convex(const fz_point q[4]) {
     return !(left && right);
 }
 
-int glue_widen_thin_quad(fz_point q[4]) {
-    vec u, v;
+int glue_thin_widen_quad(fz_point q[4]) {
+    glue_thin_vec u, v;
     int i, moved = 0;
     for (i = 0; i < 4; i++)
         if (!isfinite(q[i].x) || !isfinite(q[i].y)) return 0;
-    if (!convex(q)) return 0;
-    mean_sides(q, &u, &v);
-    if (dot(u, u) == 0 && dot(v, v) == 0) return 0; /* a point: a fill paints nothing */
-    if (dot(u, u) >= dot(v, v)) {
-        moved |= widen_across(q, u, v, 0, 1);
-        mean_sides(q, &u, &v);
-        moved |= widen_across(q, v, u, 0, 3);
+    if (!glue_thin_convex(q)) return 0;
+    glue_thin_mean_sides(q, &u, &v);
+    if (glue_thin_dot(u, u) == 0 && glue_thin_dot(v, v) == 0) return 0; /* a point: a fill paints nothing */
+    if (glue_thin_dot(u, u) >= glue_thin_dot(v, v)) {
+        moved |= glue_thin_widen_across(q, u, v, 0, 1);
+        glue_thin_mean_sides(q, &u, &v);
+        moved |= glue_thin_widen_across(q, v, u, 0, 3);
     } else {
-        moved |= widen_across(q, v, u, 0, 3);
-        mean_sides(q, &u, &v);
-        moved |= widen_across(q, u, v, 0, 1);
+        moved |= glue_thin_widen_across(q, v, u, 0, 3);
+        glue_thin_mean_sides(q, &u, &v);
+        moved |= glue_thin_widen_across(q, u, v, 0, 1);
     }
     return moved;
 }
@@ -104,23 +107,23 @@ typedef struct {
     int rect;          /* it is a rectangle (rectto) */
     int n;             /* corners kept */
     fz_point user[5];  /* its corners in user space */
-} thin_walk;
+} glue_thin_walk;
 
-static int same(fz_point a, fz_point b) { return a.x == b.x && a.y == b.y; }
+static int glue_thin_same(fz_point a, fz_point b) { return a.x == b.x && a.y == b.y; }
 
 /* The kept subpath, when it outlines four distinct corners (the fifth, if any, back on the first),
    widened in device pixels into `q`: 1 when it was thin. */
-static int end_quad(thin_walk* w, fz_point q[4]) {
+static int glue_thin_end_quad(glue_thin_walk* w, fz_point q[4]) {
     int i;
-    if (!w->kept || (w->n != 4 && w->n != 5) || (w->n == 5 && !same(w->user[4], w->user[0]))) return 0;
+    if (!w->kept || (w->n != 4 && w->n != 5) || (w->n == 5 && !glue_thin_same(w->user[4], w->user[0]))) return 0;
     for (i = 0; i < 4; i++)
-        if (same(w->user[i], w->user[(i + 1) % 4])) return 0; /* a triangle, or no area at all */
+        if (glue_thin_same(w->user[i], w->user[(i + 1) % 4])) return 0; /* a triangle, or no area at all */
     for (i = 0; i < 4; i++) q[i] = fz_transform_point(w->user[i], w->ctm);
-    return glue_widen_thin_quad(q);
+    return glue_thin_widen_quad(q);
 }
 
 /* Hands the kept commands of the subpath on to `out` as they were. */
-static void flush(thin_walk* w) {
+static void glue_thin_flush(glue_thin_walk* w) {
     int i;
     if (!w->out || !w->kept) return;
     if (w->rect) {
@@ -133,11 +136,11 @@ static void flush(thin_walk* w) {
 }
 
 /* The subpath under way is over. */
-static void end_subpath(thin_walk* w) {
+static void glue_thin_end_subpath(glue_thin_walk* w) {
     fz_point q[4];
     int i;
     if (!w->open) return;
-    if (end_quad(w, q)) {
+    if (glue_thin_end_quad(w, q)) {
         w->thin++;
         if (w->out) {
             for (i = 0; i < 4; i++) q[i] = fz_transform_point(q[i], w->inverse);
@@ -152,107 +155,109 @@ static void end_subpath(thin_walk* w) {
             }
         }
     } else {
-        flush(w);
+        glue_thin_flush(w);
     }
     w->open = w->kept = w->closed = w->rect = 0;
     w->n = 0;
 }
 
-static void begin_subpath(thin_walk* w, fz_point at) {
+static void glue_thin_begin_subpath(glue_thin_walk* w, fz_point at) {
     w->open = w->kept = 1;
     w->n = 1;
     w->user[0] = w->start = at;
 }
 
 /* A segment from the current point: after a closed subpath, a new one starts where that began. */
-static void go_on(thin_walk* w) {
-    if (!w->open) begin_subpath(w, w->start);
+static void glue_thin_go_on(glue_thin_walk* w) {
+    if (!w->open) glue_thin_begin_subpath(w, w->start);
 }
 
 /* The subpath can be no quadrilateral: what was kept goes on, and the rest follows straight. */
-static void give_up(thin_walk* w) {
+static void glue_thin_give_up(glue_thin_walk* w) {
     if (!w->kept) return;
-    flush(w);
+    glue_thin_flush(w);
     w->kept = 0;
 }
 
-static void tw_moveto(fz_context* ctx, void* arg, float x, float y) {
-    thin_walk* w = (thin_walk*)arg;
+static void glue_thin_walk_moveto(fz_context* ctx, void* arg, float x, float y) {
+    glue_thin_walk* w = (glue_thin_walk*)arg;
     (void)ctx;
-    end_subpath(w);
-    begin_subpath(w, fz_make_point(x, y));
+    glue_thin_end_subpath(w);
+    glue_thin_begin_subpath(w, fz_make_point(x, y));
 }
 
-static void tw_lineto(fz_context* ctx, void* arg, float x, float y) {
-    thin_walk* w = (thin_walk*)arg;
-    go_on(w);
-    if (w->kept && w->n == 5) give_up(w);
+static void glue_thin_walk_lineto(fz_context* ctx, void* arg, float x, float y) {
+    glue_thin_walk* w = (glue_thin_walk*)arg;
+    glue_thin_go_on(w);
+    if (w->kept && w->n == 5) glue_thin_give_up(w);
     if (w->kept) w->user[w->n++] = fz_make_point(x, y);
     else if (w->out) fz_lineto(ctx, w->out, x, y);
 }
 
-static void tw_curveto(fz_context* ctx, void* arg, float x1, float y1, float x2, float y2, float x3, float y3) {
-    thin_walk* w = (thin_walk*)arg;
-    go_on(w);
-    give_up(w);
+static void glue_thin_walk_curveto(fz_context* ctx, void* arg, float x1, float y1, float x2, float y2, float x3,
+                                   float y3) {
+    glue_thin_walk* w = (glue_thin_walk*)arg;
+    glue_thin_go_on(w);
+    glue_thin_give_up(w);
     if (w->out) fz_curveto(ctx, w->out, x1, y1, x2, y2, x3, y3);
 }
 
-static void tw_quadto(fz_context* ctx, void* arg, float x1, float y1, float x2, float y2) {
-    thin_walk* w = (thin_walk*)arg;
-    go_on(w);
-    give_up(w);
+static void glue_thin_walk_quadto(fz_context* ctx, void* arg, float x1, float y1, float x2, float y2) {
+    glue_thin_walk* w = (glue_thin_walk*)arg;
+    glue_thin_go_on(w);
+    glue_thin_give_up(w);
     if (w->out) fz_quadto(ctx, w->out, x1, y1, x2, y2);
 }
 
-static void tw_curvetov(fz_context* ctx, void* arg, float x2, float y2, float x3, float y3) {
-    thin_walk* w = (thin_walk*)arg;
-    go_on(w);
-    give_up(w);
+static void glue_thin_walk_curvetov(fz_context* ctx, void* arg, float x2, float y2, float x3, float y3) {
+    glue_thin_walk* w = (glue_thin_walk*)arg;
+    glue_thin_go_on(w);
+    glue_thin_give_up(w);
     if (w->out) fz_curvetov(ctx, w->out, x2, y2, x3, y3);
 }
 
-static void tw_curvetoy(fz_context* ctx, void* arg, float x1, float y1, float x3, float y3) {
-    thin_walk* w = (thin_walk*)arg;
-    go_on(w);
-    give_up(w);
+static void glue_thin_walk_curvetoy(fz_context* ctx, void* arg, float x1, float y1, float x3, float y3) {
+    glue_thin_walk* w = (glue_thin_walk*)arg;
+    glue_thin_go_on(w);
+    glue_thin_give_up(w);
     if (w->out) fz_curvetoy(ctx, w->out, x1, y1, x3, y3);
 }
 
-static void tw_closepath(fz_context* ctx, void* arg) {
-    thin_walk* w = (thin_walk*)arg;
+static void glue_thin_walk_closepath(fz_context* ctx, void* arg) {
+    glue_thin_walk* w = (glue_thin_walk*)arg;
     if (!w->open) return;
     if (w->kept) {
         w->closed = 1;
     } else if (w->out) {
         fz_closepath(ctx, w->out);
     }
-    end_subpath(w);
+    glue_thin_end_subpath(w);
 }
 
-static void tw_rectto(fz_context* ctx, void* arg, float x0, float y0, float x1, float y1) {
-    thin_walk* w = (thin_walk*)arg;
+static void glue_thin_walk_rectto(fz_context* ctx, void* arg, float x0, float y0, float x1, float y1) {
+    glue_thin_walk* w = (glue_thin_walk*)arg;
     (void)ctx;
-    end_subpath(w);
-    begin_subpath(w, fz_make_point(x0, y0));
+    glue_thin_end_subpath(w);
+    glue_thin_begin_subpath(w, fz_make_point(x0, y0));
     w->user[1] = fz_make_point(x1, y0);
     w->user[2] = fz_make_point(x1, y1);
     w->user[3] = fz_make_point(x0, y1);
     w->n = 4;
     w->rect = w->closed = 1;
-    end_subpath(w); /* drawing goes on from its first corner, `start` */
+    glue_thin_end_subpath(w); /* drawing goes on from its first corner, `start` */
 }
 
-static const fz_path_walker thin_walker = {tw_moveto, tw_lineto,   tw_curveto,  tw_closepath,
-                                           tw_quadto, tw_curvetov, tw_curvetoy, tw_rectto};
+static const fz_path_walker thin_walker = {glue_thin_walk_moveto,    glue_thin_walk_lineto, glue_thin_walk_curveto,
+                                           glue_thin_walk_closepath, glue_thin_walk_quadto, glue_thin_walk_curvetov,
+                                           glue_thin_walk_curvetoy,  glue_thin_walk_rectto};
 
 /* ---- the device ---- */
 
-static void tf_fill_path(fz_context* ctx, fz_device* dev, const fz_path* path, int even_odd, fz_matrix ctm,
-                         fz_colorspace* cs, const float* color, float alpha, fz_color_params params) {
+static void glue_thin_fill_path(fz_context* ctx, fz_device* dev, const fz_path* path, int even_odd, fz_matrix ctm,
+                                fz_colorspace* cs, const float* color, float alpha, fz_color_params params) {
     fz_device* target = ((glue_forward_device*)dev)->target;
     const float det = ctm.a * ctm.d - ctm.b * ctm.c;
-    thin_walk w;
+    glue_thin_walk w;
     fz_path* widened = NULL;
 
     memset(&w, 0, sizeof w);
@@ -261,7 +266,7 @@ static void tf_fill_path(fz_context* ctx, fz_device* dev, const fz_path* path, i
     /* A transform that flattens everything onto a line leaves nothing to widen. */
     if (det != 0 && isfinite(det)) {
         fz_walk_path(ctx, path, &thin_walker, &w);
-        end_subpath(&w);
+        glue_thin_end_subpath(&w);
     }
     if (w.thin == 0) {
         fz_fill_path(ctx, target, path, even_odd, ctm, cs, color, alpha, params);
@@ -275,17 +280,17 @@ static void tf_fill_path(fz_context* ctx, fz_device* dev, const fz_path* path, i
         w.inverse = fz_invert_matrix(ctm);
         w.out = widened = fz_new_path(ctx);
         fz_walk_path(ctx, path, &thin_walker, &w);
-        end_subpath(&w);
+        glue_thin_end_subpath(&w);
         fz_fill_path(ctx, target, widened, even_odd, ctm, cs, color, alpha, params);
     }
     fz_always(ctx) fz_drop_path(ctx, widened);
     fz_catch(ctx) fz_rethrow(ctx);
 }
 
-fz_device* glue_new_thin_fills_device(fz_context* ctx, fz_device* target) {
+fz_device* glue_thin_new_device(fz_context* ctx, fz_device* target) {
     glue_forward_device* d = fz_new_derived_device(ctx, glue_forward_device);
     d->target = target;
     glue_forward_all(d);
-    d->super.fill_path = tf_fill_path;
+    d->super.fill_path = glue_thin_fill_path;
     return &d->super;
 }

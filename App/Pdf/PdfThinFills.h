@@ -21,15 +21,15 @@ extern "C" {
    (a rule's thickness), then across the shorter (its length, for a speck). Returns 1 when it moved
    a corner. A rule keeps its length and its slant; a mark a pixel or more across is left alone.
    Anything that fills quadrilaterals itself, bypassing the device below, must apply this first. */
-int glue_widen_thin_quad(fz_point q[4]);
+int glue_thin_widen_quad(fz_point q[4]);
 
 /* A device in front of `target` that hands on every call, except that a filled path some of whose
    subpaths are such thin quadrilaterals (rectangles, or four corners joined by straight lines)
-   goes on with those subpaths widened by glue_widen_thin_quad under the call's transform; every
+   goes on with those subpaths widened by glue_thin_widen_quad under the call's transform; every
    other subpath goes on exactly as it was. A thin slit cut into a shape is widened alike, so it
    shows as a white line, as a thin white fill does. Close it before `target`; it never closes or
    drops `target`. */
-fz_device* glue_new_thin_fills_device(fz_context* ctx, fz_device* target);
+fz_device* glue_thin_new_device(fz_context* ctx, fz_device* target);
 
 #ifdef __cplusplus
 }

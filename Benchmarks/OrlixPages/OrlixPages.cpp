@@ -3,7 +3,8 @@
 // compressed stream, and writes nothing but one summary line. Run as a whole process beside a
 // reference renderer on the same pages, so start-up, opening and every page count on both sides.
 // The summary's digest of the streams shows that two runs made the same pages. Pages are drawn as a
-// print job draws them; ORLIX_PAGE_WORKERS=N sets the pages drawn at once (0: all on one thread).
+// print job draws them; ORLIX_PAGE_WORKERS=N sets the pages drawn at once (0: all on one thread), and
+// ORLIX_PAGE_LOG=1 writes a line a page to standard error: its number, placement, step, bytes and digest.
 #include "App/Pdf/PdfDocument.hpp"
 #include "OrlixCore/Job/PageRenderer.hpp"
 #include "OrlixCore/Job/PagesAhead.hpp"
@@ -70,11 +71,16 @@ int main(int argc, char** argv) {
             ahead.emplace(document, renderer.options, workers, 2 * workers, cancel, first - 1, last);
             if (!ahead->running()) ahead.reset();
         }
+        const bool logPages = std::getenv("ORLIX_PAGE_LOG") != nullptr;
         uint64_t h = 1469598103934665603ull;
         int64_t bytes = 0;
         for (long p = first - 1; p < last; ++p) {
             const orlix::RenderedPage page = ahead ? ahead->take(p) : renderer.render(document, p);
             digest(h, page.data.compressed);
+            if (logPages)
+                std::fprintf(stderr, "page %ld %s step %d %zu B\n", p + 1,
+                             page.mode == orlix::PlaceMode::fit ? "fit" : "actual", page.step,
+                             page.data.compressed.size());
             bytes += int64_t(page.data.compressed.size());
         }
         std::printf("pages %ld bytes %lld digest %016llx\n", last - first + 1, (long long)bytes, (unsigned long long)h);

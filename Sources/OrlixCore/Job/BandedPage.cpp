@@ -13,14 +13,14 @@ BandedPage::BandedPage(const CaptPage& page, bool foreign, const RenderOptions& 
     : page_(page), foreign_(foreign), options_(options), edgeMm_(edgeMm), buffers_(buffers) {}
 
 bool BandedPage::begin(int64_t width, int64_t height, bool rotated) {
-    if (options_.darkness != 0 || options_.scaling == PageScaling::fit) return false;
-    // A page larger than the paper it was not made for is fitted to it.
-    if (foreign_ && options_.scaling == PageScaling::automatic && (width > page_.widthPx || height > page_.lines))
-        return false;
     shape_.width = width;
     shape_.height = height;
     shape_.stride = width;
     shape_.rotated = rotated;
+    // A page larger than the paper it was not made for is fitted to it.
+    toFit_ = options_.scaling == PageScaling::fit ||
+        (foreign_ && options_.scaling == PageScaling::automatic && (width > page_.widthPx || height > page_.lines));
+    if (toFit_ || options_.darkness != 0) return false;
     const std::optional<Placer::Offsets> offsets =
         Placer::windowOffsets(shape_, page_, PlaceMode::actual, options_.fullBleedMarginMm);
     if (!offsets) return false;
@@ -36,8 +36,10 @@ bool BandedPage::begin(int64_t width, int64_t height, bool rotated) {
 bool BandedPage::band(const GrayImage& band, int64_t top) {
     if (options_.fullBleedFit && options_.scaling == PageScaling::automatic &&
         (PageAnalysis::isFullBleedInRows(band, top, shape_, edgeMm_) ||
-         PageAnalysis::cutsInkInRows(band, top, shape_, page_)))
+         PageAnalysis::cutsInkInRows(band, top, shape_, page_))) {
+        toFit_ = true;
         return false;
+    }
     const int64_t from = std::max<int64_t>(0, top + offsets_.y);
     const int64_t to = std::min<int64_t>(page_.lines, top + band.height + offsets_.y);
     if (from >= to) return true;

@@ -1,8 +1,8 @@
 // A page halftoned as it is drawn, band by band, so that its gray is never held whole: the page
 // of nearly every job, placed at actual size on its paper by plain copy, at darkness 0, whose ink
 // stays clear of the edges and of the unprintable margins. Any other page is refused, at its size
-// or at the band that shows it (the renderer then draws it again whole); what is made is bit for
-// bit what the whole-page path makes at the ladder's first step.
+// or at the band that shows it (the renderer then draws it again: fitted, or whole); what is made is
+// bit for bit what the whole-page path makes at the ladder's first step.
 #pragma once
 
 #include "OrlixCore/Capt/CaptPage.hpp"
@@ -31,6 +31,13 @@ public:
     // Once every band has been taken: the page's raster at the first step, in the buffers.
     std::span<uint8_t> finish();
 
+    // After a refusal: true when it was for the page to be fitted to its paper (the job asks for it,
+    // the page is larger than a paper it was not made for, or a band showed ink the full-bleed rule
+    // fits); false when the page was refused for another reason, or not refused.
+    bool toFit() const { return toFit_; }
+    // The drawn page's size (no pixels), once begin was called.
+    const GrayImage& shape() const { return shape_; }
+
 private:
     const CaptPage page_;
     const bool foreign_;
@@ -38,6 +45,7 @@ private:
     const double edgeMm_;
     PageBuffers& buffers_;
     GrayImage shape_;                  // the drawn page's size; no pixels
+    bool toFit_ = false;               // refused for the page to be fitted
     Placer::Offsets offsets_;          // canvas row y is drawn row y - offsets_.y, from column -offsets_.x
     std::vector<const uint8_t*> rows_; // the lines of the band being taken, or of paper
 };

@@ -30,6 +30,11 @@ bool CopiesDocument::renderGrayBands(int64_t index, double dpi, GrayBandSink& si
     return inner->renderGrayBands(innerIndex(index), dpi, sink);
 }
 
+bool CopiesDocument::renderPlacedBands(int64_t index, double dpi, const CanvasPlacement& placement,
+                                       GrayBandSink& sink) {
+    return inner->renderPlacedBands(innerIndex(index), dpi, placement, sink);
+}
+
 void CopiesDocument::watchCancel(const CancelFlag* cancel) { inner->watchCancel(cancel); }
 
 std::unique_ptr<PageDocument> CopiesDocument::openCopy() const {

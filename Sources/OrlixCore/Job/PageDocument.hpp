@@ -14,6 +14,15 @@ struct PageSizePt {
     double height = 0;
 };
 
+// Where a page is drawn onto a canvas (a paper's printable raster) of `width` x `height` pixels:
+// `scale` times its size at the resolution, its top-left corner at (x, y) of the canvas, in pixels and
+// not rounded. A canvas pixel shows the page when its centre lies within the placed page; the rest
+// is paper.
+struct CanvasPlacement {
+    int64_t width = 0, height = 0;
+    double scale = 1.0, x = 0, y = 0;
+};
+
 // Takes a page as it is drawn, band after band from the top, so that it is never held whole.
 class GrayBandSink {
 public:
@@ -51,6 +60,14 @@ public:
     // renderGray does.
     virtual bool renderGrayBands(int64_t index, double dpi, GrayBandSink& sink) {
         (void)index, (void)dpi, (void)sink;
+        return false;
+    }
+    // The page drawn at `placement` instead of at its own size, handed to `sink` band by band: begin is
+    // told the canvas's size, and bands are rows of the canvas (rows the page does not reach may be
+    // left out: they are paper). The drawing is made at that scale, not resampled from the page drawn
+    // at its own size. Returns and throws as renderGrayBands; the default draws nothing.
+    virtual bool renderPlacedBands(int64_t index, double dpi, const CanvasPlacement& placement, GrayBandSink& sink) {
+        (void)index, (void)dpi, (void)placement, (void)sink;
         return false;
     }
     // From now on a raised `cancel` stops the page being drawn, which then throws PageCanceled

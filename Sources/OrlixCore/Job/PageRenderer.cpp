@@ -4,6 +4,7 @@
 #include "OrlixCore/Capt/HiScoaParams.hpp"
 #include "OrlixCore/Job/BandedPage.hpp"
 #include "OrlixCore/Job/PagePaper.hpp"
+#include "OrlixCore/Job/PlacedBands.hpp"
 #include "OrlixCore/Raster/Coarseness.hpp"
 #include "OrlixCore/Raster/PageAnalysis.hpp"
 #include "OrlixCore/Raster/PageMemory.hpp"
@@ -34,23 +35,28 @@ RenderedPage PageRenderer::render(PageDocument& document, int64_t index) {
     const PagePaper paper = PagePaper::of(document.pageSizePt(index), options.paper);
     const CaptPage& page = paper.page;
     const bool otherSize = paper.otherSize;
+    const double dpi = static_cast<double>(CaptPage::dpi);
 
-    // Most pages are halftoned band by band as they are drawn; the rest, and a page over the budget
-    // at the first step, are drawn again whole.
+    // Most pages are halftoned band by band as they are drawn; a page to fit is drawn again at its
+    // fitted size, the same way; the rest, and a page over the budget at the first step, are drawn
+    // again whole.
     int firstStep = 0;
     {
         BandedPage banded(page, paper.foreign, options, fullBleedEdgeMm, b);
-        if (document.renderGrayBands(index, static_cast<double>(CaptPage::dpi), banded)) {
+        if (document.renderGrayBands(index, dpi, banded)) {
             const std::span<const uint8_t> raster = banded.finish();
             HiScoa::encode(raster, page.lines, HiScoaParams::standard(page.widthPx / 8), b.bands, b.stream);
             if (static_cast<int64_t>(b.stream.size()) <= options.pageBudget)
                 return RenderedPage(CaptPageData(page, Bytes(b.stream.begin(), b.stream.end())), 0, PlaceMode::actual,
                                     otherSize);
             firstStep = 1;
+        } else if (banded.toFit()) {
+            if (std::optional<RenderedPage> fitted = renderFitted(document, index, paper, banded.shape()))
+                return std::move(*fitted);
         }
     }
 
-    document.renderGrayInto(index, static_cast<double>(CaptPage::dpi), b.gray);
+    document.renderGrayInto(index, dpi, b.gray);
 
     PlaceMode mode = options.scaling == PageScaling::fit ? PlaceMode::fit : PlaceMode::actual;
     const bool mayFit = options.scaling == PageScaling::automatic;
@@ -61,6 +67,12 @@ RenderedPage PageRenderer::render(PageDocument& document, int64_t index) {
     if (mayFit && mode == PlaceMode::actual && options.fullBleedFit &&
         (PageAnalysis::isFullBleed(b.gray, fullBleedEdgeMm) || PageAnalysis::cutsInk(b.gray, page)))
         mode = PlaceMode::fit;
+    if (mode == PlaceMode::fit && firstStep == 0) {
+        if (std::optional<RenderedPage> fitted = renderFitted(document, index, paper, b.gray)) {
+            if (!keepWholePages_) std::vector<uint8_t>().swap(b.gray.pixels);
+            return std::move(*fitted);
+        }
+    }
 
     const Tone tone(options.darkness, Tone::defaultWhitePoint);
     // A page placed by plain copy is halftoned straight from the drawn rows, saving a pass over
@@ -77,6 +89,36 @@ RenderedPage PageRenderer::render(PageDocument& document, int64_t index) {
         std::vector<uint8_t>().swap(b.placed.gray);
     }
     return RenderedPage(std::move(c.data), c.step, mode, otherSize);
+}
+
+std::optional<RenderedPage> PageRenderer::renderFitted(PageDocument& document, int64_t index, const PagePaper& paper,
+                                                       const GrayImage& shape) {
+    PageBuffers& b = *buffers_;
+    const CaptPage& page = paper.page;
+    const double dpi = static_cast<double>(CaptPage::dpi);
+    const PlacedPage::Placement at = PlacedPage::placement(shape, page, PlaceMode::fit, options.fullBleedMarginMm);
+    // A page that fits as it stands is only centred, copied whole pixels at a time as at actual size.
+    if (at.empty || at.scale == 1.0) return std::nullopt;
+    const CanvasPlacement canvas{page.widthPx, page.lines, at.scale, at.x, at.y};
+    const Tone tone(options.darkness, Tone::defaultWhitePoint);
+    int firstStep = 0;
+    if (tone.darkness == 0) {
+        PlacedBands bands(page, PlacedBands::Into::raster, b);
+        if (!document.renderPlacedBands(index, dpi, canvas, bands)) return std::nullopt;
+        const std::span<const uint8_t> raster = bands.finish();
+        HiScoa::encode(raster, page.lines, HiScoaParams::standard(page.widthPx / 8), b.bands, b.stream);
+        if (static_cast<int64_t>(b.stream.size()) <= options.pageBudget)
+            return RenderedPage(CaptPageData(page, Bytes(b.stream.begin(), b.stream.end())), 0, PlaceMode::fit,
+                                paper.otherSize);
+        firstStep = 1;
+    }
+    PlacedBands whole(page, PlacedBands::Into::canvas, b);
+    if (!document.renderPlacedBands(index, dpi, canvas, whole)) return std::nullopt;
+    whole.finish();
+    b.halftoner.load(b.placed, tone);
+    Compressed c = compressLoaded(page, options.pageBudget, b, firstStep);
+    if (!keepWholePages_) std::vector<uint8_t>().swap(b.placed.gray);
+    return RenderedPage(std::move(c.data), c.step, PlaceMode::fit, paper.otherSize);
 }
 
 PageRenderer::Compressed PageRenderer::compress(const PlacedPage& page, const Tone& tone, int64_t budget) {

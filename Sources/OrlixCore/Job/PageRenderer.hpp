@@ -13,8 +13,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 namespace orlix {
+
+struct PagePaper;
 
 class PageRenderer {
 public:
@@ -50,6 +53,11 @@ public:
     static Compressed compress(const PlacedPage& page, const Tone& tone, int64_t budget, PageBuffers& buffers);
 
 private:
+    // The page drawn at its fitted place on its paper (not resampled from the page drawn at its own
+    // size, `shape`), band by band; none when the document cannot draw it so, or the fitted page is
+    // not scaled (it is then copied as at actual size).
+    std::optional<RenderedPage> renderFitted(PageDocument& document, int64_t index, const PagePaper& paper,
+                                             const GrayImage& shape);
     // The ladder run over the page already loaded into `buffers.halftoner`, from `firstStep` (the
     // steps before it are known to be over the budget).
     static Compressed compressLoaded(const CaptPage& page, int64_t budget, PageBuffers& buffers, int firstStep);

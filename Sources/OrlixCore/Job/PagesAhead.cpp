@@ -20,7 +20,8 @@ int PagesAhead::defaultWorkers() {
     if (sched_getaffinity(0, sizeof set, &set) == 0) cores = CPU_COUNT(&set);
 #endif
     // Four at most: on six cores a fifth and a sixth made text no faster and plots a sixth faster,
-    // for about 15 MB more each.
+    // for about 15 MB more each; on eight, 100 pages of plots took as long with eight workers as
+    // with four (about 2.0 s each), for 50 MB more.
     return std::clamp(cores, 1, 4);
 }
 

@@ -45,6 +45,10 @@ bool SelectedPages::renderGrayBands(int64_t index, double dpi, GrayBandSink& sin
     return inner->renderGrayBands(innerIndex(index), dpi, sink);
 }
 
+bool SelectedPages::renderPlacedBands(int64_t index, double dpi, const CanvasPlacement& placement, GrayBandSink& sink) {
+    return inner->renderPlacedBands(innerIndex(index), dpi, placement, sink);
+}
+
 std::unique_ptr<PageDocument> SelectedPages::openCopy() const {
     std::unique_ptr<PageDocument> copy = inner->openCopy();
     if (!copy) return nullptr;

@@ -37,6 +37,7 @@ public:
     GrayImage renderGray(int64_t index, double dpi) override;
     void renderGrayInto(int64_t index, double dpi, GrayImage& out) override;
     bool renderGrayBands(int64_t index, double dpi, GrayBandSink& sink) override;
+    bool renderPlacedBands(int64_t index, double dpi, const CanvasPlacement& placement, GrayBandSink& sink) override;
     void watchCancel(const CancelFlag* cancel) override { inner->watchCancel(cancel); }
     std::unique_ptr<PageDocument> openCopy() const override;
     bool lastPageHeavy() const override { return inner->lastPageHeavy(); }

@@ -97,11 +97,13 @@ struct GatheredBands : GrayBandSink {
 };
 
 TEST_F(RealVectorPage, BandsHandedOverOneByOneMakeTheOnePieceDrawing) {
-    // Only a document drawing one band at a time hands bands over, as copies do.
+    // A document drawing bands side by side hands them over in order, a core's worth drawn at once.
     doc_->setBanding({});
-    GatheredBands refused;
-    EXPECT_FALSE(doc_->renderGrayBands(0, 600, refused));
-    EXPECT_EQ(refused.bands, 0);
+    GatheredBands sideBySide;
+    ASSERT_TRUE(doc_->renderGrayBands(0, 600, sideBySide));
+    EXPECT_GT(sideBySide.bands, 4);
+    EXPECT_EQ(sideBySide.next, whole_.height);
+    EXPECT_EQ(differences(sideBySide.page, whole_), "none");
 
     const std::unique_ptr<PageDocument> copy = doc_->openCopy();
     ASSERT_TRUE(copy);

@@ -69,6 +69,43 @@ TinyImage picture(const char* space, int components) {
     return image;
 }
 
+// A plot's worth of small shapes over the page at odd fractions of a point: triangles filled both
+// ways, short strokes with round and mitred joins, dashes, thin rules, curves and shapes of up to
+// 15 points, many of them across a multiple of 64 rows.
+std::string smallShapes() {
+    std::string content;
+    const auto num = [](double v) { return " " + std::to_string(v); };
+    for (int i = 0; i < 400; ++i) {
+        const double x = 3 + (i * 37 % 190) + (i % 7) * 0.137, y = 3 + (i * 53 % 190) + (i % 11) * 0.093;
+        const double size = 0.6 + (i % 13) * 1.1;
+        const std::string gray = num((i % 5) * 0.2) + " g";
+        switch (i % 6) {
+        case 0:
+            content += gray + num(x) + num(y) + " m" + num(x + size) + num(y + 0.3) + " l" + num(x + 0.4) +
+                num(y + size) + " l f";
+            break;
+        case 1:
+            content += gray + num(x) + num(y) + " m" + num(x + size) + num(y + size) + " l" + num(x) + num(y + size) +
+                " l" + num(x + size) + num(y) + " l h f*";
+            break;
+        case 2:
+            content += num((i % 3) * 0.4) + " w " + num(i % 3) + " j" + num(x) + num(y) + " m" + num(x + size) +
+                num(y + size / 3) + " l" + num(x + size / 2) + num(y + size) + " l S";
+            break;
+        case 3:
+            content +=
+                " 0.7 w [2 1] 0 d 1 J" + num(x) + num(y) + " m" + num(x + size) + num(y + size) + " l S [] 0 d 0 J";
+            break;
+        case 4: content += gray + num(x) + num(y) + num(size) + " 0.02 re f"; break;
+        default:
+            content += gray + num(x) + num(y) + " m" + num(x + size) + num(y) + num(x + size) + num(y + size) + num(x) +
+                num(y + size) + " c f";
+            break;
+        }
+    }
+    return content;
+}
+
 TEST(PdfRectClip, PagesComeOutAsWithMuPdfsMasks) {
     struct Case {
         const char* what;
@@ -129,6 +166,16 @@ TEST(PdfRectClip, PagesComeOutAsWithMuPdfsMasks) {
         {"a rectangle with a hole, nonzero", "q 20 20 160 160 re 60 70 50 30 re W n" + cover + "Q"},
         {"an outline on pixel centres outside the window it lies in",
          "q 10 10 180 180 re W n q 6.06 6.06 190.06 190.06 re 50 50 20 20 re W* n" + cover + "Q Q"},
+        // Small shapes in a tall window, and on the page itself, are drawn through strips of its rows.
+        {"small shapes in a tall window", "q 2.3 1.7 195.1 196.4 re W n" + smallShapes() + " Q"},
+        {"small shapes on the page, then in a window with a hole",
+         smallShapes() + " q 10 10 180 180 re 50 60 40 30 re W* n" + smallShapes() + " Q"},
+        {"small shapes under a curved clip", "q 100 0 m 200 100 l 100 200 l 0 100 l h W n" + smallShapes() + " Q"},
+        // Clips that end just above a band of 500 rows (row 1500 is 20 points up): the band runs over
+        // them, as it runs over what lies within a pixel of it, but they must not reach it.
+        {"a triangle clip ending on a band's first row", "q 20 20 m 120 20 l 70 90 l h W n" + cover + "Q"},
+        {"a rectangle in a clip of slanted edges, ending just above a band",
+         "q 100 0 m 200 100 l 100 200 l 0 100 l h W n q 30 20.05 100 50 re W n" + cover + "Q Q"},
         {"an empty rectangle", "q 50 50 0 40 re W n" + cover + "Q", {}, false},
         {"a rectangle off the page", "q 300 300 50 50 re W n" + cover + "Q", {}, false},
     };
@@ -137,7 +184,7 @@ TEST(PdfRectClip, PagesComeOutAsWithMuPdfsMasks) {
         SCOPED_TRACE(c.what);
         DrawnPage drawn(squarePage(c.content, c.images), "clip" + std::to_string(n++) + ".pdf");
         ASSERT_TRUE(drawn.ready());
-        for (const int rows : {100000, 97}) {
+        for (const int rows : {100000, 500, 97}) {
             const std::vector<unsigned char> masks = drawn.draw(false, rows);
             const std::vector<unsigned char> windows = drawn.draw(true, rows);
             EXPECT_EQ(inked(masks) > 0, c.ink);

@@ -207,6 +207,71 @@ TEST(PdfRender, BandsGiveTheOnePieceDrawingByteForByte) {
     }
 }
 
+// Gathers a page handed over band by band onto a canvas; rows no band reaches stay paper.
+struct Gathered final : GrayBandSink {
+    GrayImage image;
+    bool begin(int64_t width, int64_t height, bool rotated) override {
+        image = GrayImage::blank(width, height);
+        image.rotated = rotated;
+        return true;
+    }
+    bool band(const GrayImage& band, int64_t top) override {
+        EXPECT_EQ(band.width, image.width);
+        for (int64_t y = 0; y < band.height; ++y) std::copy_n(band.row(y), band.width, image.row(top + y));
+        return true;
+    }
+};
+
+TEST(PdfRender, APlacedPageIsTheSameDrawnWholeOrInBands) {
+    // Shrunk onto a canvas at a fraction of a pixel: drawn whole on every core, or band after band by
+    // a copy or by a document told to, the same bytes.
+    PdfDocument doc(writeTempFile("busy-placed.pdf", tinyPdf({busyPage("/DeviceRGB"), busyPage("/DeviceCMYK")})));
+    const CanvasPlacement at{2400, 3400, 0.913, 37.3, 51.7};
+    for (int64_t page : {0, 1}) {
+        doc.setBanding({});
+        Gathered whole;
+        ASSERT_TRUE(doc.renderPlacedBands(page, 300, at, whole));
+        ASSERT_EQ(whole.image.width, 2400);
+        ASSERT_EQ(whole.image.height, 3400);
+        EXPECT_LT(meanGray(whole.image), 250.0);
+        for (const PdfDocument::Banding banding :
+             {PdfDocument::Banding{37, false, false}, PdfDocument::Banding{100000, false, false}}) {
+            doc.setBanding(banding);
+            Gathered banded;
+            ASSERT_TRUE(doc.renderPlacedBands(page, 300, at, banded));
+            EXPECT_EQ(firstDifference(banded.image, whole.image), "none")
+                << "page " << page << " rows " << banding.rows;
+        }
+        doc.setBanding({});
+        Gathered byCopy;
+        ASSERT_TRUE(doc.openCopy()->renderPlacedBands(page, 300, at, byCopy));
+        EXPECT_EQ(firstDifference(byCopy.image, whole.image), "none") << "page " << page << " by a copy";
+    }
+}
+
+TEST(PdfRender, APlacedPageCoversThePixelsWhoseCentresItHolds) {
+    // A page black all over, 2480 x 3508 pixels at 300 dpi, placed at 0.913 with its corner at
+    // (37.3, 51.7): it ends at (2301.54, 3254.50), so columns 37 to 2301 and rows 52 to 3254 are the
+    // page's, black, and the rest of the canvas is paper, in RGB as in gray, in bands as whole.
+    PdfDocument doc(
+        writeTempFile("black-placed.pdf", tinyPdf({{"0 0 595.28 841.89", {}, {}, "0 g 0 0 595.28 841.89 re f", {}}})));
+    for (const PdfDocument::Banding banding :
+         {PdfDocument::Banding{}, PdfDocument::Banding{37, false, false}, PdfDocument::Banding{0, true, true},
+          PdfDocument::Banding{53, false, true}}) {
+        doc.setBanding(banding);
+        Gathered placed;
+        ASSERT_TRUE(doc.renderPlacedBands(0, 300, {2400, 3400, 0.913, 37.3, 51.7}, placed));
+        int64_t wrong = 0;
+        for (int64_t y = 0; y < placed.image.height; ++y) {
+            for (int64_t x = 0; x < placed.image.width; ++x) {
+                const bool page = x >= 37 && x < 2302 && y >= 52 && y < 3255;
+                wrong += placed.image.row(y)[x] != (page ? 0 : 255);
+            }
+        }
+        EXPECT_EQ(wrong, 0) << "rows " << banding.rows << " rgb " << banding.alwaysRgb;
+    }
+}
+
 TEST(PdfRender, SlantedEdgesAndLargeGlyphsAreNotShiftedByACut) {
     // Edges that are neither upright nor level, round joins and dashes, a clipped fan, and
     // glyphs from body text up to sizes filled as outlines rather than cached bitmaps.

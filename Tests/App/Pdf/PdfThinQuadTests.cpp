@@ -75,7 +75,7 @@ TEST(PdfThinQuad, ThinRulesBecomeJustOverAPixelThickAboutTheirMiddle) {
         SCOPED_TRACE(c.name);
         Quad q = c.q;
         const bool thin = across(c.q) < w - 1e-4 || along(c.q) < w - 1e-4;
-        EXPECT_EQ(glue_widen_thin_quad(q.data()), thin ? 1 : 0);
+        EXPECT_EQ(glue_thin_widen_quad(q.data()), thin ? 1 : 0);
         EXPECT_NEAR(across(q), c.across, 1e-3);
         EXPECT_NEAR(along(q), c.along, 1e-3);
         EXPECT_NEAR(centre(q).x, centre(c.q).x, 1e-3);
@@ -94,7 +94,7 @@ TEST(PdfThinQuad, ALevelRuleHoldsOneOrTwoRowsOfCentresWhereverItLies) {
     for (int i = 0; i < 100; ++i) {
         const double y = 40 + i / 100.0;
         Quad q = rule(100, y, 800, 0.1, 0);
-        ASSERT_EQ(glue_widen_thin_quad(q.data()), 1);
+        ASSERT_EQ(glue_thin_widen_quad(q.data()), 1);
         const double top = std::min(q[0].y, q[3].y), bottom = std::max(q[0].y, q[3].y);
         int rows = 0;
         for (int r = 35; r < 45; ++r) rows += top < r + 0.5 && r + 0.5 < bottom;
@@ -118,7 +118,7 @@ TEST(PdfThinQuad, WhatIsNoConvexQuadrilateralIsLeftAlone) {
     };
     for (const Quad& c : cases) {
         Quad q = c;
-        EXPECT_EQ(glue_widen_thin_quad(q.data()), 0) << c[0].x << " " << c[1].x << " " << c[2].y << " " << c[3].y;
+        EXPECT_EQ(glue_thin_widen_quad(q.data()), 0) << c[0].x << " " << c[1].x << " " << c[2].y << " " << c[3].y;
         for (int i = 0; i < 4; ++i) {
             EXPECT_TRUE(std::isnan(c[i].x) || q[i].x == c[i].x);
             EXPECT_EQ(q[i].y, c[i].y);
@@ -180,7 +180,7 @@ struct DeviceRun {
         recorder->super.fill_path = recordFill;
         recorder->commands = &commands;
         recorder->last = &handedOn;
-        fz_device* thin = glue_new_thin_fills_device(ctx, &recorder->super);
+        fz_device* thin = glue_thin_new_device(ctx, &recorder->super);
         const float black = 0;
         fz_fill_path(ctx, thin, path, 0, ctm, fz_device_gray(ctx), &black, 1, fz_default_color_params);
         fz_close_device(ctx, thin);

@@ -3,11 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "App/Pdf/PdfDocument.hpp"
-#include "OrlixCore/Job/PrintJob.hpp"
 #include "Tests/App/Pdf/Hairlines.hpp"
 #include "Tests/App/Pdf/TinyPdf.hpp"
-#include "Tests/Support/TestPrinter.hpp"
-#include "Tests/Support/TestPrinterLink.hpp"
+#include "Tests/App/PdfPrint/OnePagePrint.hpp"
 
 #include <string>
 #include <vector>
@@ -21,26 +19,12 @@ TEST(PdfHairlinePrint, EveryThinStrokeLeavesDotsOnThePrintedPage) {
     const std::vector<Hairline> lines = test::hairlines();
     PdfDocument pdf(test::writeTempFile(
         "hairlines-print.pdf", test::tinyPdf({{"0 0 595.28 841.89", {}, {}, test::hairlineContent(lines), {}}})));
-    TestPrinter printer;
-    TestPrinterLink link(printer);
-    std::vector<std::string> logs;
-    PrintJob job(link, PageRenderer(), [&](const std::string& line) { logs.push_back(line); });
-    CancelFlag cancel;
-    const JobResult r = job.print(pdf, 0, {}, cancel);
-    ASSERT_EQ(r.outcome, CaptOutcome::printed) << r.detail;
-    ASSERT_EQ(printer.printed().size(), 1u);
-    const PrintedPage& out = printer.printed()[0];
-    ASSERT_EQ(out.lines, CaptPage::A4.lines);
+    test::OnePagePrint run;
+    ASSERT_TRUE(run.print(pdf));
+    ASSERT_EQ(run.page().lines, CaptPage::A4.lines);
     // At actual size on A4, the sheet's drawing moves 113 columns left and 120 rows up.
-    ASSERT_NE(std::find_if(logs.begin(), logs.end(),
-                           [](const std::string& l) { return l.rfind("job: page 1/1 A4 actual ", 0) == 0; }),
-              logs.end());
-    const auto dot = [&](int64_t x, int64_t y) {
-        x -= 113;
-        y -= 120;
-        if (x < 0 || y < 0 || x >= out.lineSize * 8 || y >= out.lines) return false;
-        return (out.raster[static_cast<size_t>(y * out.lineSize + x / 8)] & (0x80 >> (x % 8))) != 0;
-    };
+    ASSERT_TRUE(run.logged("job: page 1/1 A4 actual "));
+    const auto dot = [&](int64_t x, int64_t y) { return run.dot(x - 113, y - 120); };
     for (const Hairline& l : lines) EXPECT_EQ(test::gapsAlong(l, dot), 0) << l.what;
 }
 

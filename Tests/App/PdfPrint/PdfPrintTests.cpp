@@ -15,6 +15,7 @@
 #include "OrlixCore/Job/PrintJob.hpp"
 #include "OrlixCore/Raster/Coarseness.hpp"
 #include "OrlixCore/Raster/PageHalftone.hpp"
+#include "OrlixCore/Raster/PlacedPage.hpp"
 #include "Tests/App/Pdf/HeavyPdf.hpp"
 #include "Tests/App/Pdf/TinyPdf.hpp"
 #include "Tests/Support/TestPrinter.hpp"
@@ -64,6 +65,29 @@ struct JobOnTestPrinter {
     }
 };
 
+// Page `index` as the page source draws it at its fitted place on `paper` (inside a 5 mm margin), not
+// resampled from its drawing at its own size.
+PlacedPage fittedDrawing(PdfDocument& pdf, int64_t index, const CaptPage& paper) {
+    struct Gather final : GrayBandSink {
+        PlacedPage placed;
+        bool begin(int64_t width, int64_t height, bool) override {
+            placed.gray.assign(size_t(width * height), 255);
+            return true;
+        }
+        bool band(const GrayImage& band, int64_t top) override {
+            for (int64_t y = 0; y < band.height; ++y)
+                std::copy_n(band.row(y), band.width, placed.gray.begin() + (top + y) * band.width);
+            return true;
+        }
+    } gather;
+    gather.placed.page = paper;
+    const GrayImage gray = pdf.renderGray(index, 600);
+    const PlacedPage::Placement at = PlacedPage::placement(gray, paper, PlaceMode::fit, 5.0);
+    EXPECT_LT(at.scale, 1.0);
+    EXPECT_TRUE(pdf.renderPlacedBands(index, 600, {paper.widthPx, paper.lines, at.scale, at.x, at.y}, gather));
+    return gather.placed;
+}
+
 void printsEveryPageAsDrawn(int workers) {
     const std::string text = "BT /F1 28 Tf 90 500 Td (Zavren test page) Tj ET ";
     const std::vector<TinyPage> pages{
@@ -87,14 +111,16 @@ void printsEveryPageAsDrawn(int workers) {
     EXPECT_TRUE(printer.violations().empty()) << printer.violations().front();
     ASSERT_EQ(printer.printed().size(), 8u);
 
-    // What each page must be: the page source's drawing, placed and halftoned at step 0.
+    // What each page must be: the page source's drawing, placed and halftoned at step 0; a fitted page
+    // drawn at its fitted place.
     const Tone tone(0, Tone::defaultWhitePoint);
     const PlaceMode modes[] = {PlaceMode::actual, PlaceMode::actual, PlaceMode::actual, PlaceMode::fit};
     const CaptPage papers[] = {CaptPage::A4, CaptPage::Letter, CaptPage::A4, CaptPage::A4};
     for (size_t i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);
-        const GrayImage gray = pdf->renderGray(static_cast<int64_t>(i), 600);
-        const PlacedPage placed = PlacedPage::place(gray, papers[i], modes[i], 5.0);
+        const PlacedPage placed = modes[i] == PlaceMode::fit
+            ? fittedDrawing(*pdf, static_cast<int64_t>(i), papers[i])
+            : PlacedPage::place(pdf->renderGray(static_cast<int64_t>(i), 600), papers[i], modes[i], 5.0);
         const std::vector<uint8_t> expected = PageHalftone::bits(placed, tone, Coarseness::ladder[0]);
         for (size_t copy = 0; copy < 2; ++copy) {
             const PrintedPage& out = printer.printed()[i + 4 * copy];
@@ -234,6 +260,44 @@ TEST(PdfPrint, PagesDrawnAheadKeepTheJobsPageBudget) {
             EXPECT_NE(line.find(" step " + std::to_string(last) + " "), std::string::npos) << line;
         }
         EXPECT_GE(pages, 1);
+    }
+}
+
+TEST(PdfPrint, AFittedPageIsItsFittedDrawingAtEveryToneAndStep) {
+    // A page fitted for ink at its edges, darker or lighter (strokes weighed across rows, so gathered
+    // whole) and over a budget (halftoned again, coarser): the stream is that of the page source's
+    // drawing at its fitted place, toned and compressed as any placed page is, drawn by a copy band by
+    // band or by the document on every core.
+    const std::string path =
+        test::writeTempFile("print-fitted.pdf",
+                            test::tinyPdf({{"0 0 595.28 841.89",
+                                            {},
+                                            {},
+                                            "0 g 0 821.89 595.28 20 re f 0.4 g 60 80 300 500 re f " +
+                                                square(100, 100, 100, 841.89) + "BT /F1 28 Tf 90 500 Td (Fitted) Tj ET",
+                                            {}}}));
+    struct Case {
+        int64_t darkness;
+        int64_t budget;
+    };
+    for (const Case c : {Case{3, RenderOptions::defaultPageBudget}, Case{-2, RenderOptions::defaultPageBudget},
+                         Case{0, 60000}, Case{2, 60000}}) {
+        SCOPED_TRACE("darkness " + std::to_string(c.darkness) + " budget " + std::to_string(c.budget));
+        PdfDocument pdf(path);
+        RenderOptions options(c.darkness, true, 5.0);
+        options.pageBudget = c.budget;
+        const PageRenderer::Compressed expected = PageRenderer::compress(
+            fittedDrawing(pdf, 0, CaptPage::A4), Tone(c.darkness, Tone::defaultWhitePoint), c.budget);
+        const std::unique_ptr<PageDocument> copy = pdf.openCopy();
+        for (PageDocument* drawer : {static_cast<PageDocument*>(&pdf), copy.get()}) {
+            const RenderedPage got = PageRenderer(options).render(*drawer, 0);
+            EXPECT_EQ(got.mode, PlaceMode::fit);
+            EXPECT_EQ(got.step, expected.step);
+            EXPECT_TRUE(got.data.compressed == expected.data.compressed);
+        }
+        if (c.budget < RenderOptions::defaultPageBudget) {
+            EXPECT_GT(expected.step, 0);
+        }
     }
 }
 

@@ -1,6 +1,6 @@
 // A band drawn in RGB becomes gray by one weighting, however it is computed: every colour, at every
 // place in a row (the wide path takes 16 pixels at a time and leaves a tail).
-#include "App/Pdf/PdfGlue.h"
+#include "OrlixCore/Raster/GrayFromRgb.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@ namespace {
 
 uint8_t weighed(int r, int g, int b) { return uint8_t(((r + 1) * 77 + (g + 1) * 150 + (b + 1) * 28) >> 8); }
 
-TEST(PdfGrayFromRgb, EveryColourGetsMuPdfsFastWeighting) {
+TEST(GrayFromRgb, EveryColourGetsMuPdfsFastWeighting) {
     constexpr int colours = 1 << 24;
     std::vector<unsigned char> rgb(size_t(3) * colours);
     for (int i = 0; i < colours; ++i) {
@@ -25,7 +25,7 @@ TEST(PdfGrayFromRgb, EveryColourGetsMuPdfsFastWeighting) {
     std::vector<unsigned char> gray(colours, 0);
     for (int x = 0, width = 1; x < colours; x += width, width = width % 61 + 1) {
         const int n = std::min(width, colours - x);
-        orlix_pdf_rgb_to_gray(rgb.data() + 3 * size_t(x), gray.data() + x, n);
+        orlix_gray_from_rgb(rgb.data() + 3 * size_t(x), gray.data() + x, n);
     }
     int wrong = 0;
     for (int i = 0; i < colours; ++i) {
