@@ -82,11 +82,9 @@ public:
     LinkButton* clear() const { return clear_; }
     QScrollArea* scroll() const { return scroll_; }
 
-    // What a row shows of a notice.
-    static QColor accent(const Notice& n);
+    // What a row shows of a notice (its colours are the notice rows' table in StateLooks).
     static QString title(const Notice& n);
     static QString detail(const Notice& n);
-    static QColor detailColour(const Notice& n);
     static QString placeAndTime(const Notice& n);
     // The chip's text and colour; no text for no chip.
     static std::pair<QString, QColor> chip(const Notice& n);

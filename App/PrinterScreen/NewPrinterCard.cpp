@@ -98,8 +98,7 @@ void NewPrinterCard::refresh() {
             row->addLayout(column, 1);
         }
         block->title->setText(L10n::t("printer.new.title"));
-        block->sub->setText(L10n::t("printer.serial.fmt", {QString::fromStdString(serial)}) +
-                            QStringLiteral("  \u00B7  ") +
+        block->sub->setText(L10n::t("printer.serial.fmt", {QString::fromStdString(serial)}) + L10n::separator() +
                             (waiting.empty() ? L10n::t("printer.new.sub") : L10n::t("printer.new.sub.bind")));
         if (!block->made || block->waitingShown != waitingNumbers) {
             // The buttons follow the waiting entries.

@@ -7,6 +7,7 @@
 #include "App/Model/Model.hpp"
 #include "App/PrinterScreen/ListRow.hpp"
 #include "App/PrinterScreen/PrinterFacts.hpp"
+#include "App/Theme/StateLooks.hpp"
 #include "App/Theme/Zavren.hpp"
 
 namespace orlix {
@@ -45,7 +46,7 @@ void PickerList::refresh() {
         f.sub = e.serial.empty() ? L10n::t("printer.unbound") : QString::fromStdString(e.serial);
         f.current = isCurrent;
         f.usb = !e.serial.empty() && m_.service()->isConnected(e.serial);
-        f.dot = PrinterFacts::dotColor(state.kind);
+        f.dot = StateLooks::printer(state.kind).dot;
         f.state = L10n::cut(L10n::t(state.titleKey));
         if (isCurrent) f.pill = std::make_pair(L10n::t("printer.shown"), Zavren::good);
         row->set(f);

@@ -12,7 +12,7 @@
 #include "App/L10n/Qt/L10n.hpp"
 #include "App/Model/Model.hpp"
 #include "App/PrinterScreen/CurrentCard.hpp"
-#include "App/PrinterScreen/Glyphs.hpp"
+#include "App/Theme/Symbols.hpp"
 #include "App/PrinterScreen/InstallCard.hpp"
 #include "App/PrinterScreen/NewPrinterCard.hpp"
 #include "App/PrinterScreen/Overlay.hpp"
@@ -36,8 +36,6 @@ QString withoutColons(QString s) {
     while (!s.isEmpty() && colon(s.back())) s.chop(1);
     return s;
 }
-
-const QString separator = QStringLiteral("  \u00B7  ");
 
 } // namespace
 
@@ -71,8 +69,8 @@ PrinterScreen::PrinterScreen(Model& m, QWidget* parent) : QWidget(parent), m_(m)
     auto* pair = new QHBoxLayout(specs_);
     pair->setContentsMargins(0, 0, 0, 0);
     pair->setSpacing(12);
-    printerCard_ = new FactCard(Glyphs::printer, QString(), {}, specs_);
-    cableCard_ = new FactCard(Glyphs::usb, QString(), {}, specs_);
+    printerCard_ = new FactCard(Symbols::printer, QString(), {}, specs_);
+    cableCard_ = new FactCard(Symbols::usb, QString(), {}, specs_);
     pair->addWidget(printerCard_, 1, Qt::AlignTop);
     pair->addWidget(cableCard_, 1, Qt::AlignTop);
     column_->addWidget(specs_);
@@ -120,8 +118,9 @@ void PrinterScreen::refresh() {
     if (!entries.empty()) {
         QString line = entries.size() == 1 ? L10n::t("printer.count.one")
                                            : L10n::t("printer.count.n", {QString::number(entries.size())});
-        if (!unknown.empty()) line += separator + L10n::t("printer.new.count", {QString::number(unknown.size())});
-        if (offered) line += separator + L10n::t("printer.picker.hint");
+        if (!unknown.empty())
+            line += L10n::separator() + L10n::t("printer.new.count", {QString::number(unknown.size())});
+        if (offered) line += L10n::separator() + L10n::t("printer.picker.hint");
         shown.countLine = line;
     }
     shown.rename = selected && !missing;

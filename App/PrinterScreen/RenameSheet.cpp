@@ -117,7 +117,7 @@ void RenameSheet::refresh() {
     counter_->setAlignment(Mirror::trailing(*this) | Qt::AlignVCenter);
     title_->setText(L10n::t("printer.rename"));
     QString line = QString::fromStdString(entry_.queueName);
-    if (!entry_.serial.empty()) line += QStringLiteral("  \u00B7  ") + QString::fromStdString(entry_.serial);
+    if (!entry_.serial.empty()) line += L10n::separator() + QString::fromStdString(entry_.serial);
     printerLine_->setText(line);
     label_->setText(L10n::upper(L10n::t("printer.rename.label")));
     const std::string name = wanted();

@@ -67,7 +67,7 @@ void ReplaceList::ask(const PrinterEntry& e) {
         Alerts::ask(window(), L10n::t("printer.new.replace"),
                     L10n::t("printer.replace.ask",
                             {QString::fromStdString(e.queueName), QString::fromStdString(serial_),
-                             e.serial.empty() ? QStringLiteral("\u2013") : QString::fromStdString(e.serial)}),
+                             e.serial.empty() ? L10n::none() : QString::fromStdString(e.serial)}),
                     L10n::t("printer.replace.yes"), L10n::t("dialog.cancel"), false);
     QMessageBox* box = question.box;
     box->setLayoutDirection(layoutDirection());

@@ -28,9 +28,6 @@ namespace orlix {
 
 namespace {
 
-// The success colour of a note (a dark green outside the palette).
-const QColor savedGreen = hexColor(0xFF1F7A34);
-
 // A 9-point circle in the updater's colour, centred on the row.
 class Dot : public QWidget {
 public:
@@ -186,7 +183,7 @@ void AboutScreen::showNote() {
     noteLine_->setVisible(note_.has_value());
     if (!note_) return;
     noteLine_->setText(note_->text);
-    TextStyles::setColor(*noteLine_, note_->saved ? savedGreen : Zavren::bad);
+    TextStyles::setColor(*noteLine_, note_->saved ? Zavren::goodText : Zavren::bad);
 }
 
 void AboutScreen::flipLog() {

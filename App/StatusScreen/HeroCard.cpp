@@ -9,8 +9,6 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
-#include <QPainterPath>
 #include <QVBoxLayout>
 
 #include "App/L10n/Qt/L10n.hpp"
@@ -22,27 +20,16 @@
 #include "App/Theme/Mirror.hpp"
 #include "App/Theme/PlainText.hpp"
 #include "App/Theme/SmallButton.hpp"
+#include "App/Theme/StateLooks.hpp"
 #include "App/Theme/TextStyles.hpp"
 #include "App/Theme/Zavren.hpp"
 #include "App/Theme/ZavrenButton.hpp"
 
 namespace orlix {
 
-QColor HeroCard::titleColor(HeroMode mode) {
-    switch (mode) {
-    case HeroMode::ready: return hexColor(0xFF1F7A34);
-    case HeroMode::receiving:
-    case HeroMode::waiting: return hexColor(0xFF1F558E);
-    case HeroMode::printing: return Zavren::deep;
-    case HeroMode::attention: return Zavren::amberText;
-    case HeroMode::error: return Zavren::bad;
-    case HeroMode::offline: return hexColor(0xFF555555);
-    }
-    return Zavren::deep;
-}
-
-HeroCard::HeroCard(Model& m, QWidget* parent) : QWidget(parent), m_(m) {
+HeroCard::HeroCard(Model& m, QWidget* parent) : CardSurface(parent), m_(m) {
     setObjectName(QStringLiteral("heroCard"));
+    setTint(withOpacity(Zavren::gray, 14.0 / 255));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 8, 20, 14);
     column->setSpacing(0);
@@ -113,8 +100,8 @@ HeroCard::HeroCard(Model& m, QWidget* parent) : QWidget(parent), m_(m) {
 }
 
 void HeroCard::setStatus(const StatusModel& s) {
-    const bool retint = s.accent != accent_;
     accent_ = s.accent;
+    setTint(withOpacity(accent_.isValid() ? accent_ : Zavren::gray, 14.0 / 255));
     left_->setFacts(s.factsLeft);
     right_->setFacts(s.factsRight);
     picture_->setInputs({s.mode, s.accent, s.usb, s.usbFlow});
@@ -123,7 +110,7 @@ void HeroCard::setStatus(const StatusModel& s) {
     placeCorner();
 
     title_->setText(s.title);
-    title_->setColor(titleColor(s.mode));
+    title_->setColor(StateLooks::hero(s.mode).title);
     sub_->setText(s.sub);
     sub_->setVisible(!s.sub.isEmpty());
 
@@ -140,7 +127,6 @@ void HeroCard::setStatus(const StatusModel& s) {
         dismiss_->updateGeometry();
     }
     stoppedRow_->setVisible(s.stopped.has_value());
-    if (retint) update();
 }
 
 QColor HeroCard::ground() const {
@@ -163,16 +149,6 @@ void HeroCard::placeCorner() { usbCorner_->setGeometry(Mirror::rect(*picture_, Q
 void HeroCard::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::LayoutDirectionChange) placeCorner();
-}
-
-void HeroCard::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing, true);
-    QPainterPath box;
-    box.addRoundedRect(QRectF(rect()).adjusted(0.6, 0.6, -0.6, -0.6), 12, 12);
-    p.fillPath(box, Qt::white);
-    p.fillPath(box, withOpacity(accent_.isValid() ? accent_ : Zavren::gray, 14.0 / 255));
-    p.strokePath(box, QPen(Zavren::cardLine, 1.2));
 }
 
 } // namespace orlix

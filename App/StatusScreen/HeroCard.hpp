@@ -8,9 +8,8 @@
 #include <optional>
 #include <string>
 
-#include <QWidget>
-
 #include "App/StatusScreen/StatusModel.hpp"
+#include "App/Theme/CardSurface.hpp"
 
 class QLabel;
 
@@ -23,7 +22,7 @@ class ProgressRow;
 class SmallButton;
 class ZavrenButton;
 
-class HeroCard : public QWidget {
+class HeroCard : public CardSurface {
     Q_OBJECT
 
 public:
@@ -52,8 +51,6 @@ public:
     ZavrenButton* continueButton() const { return continue_; }
     SmallButton* dismissButton() const { return dismiss_; }
 
-    // The title's colour for each mode.
-    static QColor titleColor(HeroMode mode);
     // The card's colour inside its outline: white under the state's colour at 14/255.
     QColor ground() const;
 
@@ -62,7 +59,6 @@ public:
     static constexpr int cornerSize = 44;
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:

@@ -8,6 +8,7 @@
 #include <array>
 
 #include "App/L10n/Qt/L10n.hpp"
+#include "App/Theme/StateLooks.hpp"
 #include "App/Theme/Zavren.hpp"
 
 namespace orlix {
@@ -41,19 +42,6 @@ std::optional<JobRecord> candidate(const Model& m, std::int64_t printer) {
 
 } // namespace
 
-QColor StatusModel::accentOf(HeroMode mode) {
-    switch (mode) {
-    case HeroMode::ready: return Zavren::good;
-    case HeroMode::receiving: return Zavren::info;
-    case HeroMode::printing: return Zavren::purple;
-    case HeroMode::waiting: return Zavren::info;
-    case HeroMode::attention: return Zavren::busy;
-    case HeroMode::error: return Zavren::bad;
-    case HeroMode::offline: return Zavren::gray;
-    }
-    return Zavren::gray;
-}
-
 StatusModel StatusModel::build(const Model& m) {
     StatusModel s;
     const std::optional<PrinterEntry> sel = m.selected();
@@ -79,23 +67,23 @@ StatusModel StatusModel::build(const Model& m) {
                                   {number(std::min(live.pagesPrinted + 1, live.pages)), number(live.pages)});
             else s.title = L10n::t(st.titleKey);
             s.sub = name;
-            if (live.otherSize) s.sub += separator() + L10n::t("job.othersize");
+            if (live.otherSize) s.sub += L10n::separator() + L10n::t("job.othersize");
         } else if (!s.sub.isEmpty()) {
-            s.sub += separator() + name;
+            s.sub += L10n::separator() + name;
         }
     }
 
     if (offered && (st.kind == HeroKind::ready || st.kind == HeroKind::offline)) {
         s.stopped = offered;
         s.mode = HeroMode::error;
-        s.accent = Zavren::bad;
+        s.accent = StateLooks::hero(s.mode).accent;
         s.continueEnabled = s.usb;
         s.title = L10n::cut(L10n::t(offered->messageKey));
         s.sub = L10n::t("status.stopped.sub", {number(offered->pagesPrinted), number(offered->pages)});
         if (const auto hint = L10n::tryT("hint." + offered->messageKey)) s.sub += QStringLiteral("  ") + *hint;
     } else {
         s.mode = heroModeOf(st.kind);
-        s.accent = accentOf(s.mode);
+        s.accent = StateLooks::hero(s.mode).accent;
     }
 
     s.usbFlow = s.live && (s.live->state == JobState::sending || s.live->state == JobState::printing);
@@ -111,7 +99,7 @@ StatusModel StatusModel::build(const Model& m) {
         usb.color = Zavren::busy;
     } else if (s.usb) {
         usb.value = L10n::t("usb.connected");
-        usb.color = hexColor(0xFF1F7A34);
+        usb.color = Zavren::goodText;
     } else {
         usb.value = L10n::t("usb.notconnected");
         usb.color = Zavren::factLabel;

@@ -10,7 +10,7 @@
 #include <QColor>
 #include <QString>
 
-#include "App/PrinterHero/HeroMode.hpp"
+#include "App/Theme/StateKinds.hpp"
 #include "OrlixCore/Service/JobRecord.hpp"
 
 namespace orlix {
@@ -41,11 +41,6 @@ struct StatusModel {
     std::vector<JobRecord> queue; // the printer's unfinished jobs, oldest first
 
     static StatusModel build(const Model& m);
-
-    // The separator of the parts of one status line.
-    static QString separator() { return QStringLiteral("  \u00B7  "); }
-    // The colour of each mode's state.
-    static QColor accentOf(HeroMode mode);
 };
 
 } // namespace orlix

@@ -17,6 +17,7 @@
 #include "App/Overlays/LinkButton.hpp"
 #include "App/Overlays/NoticePanel.hpp"
 #include "App/Theme/LineText.hpp"
+#include "App/Theme/StateLooks.hpp"
 #include "App/Theme/Zavren.hpp"
 #include "OrlixCore/Service/NoticeCenter.hpp"
 
@@ -173,11 +174,11 @@ TEST_F(Panels, NoticeKindsAndChips) {
          Zavren::bad, true, "Resolved", Zavren::good},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(NoticePanel::accent(c.n), c.accent) << c.what;
+        EXPECT_EQ(StateLooks::notice(c.n.kind, c.n.partial).accent, c.accent) << c.what;
         EXPECT_EQ(NoticePanel::title(c.n).toStdString(), c.title) << c.what;
         EXPECT_EQ(NoticePanel::detail(c.n).toStdString(), c.detail) << c.what;
         if (*c.detail) {
-            EXPECT_EQ(NoticePanel::detailColour(c.n), c.detailColour) << c.what;
+            EXPECT_EQ(StateLooks::notice(c.n.kind, c.n.partial).detail, c.detailColour) << c.what;
         }
         const QString place = NoticePanel::placeAndTime(c.n);
         EXPECT_EQ(place.startsWith(QStringLiteral("Desk  \u00B7  ")), c.placeHasPrinter) << c.what;
