@@ -100,7 +100,7 @@ ContentView::~ContentView() { watch({}); }
 
 void ContentView::revised() {
     // Notices that arrive while the notice panel is open count as seen at once.
-    if (panel_ == Panel::bell) m_.bell()->markAllSeen();
+    if (panel_ == Panel::bell) m_.markNoticesSeen();
     scheduleRefresh();
 }
 
@@ -121,7 +121,7 @@ void ContentView::refresh() {
     figures.langName = languageName(figures.langCode);
     figures.jobsCount = JobGroups::jobCount(groups);
     figures.jobsHand = JobGroups::needsHand(groups);
-    figures.bellCount = m_.bell()->unseen();
+    figures.bellCount = m_.unseenNotices();
     header_->show(figures);
 
     // The printers the open jobs panel shows while the window is on screen and its application in front.
@@ -211,7 +211,7 @@ void ContentView::showPanel(const std::vector<JobGroup>& groups) {
         case Panel::none: break;
         case Panel::jobs: made = new JobsPanel(m_); break;
         case Panel::bell:
-            made = new NoticePanel(m_.bell(),
+            made = new NoticePanel(m_,
                                    {[this](const std::string& serial) {
                                         open(Panel::jobs);
                                         reveal_ = serial;
@@ -252,13 +252,13 @@ void ContentView::watch(std::set<std::string> serials) {
 }
 
 void ContentView::open(Panel p) {
-    if (panel_ == Panel::bell && p != Panel::bell) m_.bell()->markAllRead();
+    if (panel_ == Panel::bell && p != Panel::bell) m_.markNoticesRead();
     if (p == Panel::jobs) {
         panel_ = Panel::jobs;
     } else {
         reveal_.reset();
         panel_ = p;
-        if (p == Panel::bell) m_.bell()->markAllSeen();
+        if (p == Panel::bell) m_.markNoticesSeen();
     }
     refresh();
 }

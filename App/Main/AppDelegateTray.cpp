@@ -50,7 +50,7 @@ void AppDelegate::updateIcon() {
     if (!item_ || !model_) return;
     const auto selected = model_->selected();
     const PrinterState state = model_->stateOf(selected);
-    const bool bell = model_->bell()->unseen() > 0;
+    const bool bell = model_->unseenNotices() > 0;
     item_->setIcon(TrayIcon::image(StateLooks::tray(state.kind), bell));
     item_->setToolTip(TrayLook::shownTooltip(selected, state, [](std::string_view key) { return L10n::t(key); }));
 }

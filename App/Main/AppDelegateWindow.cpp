@@ -123,7 +123,7 @@ void AppDelegate::jobChanged(const JobRecord& job) {
     if (reaction.start) {
         if (place() != WindowPlace::shown) {
             // The window shows the printer that is starting to print.
-            const auto entry = model_->book()->byNumber(job.printer);
+            const auto entry = model_->entryByNumber(job.printer);
             if (entry && !entry->serial.empty()) {
                 AppConfig config = model_->config();
                 config.selectedSerial = entry->serial;

@@ -78,7 +78,7 @@ JobRow::JobRow(Model& m, const JobRecord& job, QWidget* parent) : RowShell(true,
     column->addWidget(name_);
     column->addWidget(status_);
     cancel_ = new SmallButton(
-        QString(), true, [this] { m_.service()->cancel(id_); }, this);
+        QString(), true, [this] { m_.cancel(id_); }, this);
     cancel_->setObjectName("cancel");
     row()->addWidget(cancel_, 0, Qt::AlignVCenter);
     setJob(job);
@@ -110,11 +110,11 @@ StoppedJobRow::StoppedJobRow(Model& m, const JobRecord& job, QWidget* parent)
     buttons->setSpacing(6);
     buttons->setContentsMargins(0, 0, 0, 0);
     continue_ = new SmallButton(
-        QString(), true, [this] { m_.service()->continueJob(id_); }, this);
+        QString(), true, [this] { m_.continueJob(id_); }, this);
     again_ = new SmallButton(
-        QString(), true, [this] { m_.service()->printAgain(id_); }, this);
+        QString(), true, [this] { m_.printAgain(id_); }, this);
     dismiss_ = new SmallButton(
-        QString(), true, [this] { m_.service()->dismiss(id_); }, this);
+        QString(), true, [this] { m_.dismiss(id_); }, this);
     continue_->setObjectName("continue");
     again_->setObjectName("again");
     dismiss_->setObjectName("dismiss");

@@ -30,7 +30,7 @@
 #include "App/Theme/Symbols.hpp"
 #include "App/Theme/TextStyles.hpp"
 #include "App/Theme/Zavren.hpp"
-#include "OrlixCore/Service/NoticeCenter.hpp"
+#include "App/Model/Model.hpp"
 
 namespace orlix {
 
@@ -176,8 +176,8 @@ void BellRow::mouseReleaseEvent(QMouseEvent* event) {
     if (click && onClick_) onClick_();
 }
 
-NoticePanel::NoticePanel(std::shared_ptr<NoticeCenter> bell, Actions actions, QWidget* parent)
-    : PanelShell(parent), bell_(std::move(bell)), actions_(std::move(actions)) {
+NoticePanel::NoticePanel(Model& m, Actions actions, QWidget* parent)
+    : PanelShell(parent), m_(m), actions_(std::move(actions)) {
     setObjectName("bellPanel");
     auto* head = new QWidget;
     auto* row = new QHBoxLayout(head);
@@ -185,20 +185,11 @@ NoticePanel::NoticePanel(std::shared_ptr<NoticeCenter> bell, Actions actions, QW
     row->setSpacing(0);
     title_ = new PanelTitle(QString(), head);
     row->addWidget(title_, 1);
-    std::weak_ptr<NoticeCenter> weak = bell_;
     readAll_ = new LinkButton(
-        QString(),
-        [weak] {
-            if (auto b = weak.lock()) b->markAllRead();
-        },
-        head);
+        QString(), [this] { m_.markNoticesRead(); }, head);
     readAll_->setObjectName("readAll");
     clear_ = new LinkButton(
-        QString(),
-        [weak] {
-            if (auto b = weak.lock()) b->clear();
-        },
-        head);
+        QString(), [this] { m_.clearNotices(); }, head);
     clear_->setObjectName("clear");
     row->addWidget(readAll_);
     row->addSpacing(10);
@@ -262,7 +253,7 @@ void NoticePanel::act(const Notice& n) {
     QPointer<NoticePanel> self(this);
     QTimer::singleShot(0, this, [self, id, open, kind, serial] {
         if (!self) return;
-        self->bell_->markRead(id);
+        self->m_.markNoticeRead(id);
         if (!open) return;
         if (kind == NoticeKind::newPrinter) {
             if (self->actions_.onNewPrinter) self->actions_.onNewPrinter();
@@ -273,7 +264,7 @@ void NoticePanel::act(const Notice& n) {
 }
 
 void NoticePanel::show(int width, int maxHeight) {
-    const std::vector<Notice> list = bell_->all();
+    const std::vector<Notice> list = m_.notices();
     title_->setText(L10n::t("bell.title"));
     readAll_->setText(L10n::t("bell.readall"));
     clear_->setText(L10n::t("bell.clear"));
@@ -327,14 +318,13 @@ void NoticePanel::show(int width, int maxHeight) {
         } else {
             QPointer<NoticePanel> self(this);
             const std::int64_t id = n.id;
-            std::weak_ptr<NoticeCenter> weak = bell_;
             row = new BellRow(
                 [self, id] {
                     if (!self) return;
                     if (BellRow* r = self->row(id)) self->act(r->notice());
                 },
-                [weak, id] {
-                    if (auto b = weak.lock()) b->remove(id);
+                [self, id] {
+                    if (self) self->m_.removeNotice(id);
                 },
                 body);
         }

@@ -27,7 +27,7 @@ namespace orlix {
 class Chip;
 class LineText;
 class LinkButton;
-class NoticeCenter;
+class Model;
 class PanelTitle;
 
 // One notice's row: clickable outside its ✕, tinted while unread.
@@ -72,7 +72,7 @@ public:
         std::function<void()> onNewPrinter;
     };
 
-    NoticePanel(std::shared_ptr<NoticeCenter> bell, Actions actions, QWidget* parent = nullptr);
+    NoticePanel(Model& m, Actions actions, QWidget* parent = nullptr);
 
     // Draws the panel from a fresh copy of the notice list.
     void show(int width, int maxHeight);
@@ -93,7 +93,7 @@ private:
     // The row's action: marks it read, then jumps when it is open (queued: the jump may close the panel).
     void act(const Notice& n);
 
-    std::shared_ptr<NoticeCenter> bell_;
+    Model& m_;
     Actions actions_;
     PanelTitle* title_;
     LinkButton* readAll_;

@@ -49,7 +49,7 @@ NewPrinterCard::~NewPrinterCard() {
 void NewPrinterCard::refresh() {
     const auto unknown = m_.unknown();
     std::vector<PrinterEntry> waiting;
-    for (const auto& e : m_.book()->all()) {
+    for (const auto& e : m_.entries()) {
         if (e.serial.empty()) waiting.push_back(e);
     }
     std::vector<std::int64_t> waitingNumbers;
@@ -191,7 +191,7 @@ ReplaceList* NewPrinterCard::replaceList() const {
 
 void NewPrinterCard::use(std::int64_t number, const std::string& serial) {
     m_.replace(number, serial);
-    if (const auto entry = m_.book()->byNumber(number)) m_.select(*entry);
+    if (const auto entry = m_.entryByNumber(number)) m_.select(*entry);
 }
 
 void NewPrinterCard::add(const std::string& serial) {
@@ -201,7 +201,7 @@ void NewPrinterCard::add(const std::string& serial) {
     Model* m = &m_;
     m_.addPrinter(serial, [screen, m, serial](SetupResult result) {
         // The printer is chosen whether or not this screen still shows.
-        if (const auto entry = m->book()->bySerial(serial)) m->select(*entry);
+        if (const auto entry = m->entryBySerial(serial)) m->select(*entry);
         if (!screen) return;
         screen->setBusy(false);
         screen->setMessage(PrinterScreen::say(result));
@@ -210,7 +210,7 @@ void NewPrinterCard::add(const std::string& serial) {
 
 void NewPrinterCard::replace(std::int64_t number, const std::string& serial) {
     m_.replace(number, serial);
-    if (const auto entry = m_.book()->byNumber(number)) m_.select(*entry);
+    if (const auto entry = m_.entryByNumber(number)) m_.select(*entry);
     setReplacing(std::nullopt);
 }
 

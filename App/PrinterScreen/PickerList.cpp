@@ -18,7 +18,7 @@ PickerList::PickerList(Model& m, std::function<void()> close, QWidget* parent)
 }
 
 void PickerList::refresh() {
-    const auto entries = m_.book()->all();
+    const auto entries = m_.entries();
     const auto unknown = m_.unknown();
     const auto current = m_.selected();
     heading()->setText(entries.size() == 1 ? L10n::t("printer.count.one")
@@ -32,7 +32,7 @@ void PickerList::refresh() {
             const std::int64_t number = e.number;
             row = new ListRow(
                 [this, number] {
-                    const auto chosen = m_.book()->byNumber(number);
+                    const auto chosen = m_.entryByNumber(number);
                     const auto shown = m_.selected();
                     if (close_) close_();
                     if (chosen && !(shown && shown->number == chosen->number)) m_.select(*chosen);
@@ -45,7 +45,7 @@ void PickerList::refresh() {
         f.name = QString::fromStdString(e.queueName);
         f.sub = e.serial.empty() ? L10n::t("printer.unbound") : QString::fromStdString(e.serial);
         f.current = isCurrent;
-        f.usb = !e.serial.empty() && m_.service()->isConnected(e.serial);
+        f.usb = !e.serial.empty() && m_.isConnected(e.serial);
         f.dot = StateLooks::printer(state.kind).dot;
         f.state = L10n::cut(L10n::t(state.titleKey));
         if (isCurrent) f.pill = std::make_pair(L10n::t("printer.shown"), Zavren::good);

@@ -21,7 +21,7 @@ bool moving(JobState state) {
 
 std::vector<FactCard::Row> printerRows(Model& m, const PrinterEntry& entry) {
     const PrinterState state = m.stateOf(entry);
-    const auto today = m.service()->jobs->today(entry.number);
+    const auto today = m.today(entry.number);
     const bool unbound = entry.serial.empty();
     return {
         {L10n::t("spec.model"), QStringLiteral("Orlix"), std::nullopt},
@@ -37,8 +37,8 @@ std::vector<FactCard::Row> cableRows(Model& m, const PrinterEntry& entry) {
     bool connected = false;
     std::optional<PrinterLook> look;
     if (!entry.serial.empty()) {
-        connected = m.service()->isConnected(entry.serial);
-        look = m.service()->look(entry.serial);
+        connected = m.isConnected(entry.serial);
+        look = m.look(entry.serial);
     }
     FactCard::Row port{L10n::t("spec.port"), L10n::t("spec.port.free"), std::nullopt};
     if (!connected) {

@@ -105,7 +105,7 @@ void PrinterScreen::setBusy(bool busy) {
 }
 
 void PrinterScreen::refresh() {
-    const auto entries = m_.book()->all();
+    const auto entries = m_.entries();
     const auto selected = m_.selected();
     const bool missing = selected && m_.numbersWithoutQueue().count(selected->number) > 0;
     const auto unknown = m_.unknown();
@@ -154,12 +154,19 @@ void PrinterScreen::refresh() {
         if (auto* list = pickerList()) list->refresh();
         picker_->place();
     }
+    if (RenameSheet* sheet = renameSheet()) showSheet(*sheet);
+}
+
+void PrinterScreen::showSheet(RenameSheet& sheet) {
+    // The sheet floats over the window, outside this screen, so it is given the screen's direction.
+    sheet.setLayoutDirection(layoutDirection());
+    sheet.refresh();
 }
 
 // ---- the picker ----
 
 void PrinterScreen::nameClicked() {
-    if (m_.book()->all().empty()) return;
+    if (m_.entries().empty()) return;
     setPicker(!pickerOpen());
 }
 
@@ -194,7 +201,7 @@ void PrinterScreen::askRemove() {
 }
 
 QString PrinterScreen::removeText(const PrinterEntry& e) const {
-    const auto n = m_.book()->all().size();
+    const auto n = m_.entries().size();
     if (n < 2) return L10n::t("printer.remove.last.ask", {text(e.queueName)});
     QString ask = L10n::t("printer.remove.ask", {text(e.queueName)});
     const auto waiting = m_.jobsOf(e.number).size();
@@ -207,7 +214,7 @@ void PrinterScreen::openRemoveBox() {
         removeBox_->disconnect(this);
         removeBox_->deleteLater();
     }
-    const bool several = m_.book()->all().size() >= 2;
+    const bool several = m_.entries().size() >= 2;
     const Alerts::Question question = Alerts::ask(
         this, L10n::t("printer.remove"), removeText(*removing_),
         several ? L10n::t("printer.remove.yes") : L10n::t("printer.remove.unbind"), L10n::t("dialog.cancel"), several);
@@ -284,6 +291,7 @@ void PrinterScreen::openRename(const PrinterEntry& e) {
     if (sheet_) return;
     renaming_ = e;
     auto* sheet = new RenameSheet(m_, e, [this] { closeRename(); });
+    showSheet(*sheet);
     sheet_ = Overlay::sheet(this, sheet, [this, sheet] {
         if (!sheet->busy()) closeRename();
     });

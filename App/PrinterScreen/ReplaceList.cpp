@@ -31,13 +31,13 @@ void ReplaceList::refresh() {
     heading()->setText(L10n::t("printer.replace.head"));
     std::map<std::int64_t, ListRow*> kept;
     std::vector<ListRow*> order;
-    for (const auto& e : m_.book()->all()) {
+    for (const auto& e : m_.entries()) {
         ListRow* row = this->row(e.number);
         if (!row) {
             const std::int64_t number = e.number;
             row = new ListRow(
                 [this, number] {
-                    if (auto entry = m_.book()->byNumber(number)) ask(*entry);
+                    if (auto entry = m_.entryByNumber(number)) ask(*entry);
                 },
                 this);
         }

@@ -222,7 +222,7 @@ SettingsScreen::SettingsScreen(Model& m, QWidget* parent) : QWidget(parent), m_(
 QMessageBox* SettingsScreen::alert() const { return alert_.data(); }
 
 void SettingsScreen::refresh() {
-    const std::vector<PrinterEntry> entries = m_.book()->all();
+    const std::vector<PrinterEntry> entries = m_.entries();
     const std::vector<std::string> missing = m_.missingInSystem();
 
     QString status;
@@ -347,7 +347,7 @@ void SettingsScreen::install() {
 }
 
 void SettingsScreen::removeCheck() {
-    for (const PrinterEntry& e : m_.book()->all()) {
+    for (const PrinterEntry& e : m_.entries()) {
         if (m_.isPrinting(e.number)) {
             showMessage(L10n::t("settings.uninstall.printing"));
             return;
@@ -358,7 +358,7 @@ void SettingsScreen::removeCheck() {
 
 void SettingsScreen::removeAll() {
     // A job may have started while the confirmation was open.
-    for (const PrinterEntry& e : m_.book()->all()) {
+    for (const PrinterEntry& e : m_.entries()) {
         if (m_.isPrinting(e.number)) {
             showMessage(L10n::t("settings.uninstall.printing"));
             return;

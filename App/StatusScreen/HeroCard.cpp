@@ -80,14 +80,14 @@ HeroCard::HeroCard(Model& m, QWidget* parent) : CardSurface(parent), m_(m) {
     continue_ = new ZavrenButton(
         QString(), true, true, 0,
         [this] {
-            if (stoppedId_) m_.service()->continueJob(*stoppedId_);
+            if (stoppedId_) m_.continueJob(*stoppedId_);
         },
         stoppedRow_);
     continue_->setObjectName(QStringLiteral("continue"));
     dismiss_ = new SmallButton(
         QString(), true,
         [this] {
-            if (stoppedId_) m_.service()->dismiss(*stoppedId_);
+            if (stoppedId_) m_.dismiss(*stoppedId_);
         },
         stoppedRow_);
     dismiss_->setObjectName(QStringLiteral("dismiss"));
@@ -141,7 +141,7 @@ void HeroCard::cancel() {
     if (!live_) return;
     canceling_ = live_;
     progress_->cancel()->setEnabled(false);
-    m_.service()->cancel(canceling_->id);
+    m_.cancel(canceling_->id);
 }
 
 void HeroCard::placeCorner() { usbCorner_->setGeometry(Mirror::rect(*picture_, QRect(0, 0, cornerSize, cornerSize))); }

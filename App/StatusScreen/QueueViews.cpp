@@ -151,7 +151,7 @@ QueueRow::QueueRow(Model& m, QWidget* parent) : QWidget(parent), m_(m) {
     cancel_ = new SmallButton(
         QString(), true,
         [this] {
-            if (!id_.empty()) m_.service()->cancel(id_);
+            if (!id_.empty()) m_.cancel(id_);
         },
         this);
     cancel_->setObjectName(QStringLiteral("cancel"));

@@ -32,7 +32,7 @@ bool continuable(const std::string& messageKey) {
 
 // The printer's newest job, when it is a failed one worth continuing.
 std::optional<JobRecord> candidate(const Model& m, std::int64_t printer) {
-    for (auto& job : m.service()->jobs->all()) {
+    for (auto& job : m.allJobs()) {
         if (job.printer != printer) continue;
         if (job.state == JobState::failed && job.canContinue() && continuable(job.messageKey)) return std::move(job);
         return std::nullopt;
@@ -46,9 +46,7 @@ StatusModel StatusModel::build(const Model& m) {
     StatusModel s;
     const std::optional<PrinterEntry> sel = m.selected();
     const PrinterState st = m.stateOf(sel);
-    const auto& service = *m.service();
-
-    s.usb = sel && !sel->serial.empty() && service.isConnected(sel->serial);
+    s.usb = sel && !sel->serial.empty() && m.isConnected(sel->serial);
 
     if (st.live && isLive(st.live->state)) s.live = st.live;
 
@@ -92,7 +90,7 @@ StatusModel StatusModel::build(const Model& m) {
     s.factsLeft.push_back({L10n::t("fact.printer"), QString::fromStdString(sel->queueName), Zavren::deep});
     if (!sel->serial.empty()) s.factsLeft.push_back({L10n::t("fact.serial"), QString::fromStdString(sel->serial), {}});
     std::optional<PrinterLook> look;
-    if (!sel->serial.empty()) look = service.look(sel->serial);
+    if (!sel->serial.empty()) look = m.look(sel->serial);
     Fact usb{L10n::t("fact.usb"), {}, {}};
     if (s.usb && look && look->busy) {
         usb.value = L10n::t("usb.inuse");
@@ -105,7 +103,7 @@ StatusModel StatusModel::build(const Model& m) {
         usb.color = Zavren::factLabel;
     }
     s.factsRight.push_back(usb);
-    const JobStore::Today today = service.jobs->today(sel->number);
+    const JobStore::Today today = m.today(sel->number);
     s.factsRight.push_back(
         {L10n::t("fact.today"), L10n::t("printer.today.fmt", {number(today.jobs), number(today.sheets)}), {}});
     s.queue = m.jobsOf(sel->number);

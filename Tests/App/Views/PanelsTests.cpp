@@ -20,6 +20,7 @@
 #include "App/Theme/StateLooks.hpp"
 #include "App/Theme/Zavren.hpp"
 #include "OrlixCore/Service/NoticeCenter.hpp"
+#include "Tests/Support/ModelTestKit.hpp"
 
 using namespace orlix;
 using namespace orlix::views;
@@ -191,12 +192,23 @@ TEST_F(Panels, NoticeKindsAndChips) {
     }
 }
 
-TEST_F(Panels, NoticePanelHeadLinksRowsAndClicks) {
-    NoticeCenter bell([](const std::string&) { return std::string("Desk"); });
+// The notice panel on a model's notice center, its one printer named "Desk".
+class NoticePanels : public test::ModelTest {
+protected:
+    static void SetUpTestSuite() { app(); }
+    void SetUp() override {
+        test::ModelTest::SetUp();
+        L10n::shared().setLanguage("en");
+        makeModel();
+        model_->book()->put(1, "Desk", "AB12");
+    }
+};
+
+TEST_F(NoticePanels, NoticePanelHeadLinksRowsAndClicks) {
+    NoticeCenter& bell = *model_->bell();
     std::vector<std::string> opened;
     int newPrinters = 0;
-    NoticePanel panel(std::shared_ptr<NoticeCenter>(&bell, [](NoticeCenter*) {}),
-                      {[&](const std::string& serial) { opened.push_back(serial); }, [&] { ++newPrinters; }});
+    NoticePanel panel(*model_, {[&](const std::string& serial) { opened.push_back(serial); }, [&] { ++newPrinters; }});
     panel.show(400, 474);
     panel.QWidget::show();
     settle();
@@ -272,9 +284,9 @@ TEST_F(Panels, NoticePanelHeadLinksRowsAndClicks) {
     EXPECT_EQ(panel.row(list[1].id), nullptr);
 }
 
-TEST_F(Panels, NoticeListScrollsUnderAFixedHead) {
-    NoticeCenter bell([](const std::string&) { return std::string("Desk"); });
-    NoticePanel panel(std::shared_ptr<NoticeCenter>(&bell, [](NoticeCenter*) {}), {});
+TEST_F(NoticePanels, NoticeListScrollsUnderAFixedHead) {
+    NoticeCenter& bell = *model_->bell();
+    NoticePanel panel(*model_, {});
     for (int i = 0; i < 20; ++i) bell.onNewPrinter("SERIAL" + std::to_string(i));
     panel.show(400, 474);
     panel.QWidget::show();
