@@ -100,22 +100,23 @@ HeroCard::HeroCard(Model& m, QWidget* parent) : CardSurface(parent), m_(m) {
 }
 
 void HeroCard::setStatus(const StatusModel& s) {
-    accent_ = s.accent;
-    setTint(withOpacity(accent_.isValid() ? accent_ : Zavren::gray, 14.0 / 255));
+    const StateLooks::Hero look = StateLooks::hero(s.mode);
+    accent_ = look.accent;
+    setTint(withOpacity(accent_, 14.0 / 255));
     left_->setFacts(s.factsLeft);
     right_->setFacts(s.factsRight);
-    picture_->setInputs({s.mode, s.accent, s.usb, s.usbFlow});
+    picture_->setInputs({s.mode, accent_, s.usb, s.usbFlow});
     picture_->setGround(ground());
     usbCorner_->setToolTip(L10n::t(s.usb ? "usb.connected" : "usb.notconnected"));
     placeCorner();
 
-    title_->setText(s.title);
-    title_->setColor(StateLooks::hero(s.mode).title);
-    sub_->setText(s.sub);
-    sub_->setVisible(!s.sub.isEmpty());
+    title_->setText(QString::fromStdString(s.title));
+    title_->setColor(look.title);
+    sub_->setText(QString::fromStdString(s.sub));
+    sub_->setVisible(!s.sub.empty());
 
     live_ = s.live ? std::optional<Run>(Run{s.live->id, s.live->attempts}) : std::nullopt;
-    if (s.live) progress_->setJob(*s.live, s.accent, s.usbFlow, canceling_ && canceling_ == live_);
+    if (s.live) progress_->setJob(*s.live, accent_, s.usbFlow, canceling_ && canceling_ == live_);
     progress_->setVisible(s.live.has_value());
 
     stoppedId_ = s.stopped ? std::optional<std::string>(s.stopped->id) : std::nullopt;

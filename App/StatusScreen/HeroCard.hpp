@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "App/StatusScreen/StatusModel.hpp"
+#include "App/StatusScreen/Rules/StatusModel.hpp"
 #include "App/Theme/CardSurface.hpp"
 
 class QLabel;
@@ -17,6 +17,7 @@ namespace orlix {
 
 class FactColumn;
 class LineText;
+class Model;
 class PrinterHero;
 class ProgressRow;
 class SmallButton;

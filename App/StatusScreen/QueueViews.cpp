@@ -15,7 +15,6 @@
 #include <QVBoxLayout>
 
 #include "App/L10n/Qt/L10n.hpp"
-#include "App/StatusScreen/StatusModel.hpp"
 #include "App/SvgPath/Qt/StrokedIcon.hpp"
 #include "App/Theme/Fonts.hpp"
 #include "App/Theme/LineText.hpp"
