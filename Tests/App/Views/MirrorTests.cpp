@@ -82,10 +82,10 @@ TEST_F(Mirrored, EveryPanelAndScreenIsTheLeftToRightOneMirrored) {
         std::function<void()> open;
     };
     const std::vector<Case> cases = {
-        {"StatusTab", [this] { shell_.setTab(0); }},
+        {"StatusTab", [this] { shell_.setTab(Tab::status); }},
         {"PrinterTab", [this] { showTab(); }},
-        {"SettingsTab", [this] { shell_.setTab(2); }},
-        {"AboutTab", [this] { shell_.setTab(3); }},
+        {"SettingsTab", [this] { shell_.setTab(Tab::settings); }},
+        {"AboutTab", [this] { shell_.setTab(Tab::about); }},
         {"JobsPanel", [this] { content_->open(Panel::jobs); }},
         {"NoticePanel", [this] { content_->open(Panel::bell); }},
         {"LanguagePanel", [this] { content_->open(Panel::lang); }},

@@ -50,7 +50,7 @@ TEST_F(Slips, LabelsInsideButtonsKeepTheirColours) {
     ASSERT_TRUE(count->isVisible());
     EXPECT_TRUE(nearColour(textColour(*count), Zavren::muted.rgb(), 6)) << hexOf(textColour(*count));
     // The settings' radio rows and the borderless check row: ink, not black.
-    shell_.setTab(2);
+    shell_.setTab(Tab::settings);
     settle();
     auto* settings = qobject_cast<SettingsScreen*>(content_->screen());
     ASSERT_NE(settings, nullptr);
