@@ -43,7 +43,7 @@ InstallCard::InstallCard(std::function<void()> action, QWidget* parent) : CardSu
     middle->addStretch(1);
     column->addLayout(middle);
     column->addSpacing(16);
-    button_ = new ZavrenButton(QString(), true, true, 0, std::move(action), this);
+    button_ = new ZavrenButton(QString(), {}, std::move(action), this);
     column->addWidget(button_, 0, Qt::AlignHCenter);
     column->addStretch(1);
 }

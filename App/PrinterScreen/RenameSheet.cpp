@@ -59,14 +59,14 @@ RenameSheet::RenameSheet(Model& m, PrinterEntry entry, std::function<void()> clo
     buttons->setSpacing(10);
     buttons->addStretch(1);
     cancel_ = new ZavrenButton(
-        QString(), false, true, 110,
+        QString(), {.primary = false, .minWidth = 110},
         [this] {
             if (!busy_ && close_) close_();
         },
         this);
     buttons->addWidget(cancel_);
     save_ = new ZavrenButton(
-        QString(), true, false, 110, [this] { save(); }, this);
+        QString(), {.enabled = false, .minWidth = 110}, [this] { save(); }, this);
     buttons->addWidget(save_);
     column->addLayout(buttons);
 

@@ -118,7 +118,7 @@ AboutScreen::AboutScreen(Model& m, SelfUpdater& up, Sources sources, QWidget* pa
     buttonBox->setContentsMargins(0, 0, 0, 0);
     buttonBox->setSpacing(10);
     save_ = new ZavrenButton(
-        QString(), true, true, 200, [this] { saveLog(); }, buttons);
+        QString(), {.minWidth = 200}, [this] { saveLog(); }, buttons);
     save_->setObjectName(QStringLiteral("saveLog"));
     viewer_ = new SmallButton(
         QString(), true, [this] { flipLog(); }, buttons);

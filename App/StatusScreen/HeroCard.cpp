@@ -78,7 +78,7 @@ HeroCard::HeroCard(Model& m, QWidget* parent) : CardSurface(parent), m_(m) {
     buttons->setContentsMargins(0, 10, 0, 0);
     buttons->setSpacing(10);
     continue_ = new ZavrenButton(
-        QString(), true, true, 0,
+        QString(), {},
         [this] {
             if (stoppedId_) m_.continueJob(*stoppedId_);
         },

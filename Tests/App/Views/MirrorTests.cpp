@@ -153,7 +153,7 @@ TEST_F(Mirrored, APaintedLineLaysItselfOutInItsOwnDirection) {
          0},
         {"PushButton",
          [](const QString& t) {
-             auto* w = new ZavrenButton(t, false, true, 0, {});
+             auto* w = new ZavrenButton(t, {.primary = false}, {});
              w->setFixedWidth(std::min(w->sizeHint().width(), 200));
              return static_cast<QWidget*>(w);
          },
