@@ -265,6 +265,14 @@ void NoticePanel::act(const Notice& n) {
 
 void NoticePanel::show(int width, int maxHeight) {
     const std::vector<Notice> list = m_.notices();
+    showHead(list);
+    if (list.empty()) showEmpty();
+    else showRows(list);
+    fit(width, maxHeight);
+}
+
+// The title, and the links while they have something to do.
+void NoticePanel::showHead(const std::vector<Notice>& list) {
     title_->setText(L10n::t("bell.title"));
     readAll_->setText(L10n::t("bell.readall"));
     clear_->setText(L10n::t("bell.clear"));
@@ -281,26 +289,27 @@ void NoticePanel::show(int width, int maxHeight) {
             row->invalidate();
         }
     }
+}
 
-    if (list.empty()) {
-        if (scroll_ || !content()) {
-            scroll_ = nullptr;
-            rows_ = nullptr;
-            byId_.clear();
-            auto* holder = new QWidget;
-            auto* column = new QVBoxLayout(holder);
-            column->setContentsMargins(12, 10, 12, 14);
-            QLabel* label = TextStyles::muted(QString(), holder, 13);
-            label->setObjectName("empty");
-            label->setWordWrap(true);
-            column->addWidget(label);
-            setContent(holder);
-        }
-        if (auto* label = content()->findChild<QLabel*>("empty")) label->setText(L10n::t("bell.empty"));
-        fit(width, maxHeight);
-        return;
+void NoticePanel::showEmpty() {
+    if (scroll_ || !content()) {
+        scroll_ = nullptr;
+        rows_ = nullptr;
+        byId_.clear();
+        auto* holder = new QWidget;
+        auto* column = new QVBoxLayout(holder);
+        column->setContentsMargins(12, 10, 12, 14);
+        QLabel* label = TextStyles::muted(QString(), holder, 13);
+        label->setObjectName("empty");
+        label->setWordWrap(true);
+        column->addWidget(label);
+        setContent(holder);
     }
+    if (auto* label = content()->findChild<QLabel*>("empty")) label->setText(L10n::t("bell.empty"));
+}
 
+// One row per notice in the list's order, kept by id.
+void NoticePanel::showRows(const std::vector<Notice>& list) {
     if (!scroll_) {
         QScrollArea* scroll = KeptRows::scrollList(QStringLiteral("noticeList"), 2, rows_);
         scroll_ = scroll;
@@ -335,7 +344,6 @@ void NoticePanel::show(int width, int maxHeight) {
     KeptRows::removeAll(*rows_, byId_);
     byId_ = std::move(kept);
     rows_->activate();
-    fit(width, maxHeight);
 }
 
 } // namespace orlix

@@ -90,6 +90,9 @@ public:
     static std::pair<QString, QColor> chip(const Notice& n);
 
 private:
+    void showHead(const std::vector<Notice>& list);
+    void showEmpty();
+    void showRows(const std::vector<Notice>& list);
     // The row's action: marks it read, then jumps when it is open (queued: the jump may close the panel).
     void act(const Notice& n);
 

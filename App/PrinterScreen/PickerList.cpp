@@ -39,17 +39,7 @@ void PickerList::refresh() {
                 },
                 this);
         }
-        const bool isCurrent = current && current->number == e.number;
-        const PrinterState state = m_.stateOf(e);
-        ListRow::Fields f;
-        f.name = QString::fromStdString(e.queueName);
-        f.sub = e.serial.empty() ? L10n::t("printer.unbound") : QString::fromStdString(e.serial);
-        f.current = isCurrent;
-        f.usb = !e.serial.empty() && m_.isConnected(e.serial);
-        f.dot = StateLooks::printer(state.kind).dot;
-        f.state = L10n::cut(L10n::t(state.titleKey));
-        if (isCurrent) f.pill = std::make_pair(L10n::t("printer.shown"), Zavren::good);
-        row->set(f);
+        row->set(entryFields(e, current && current->number == e.number));
         keptEntries[e.number] = row;
         order.push_back(row);
     }
@@ -77,6 +67,19 @@ void PickerList::refresh() {
     entries_ = std::move(keptEntries);
     serials_ = std::move(keptSerials);
     lay(order);
+}
+
+ListRow::Fields PickerList::entryFields(const PrinterEntry& e, bool isCurrent) const {
+    const PrinterState state = m_.stateOf(e);
+    ListRow::Fields f;
+    f.name = QString::fromStdString(e.queueName);
+    f.sub = e.serial.empty() ? L10n::t("printer.unbound") : QString::fromStdString(e.serial);
+    f.current = isCurrent;
+    f.usb = !e.serial.empty() && m_.isConnected(e.serial);
+    f.dot = StateLooks::printer(state.kind).dot;
+    f.state = L10n::cut(L10n::t(state.titleKey));
+    if (isCurrent) f.pill = std::make_pair(L10n::t("printer.shown"), Zavren::good);
+    return f;
 }
 
 ListRow* PickerList::entryRow(std::int64_t number) const {

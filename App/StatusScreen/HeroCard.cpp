@@ -34,6 +34,21 @@ HeroCard::HeroCard(Model& m, QWidget* parent) : CardSurface(parent), m_(m) {
     column->setContentsMargins(20, 8, 20, 14);
     column->setSpacing(0);
 
+    column->addLayout(makePictureRow());
+    addTexts(*column);
+    progress_ = new ProgressRow([this] { cancel(); }, this);
+    column->addWidget(progress_, 0, Qt::AlignHCenter);
+    progress_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+
+    makeStoppedRow();
+    column->addWidget(stoppedRow_, 0, Qt::AlignHCenter);
+    progress_->hide();
+    stoppedRow_->hide();
+    placeCorner();
+}
+
+// The facts on both sides of the printer picture, with the USB corner over the picture.
+QHBoxLayout* HeroCard::makePictureRow() {
     auto* pictureRow = new QHBoxLayout();
     left_ = new FactColumn(false, this);
     right_ = new FactColumn(true, this);
@@ -46,14 +61,17 @@ HeroCard::HeroCard(Model& m, QWidget* parent) : CardSurface(parent), m_(m) {
     pictureRow->addWidget(left_, 1);
     pictureRow->addWidget(picture_, 0, Qt::AlignVCenter);
     pictureRow->addWidget(right_, 1);
-    column->addLayout(pictureRow);
+    return pictureRow;
+}
 
+// The state's title and its sub line, centred.
+void HeroCard::addTexts(QVBoxLayout& column) {
     title_ = new LineText(Fonts::system(20, QFont::DemiBold), Zavren::deep,
                           {.alignment = Qt::AlignHCenter, .tip = LineText::Tip::always}, this);
     title_->setMinimumScale(0.8);
     title_->setObjectName(QStringLiteral("title"));
-    column->addSpacing(2);
-    column->addWidget(title_);
+    column.addSpacing(2);
+    column.addWidget(title_);
 
     sub_ = TextStyles::muted(QString(), this, 13);
     sub_->setObjectName(QStringLiteral("sub"));
@@ -67,12 +85,11 @@ HeroCard::HeroCard(Model& m, QWidget* parent) : CardSurface(parent), m_(m) {
     subRow->addStretch(1);
     subRow->addWidget(sub_, 100);
     subRow->addStretch(1);
-    column->addLayout(subRow);
+    column.addLayout(subRow);
+}
 
-    progress_ = new ProgressRow([this] { cancel(); }, this);
-    column->addWidget(progress_, 0, Qt::AlignHCenter);
-    progress_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-
+// Continue and Dismiss for a job that stopped half-way.
+void HeroCard::makeStoppedRow() {
     stoppedRow_ = new QWidget(this);
     auto* buttons = new QHBoxLayout(stoppedRow_);
     buttons->setContentsMargins(0, 10, 0, 0);
@@ -93,10 +110,6 @@ HeroCard::HeroCard(Model& m, QWidget* parent) : CardSurface(parent), m_(m) {
     dismiss_->setObjectName(QStringLiteral("dismiss"));
     buttons->addWidget(continue_, 0, Qt::AlignVCenter);
     buttons->addWidget(dismiss_, 0, Qt::AlignVCenter);
-    column->addWidget(stoppedRow_, 0, Qt::AlignHCenter);
-    progress_->hide();
-    stoppedRow_->hide();
-    placeCorner();
 }
 
 void HeroCard::setStatus(const StatusModel& s) {

@@ -11,7 +11,9 @@
 #include "App/StatusScreen/Rules/StatusModel.hpp"
 #include "App/Theme/CardSurface.hpp"
 
+class QHBoxLayout;
 class QLabel;
+class QVBoxLayout;
 
 namespace orlix {
 
@@ -63,6 +65,9 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    QHBoxLayout* makePictureRow();
+    void addTexts(QVBoxLayout& column);
+    void makeStoppedRow();
     void cancel();
     void placeCorner();
 
