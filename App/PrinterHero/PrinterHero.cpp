@@ -310,6 +310,59 @@ struct PrinterHero::Layers {
     QPixmap still;  // everything but the glow, for a mode in which nothing else moves
 };
 
+bool PrinterHero::layersStale(qreal ratio) const {
+    return !layers_ || layers_->size != size() || layers_->ratio != ratio || !(layers_->in.mode == inputs_.mode) ||
+        layers_->in.accent != inputs_.accent || layers_->in.usb != inputs_.usb ||
+        layers_->in.usbFlow != inputs_.usbFlow;
+}
+
+// Draws the layers the frames are laid together from, once per size, scale and inputs.
+void PrinterHero::drawLayers(double t, qreal ratio, bool printing, bool onlyGlowMoves) {
+    if (!layers_) layers_ = std::make_unique<Layers>();
+    Layers& l = *layers_;
+    l.size = size();
+    l.ratio = ratio;
+    l.in = inputs_;
+    const auto layer = [&](const std::function<void(QPainter&)>& drawing) {
+        QPixmap pixmap(size() * ratio);
+        pixmap.setDevicePixelRatio(ratio);
+        pixmap.fill(Qt::transparent);
+        QPainter p(&pixmap);
+        begin(p, QSizeF(size()));
+        drawing(p);
+        return pixmap;
+    };
+    HeroLook still = HeroLook::at(inputs_, t);
+    still.feedOffset = 0;
+    l.glow = layer([&](QPainter& p) { drawGlow(p, still); });
+    l.front = layer([&](QPainter& p) { drawFront(p, still); });
+    if (printing) {
+        l.shadow = layer([&](QPainter& p) { drawShadow(p); });
+        l.body = layer([&](QPainter& p) { drawBody(p, still); });
+        l.back = QPixmap();
+    } else {
+        l.back = layer([&](QPainter& p) {
+            drawShadow(p);
+            drawFeeder(p, still);
+            drawBody(p, still);
+        });
+        l.shadow = l.body = QPixmap();
+    }
+    l.still = QPixmap();
+    if (onlyGlowMoves) {
+        l.still = layer([&](QPainter& p) {
+            drawShadow(p);
+            drawFeeder(p, still);
+            drawBody(p, still);
+            drawLight(p, still);
+            drawFront(p, still);
+            p.setOpacity(1);
+            usbMark(p, still.usbColor);
+            drawBadge(p, still, inputs_.mode);
+        });
+    }
+}
+
 void PrinterHero::paintCached(QPainter& painter, double t) {
     const HeroLook look = HeroLook::at(inputs_, t);
     const qreal ratio = devicePixelRatioF();
@@ -317,53 +370,7 @@ void PrinterHero::paintCached(QPainter& painter, double t) {
     // Ready and offline only swell their glow (while no data flows, the USB mark is still too).
     const bool onlyGlowMoves =
         (inputs_.mode == HeroMode::ready || inputs_.mode == HeroMode::offline) && !(inputs_.usb && inputs_.usbFlow);
-    if (!layers_ || layers_->size != size() || layers_->ratio != ratio || !(layers_->in.mode == inputs_.mode) ||
-        layers_->in.accent != inputs_.accent || layers_->in.usb != inputs_.usb ||
-        layers_->in.usbFlow != inputs_.usbFlow) {
-        if (!layers_) layers_ = std::make_unique<Layers>();
-        Layers& l = *layers_;
-        l.size = size();
-        l.ratio = ratio;
-        l.in = inputs_;
-        const auto layer = [&](const std::function<void(QPainter&)>& drawing) {
-            QPixmap pixmap(size() * ratio);
-            pixmap.setDevicePixelRatio(ratio);
-            pixmap.fill(Qt::transparent);
-            QPainter p(&pixmap);
-            begin(p, QSizeF(size()));
-            drawing(p);
-            return pixmap;
-        };
-        HeroLook still = HeroLook::at(inputs_, t);
-        still.feedOffset = 0;
-        l.glow = layer([&](QPainter& p) { drawGlow(p, still); });
-        l.front = layer([&](QPainter& p) { drawFront(p, still); });
-        if (printing) {
-            l.shadow = layer([&](QPainter& p) { drawShadow(p); });
-            l.body = layer([&](QPainter& p) { drawBody(p, still); });
-            l.back = QPixmap();
-        } else {
-            l.back = layer([&](QPainter& p) {
-                drawShadow(p);
-                drawFeeder(p, still);
-                drawBody(p, still);
-            });
-            l.shadow = l.body = QPixmap();
-        }
-        l.still = QPixmap();
-        if (onlyGlowMoves) {
-            l.still = layer([&](QPainter& p) {
-                drawShadow(p);
-                drawFeeder(p, still);
-                drawBody(p, still);
-                drawLight(p, still);
-                drawFront(p, still);
-                p.setOpacity(1);
-                usbMark(p, still.usbColor);
-                drawBadge(p, still, inputs_.mode);
-            });
-        }
-    }
+    if (layersStale(ratio)) drawLayers(t, ratio, printing, onlyGlowMoves);
     const Layers& l = *layers_;
     painter.save();
     painter.setOpacity(look.glowOpacity);
