@@ -24,16 +24,17 @@ InstallCard::InstallCard(std::function<void()> action, QWidget* parent) : CardSu
     column->setSpacing(0);
     column->addStretch(1);
     const double faded = 0.8;
+    const QColor text = withOpacity(hexColor(0xFFA79AA9), faded);
     column->addWidget(new FilledIcon(Symbols::printer, withOpacity(hexColor(0xFFC9BCCB), faded), QSize(72, 72), this),
                       0, Qt::AlignHCenter);
     column->addSpacing(14);
-    title_ = TextStyles::label(20, QFont::DemiBold, withOpacity(hexColor(0xFFA79AA9), faded), this);
+    title_ = TextStyles::label(20, QFont::DemiBold, text, this);
     title_->setAlignment(Qt::AlignCenter);
     title_->setWordWrap(true);
     // Wrapping texts take the card's width (their lines centred), so their height follows it.
     column->addWidget(title_);
     column->addSpacing(6);
-    sub_ = TextStyles::label(12.5, QFont::Normal, withOpacity(hexColor(0xFFA79AA9), faded), this);
+    sub_ = TextStyles::label(12.5, QFont::Normal, text, this);
     sub_->setAlignment(Qt::AlignCenter);
     sub_->setWordWrap(true);
     sub_->setMaximumWidth(520);

@@ -10,7 +10,7 @@
 
 #include "App/L10n/Qt/L10n.hpp"
 #include "App/Model/Model.hpp"
-#include "App/PrinterScreen/Overlay.hpp"
+#include "App/Overlays/Overlay.hpp"
 #include "App/PrinterScreen/PrinterScreen.hpp"
 #include "App/PrinterScreen/PrinterTile.hpp"
 #include "App/PrinterScreen/ReplaceList.hpp"

@@ -12,7 +12,7 @@
 
 #include <QPointer>
 #include <QWidget>
-#include "App/PrinterScreen/Overlay.hpp"
+#include "App/Overlays/Overlay.hpp"
 #include "OrlixCore/Service/PrinterEntry.hpp"
 
 class QLabel;

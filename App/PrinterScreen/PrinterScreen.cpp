@@ -15,7 +15,7 @@
 #include "App/Theme/Symbols.hpp"
 #include "App/PrinterScreen/InstallCard.hpp"
 #include "App/PrinterScreen/NewPrinterCard.hpp"
-#include "App/PrinterScreen/Overlay.hpp"
+#include "App/Overlays/Overlay.hpp"
 #include "App/PrinterScreen/PickerList.hpp"
 #include "App/PrinterScreen/PrinterFacts.hpp"
 #include "App/PrinterScreen/RenameSheet.hpp"

@@ -12,7 +12,7 @@
 #include <QString>
 #include <QWidget>
 #include <QMessageBox>
-#include "App/PrinterScreen/Overlay.hpp"
+#include "App/Overlays/Overlay.hpp"
 
 #include "App/Cups/SetupResult.hpp"
 #include "OrlixCore/Service/PrinterEntry.hpp"

@@ -1,19 +1,26 @@
-// The tables, in the palette's names; the few colours outside it are written where they are used.
+// The tables, in the palette's names and the two title colours of the hero card outside it.
 #include "App/Theme/StateLooks.hpp"
 
 #include "App/Theme/Zavren.hpp"
 
 namespace orlix::StateLooks {
 
+namespace {
+
+const QColor blueText = hexColor(0xFF1F558E); // the title of a state that is under way
+const QColor grayText = hexColor(0xFF555555); // the title of an offline printer
+
+} // namespace
+
 Hero hero(HeroMode mode) {
     switch (mode) {
     case HeroMode::ready: return {Zavren::good, Zavren::goodText};
-    case HeroMode::receiving: return {Zavren::info, hexColor(0xFF1F558E)};
+    case HeroMode::receiving: return {Zavren::info, blueText};
     case HeroMode::printing: return {Zavren::purple, Zavren::deep};
-    case HeroMode::waiting: return {Zavren::info, hexColor(0xFF1F558E)};
+    case HeroMode::waiting: return {Zavren::info, blueText};
     case HeroMode::attention: return {Zavren::busy, Zavren::amberText};
     case HeroMode::error: return {Zavren::bad, Zavren::bad};
-    case HeroMode::offline: return {Zavren::gray, hexColor(0xFF555555)};
+    case HeroMode::offline: return {Zavren::gray, grayText};
     }
     return {Zavren::gray, Zavren::deep};
 }

@@ -14,7 +14,7 @@
 #include "App/Overlays/LinkButton.hpp"
 #include "App/Overlays/PanelTitle.hpp"
 #include "App/PrinterScreen/ListRow.hpp"
-#include "App/PrinterScreen/Overlay.hpp"
+#include "App/Overlays/Overlay.hpp"
 #include "App/PrinterScreen/RenameSheet.hpp"
 #include "App/PrinterScreen/ReplaceList.hpp"
 #include "App/PrinterScreen/RoundIcon.hpp"

@@ -13,7 +13,7 @@
 #include "App/Chrome/HeaderBand.hpp"
 #include "App/Chrome/HeaderButton.hpp"
 #include "App/Overlays/LanguagePanel.hpp"
-#include "App/PrinterScreen/Overlay.hpp"
+#include "App/Overlays/Overlay.hpp"
 #include "App/Screens/SettingsScreen.hpp"
 #include "App/StatusScreen/QueueViews.hpp"
 #include "App/StatusScreen/StatusScreen.hpp"

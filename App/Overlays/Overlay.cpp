@@ -1,6 +1,6 @@
 // The overlay covers the whole window and follows its size; the frame is placed in window points,
 // mirrored for a right-to-left layout by centring (a popover) or by nothing (a sheet is centred).
-#include "App/PrinterScreen/Overlay.hpp"
+#include "App/Overlays/Overlay.hpp"
 
 #include <algorithm>
 
