@@ -98,8 +98,7 @@ QWidget* HeaderBand::title() const { return title_; }
 
 void HeaderBand::show(const HeaderFigures& figures) {
     figures_ = figures;
-    jobs_->setCount(static_cast<std::int64_t>(figures.jobsCount),
-                    figures.jobsHand ? Zavren::busy : hexColor(0xFF8A808C));
+    jobs_->setCount(static_cast<std::int64_t>(figures.jobsCount), figures.jobsHand ? Zavren::busy : Zavren::factLabel);
     bell_->setCount(figures.bellCount, hexColor(0xFFE53935));
     place();
 }
@@ -156,7 +155,7 @@ void HeaderBand::paintSheen(QPainter& painter, QSizeF size, double t) {
     QPainterPath light;
     light.addPolygon(sheen(size.width(), size.height(), t));
     light.closeSubpath();
-    painter.fillPath(light, hexColor(0x12FFFFFF));
+    painter.fillPath(light, Zavren::sheen);
     painter.restore();
 }
 
@@ -206,7 +205,7 @@ void HeaderBand::paintEvent(QPaintEvent* event) {
         QPainterPath light;
         light.addPolygon(shape);
         light.closeSubpath();
-        sprite.fillPath(light, hexColor(0x12FFFFFF));
+        sprite.fillPath(light, Zavren::sheen);
     }
     painter.drawPixmap(QPointF(std::round(left * ratio) / ratio, 0), sheenSprite_);
 }

@@ -10,7 +10,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "App/Chrome/Glyphs.hpp"
+#include "App/Theme/Symbols.hpp"
 #include "App/L10n/Qt/L10n.hpp"
 #include "App/Theme/DrawnOnce.hpp"
 #include "App/Theme/Fonts.hpp"
@@ -164,15 +164,15 @@ void HeaderButton::paintButton(QPainter& painter) const {
     QPainterPath circle;
     circle.addEllipse(disc);
     painter.fillPath(circle, isDown() ? Zavren::wash : QColor(Qt::white));
-    painter.strokePath(circle, QPen(hexColor(0x5A5E185B), 1));
+    painter.strokePath(circle, QPen(Zavren::headerLine, 1));
     if (kind_ == Panel::jobs) {
         QPen pen(Zavren::deep, 2.4 * size_ * 0.5 / 24.0, Qt::SolidLine, Qt::RoundCap, Qt::MiterJoin);
         painter.setPen(pen);
         for (const QLineF& stroke : listStrokes(disc)) painter.drawLine(stroke);
     } else {
         const double f = size_ * 0.46;
-        Glyphs::fill(painter, QRectF(disc.center().x() - f / 2, disc.center().y() - f / 2, f, f), Glyphs::bell,
-                     Zavren::deep);
+        Symbols::fill(painter, QRectF(disc.center().x() - f / 2, disc.center().y() - f / 2, f, f), Symbols::bell,
+                      Zavren::deep);
     }
 }
 

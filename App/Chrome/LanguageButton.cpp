@@ -8,7 +8,7 @@
 #include <QPainterPath>
 
 #include "App/Chrome/Flag.hpp"
-#include "App/Chrome/Glyphs.hpp"
+#include "App/Theme/Symbols.hpp"
 #include "App/Theme/Fonts.hpp"
 #include "App/Theme/Mirror.hpp"
 #include "App/Theme/Painting.hpp"
@@ -77,7 +77,7 @@ void LanguageButton::paintEvent(QPaintEvent*) {
 void LanguageButton::paintButton(QPainter& painter) const {
     painter.setRenderHint(QPainter::Antialiasing, true);
     const QColor fill = isDown() ? Zavren::wash : QColor(Qt::white);
-    const QColor outline = hexColor(0x5A5E185B);
+    const QColor outline = Zavren::headerLine;
     if (compact_) {
         QPainterPath disc;
         disc.addEllipse(QRectF(2, 2, 30, 30));
@@ -95,7 +95,7 @@ void LanguageButton::paintButton(QPainter& painter) const {
                       Qt::AlignVCenter | Mirror::leading(*this));
     const QRectF mark =
         Mirror::rect(*this, QRectF(width() - pad - triangle, (height() - triangle) / 2, triangle, triangle));
-    Glyphs::fill(painter, mark, Glyphs::triangleDown, Zavren::deep);
+    Symbols::fill(painter, mark, Symbols::triangleDown, Zavren::deep);
 }
 
 bool LanguageButton::event(QEvent* event) {

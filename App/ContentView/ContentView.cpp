@@ -44,9 +44,6 @@ QString languageName(const QString& code) {
     return QStringLiteral("English");
 }
 
-// The shell's tab as a screen: 0, 1 and 2 are their own, anything else is the about screen.
-int screenOf(int tab) { return tab >= 0 && tab <= 2 ? tab : 3; }
-
 } // namespace
 
 ContentView::ContentView(Model& m, L10n& l10n, Shell& shell, SelfUpdater& updater, QWidget* parent)
@@ -100,7 +97,7 @@ ContentView::~ContentView() { watch({}); }
 
 void ContentView::revised() {
     // Notices that arrive while the notice panel is open count as seen at once.
-    if (panel_ == Panel::bell) m_.bell()->markAllSeen();
+    if (panel_ == Panel::bell) m_.markNoticesSeen();
     scheduleRefresh();
 }
 
@@ -121,7 +118,7 @@ void ContentView::refresh() {
     figures.langName = languageName(figures.langCode);
     figures.jobsCount = JobGroups::jobCount(groups);
     figures.jobsHand = JobGroups::needsHand(groups);
-    figures.bellCount = m_.bell()->unseen();
+    figures.bellCount = m_.unseenNotices();
     header_->show(figures);
 
     // The printers the open jobs panel shows while the window is on screen and its application in front.
@@ -141,7 +138,7 @@ void ContentView::refresh() {
 }
 
 void ContentView::showScreen() {
-    const int shown = screenOf(shell_.tab());
+    const Tab shown = shell_.screen();
     if (showPrinterScreen(shown)) {
         screenTab_ = shown;
         return;
@@ -160,16 +157,18 @@ void ContentView::showScreen() {
     }
 }
 
-QWidget* ContentView::makeScreen(int tab) {
+QWidget* ContentView::makeScreen(Tab tab) {
     switch (tab) {
-    case 0: return new StatusScreen(m_, screenArea_);
-    case 2: return new SettingsScreen(m_, screenArea_);
-    default: return new AboutScreen(m_, updater_, {}, screenArea_); // 3: every other tab value is the about tab's
+    case Tab::status: return new StatusScreen(m_, screenArea_);
+    case Tab::settings: return new SettingsScreen(m_, screenArea_);
+    case Tab::printer: break; // the printer screen is kept apart (showPrinterScreen)
+    case Tab::about: break;
     }
+    return new AboutScreen(m_, updater_, {}, screenArea_);
 }
 
 StatusScreen* ContentView::statusScreen() const {
-    return screenTab_ == 0 ? dynamic_cast<StatusScreen*>(screen_) : nullptr;
+    return screenTab_ == Tab::status ? dynamic_cast<StatusScreen*>(screen_) : nullptr;
 }
 
 void ContentView::refreshScreen() {
@@ -178,8 +177,8 @@ void ContentView::refreshScreen() {
     if (auto* about = qobject_cast<AboutScreen*>(screen_)) about->refresh();
 }
 
-bool ContentView::showPrinterScreen(int shown) {
-    if (shown != 1) {
+bool ContentView::showPrinterScreen(Tab shown) {
+    if (shown != Tab::printer) {
         if (printer_) {
             printer_->hide();
             printer_->deleteLater();
@@ -211,7 +210,7 @@ void ContentView::showPanel(const std::vector<JobGroup>& groups) {
         case Panel::none: break;
         case Panel::jobs: made = new JobsPanel(m_); break;
         case Panel::bell:
-            made = new NoticePanel(m_.bell(),
+            made = new NoticePanel(m_,
                                    {[this](const std::string& serial) {
                                         open(Panel::jobs);
                                         reveal_ = serial;
@@ -219,7 +218,7 @@ void ContentView::showPanel(const std::vector<JobGroup>& groups) {
                                     },
                                     [this] {
                                         open(Panel::none);
-                                        shell_.setTab(1);
+                                        shell_.setTab(Tab::printer);
                                     }});
             break;
         case Panel::lang: made = new LanguagePanel([this](const std::string& code) { pickLanguage(code); }); break;
@@ -252,13 +251,13 @@ void ContentView::watch(std::set<std::string> serials) {
 }
 
 void ContentView::open(Panel p) {
-    if (panel_ == Panel::bell && p != Panel::bell) m_.bell()->markAllRead();
+    if (panel_ == Panel::bell && p != Panel::bell) m_.markNoticesRead();
     if (p == Panel::jobs) {
         panel_ = Panel::jobs;
     } else {
         reveal_.reset();
         panel_ = p;
-        if (p == Panel::bell) m_.bell()->markAllSeen();
+        if (p == Panel::bell) m_.markNoticesSeen();
     }
     refresh();
 }

@@ -15,6 +15,7 @@
 #include <QWidget>
 
 #include "App/ContentView/Panel.hpp"
+#include "App/Shell/Shell.hpp"
 
 namespace orlix {
 
@@ -25,7 +26,6 @@ class Model;
 class PanelLayer;
 class PrinterScreen;
 class SelfUpdater;
-class Shell;
 class StatusScreen;
 class TabStrip;
 struct JobGroup;
@@ -55,9 +55,9 @@ public:
 
     HeaderBand* header() const { return header_; }
     TabStrip* tabStrip() const { return tabs_; }
-    // The screen of the selected tab, and which of the four it is (0 status … 3 about).
+    // The screen of the selected tab, and which of the four it is.
     QWidget* screen() const { return screen_; }
-    int screenTab() const { return screenTab_; }
+    std::optional<Tab> screenTab() const { return screenTab_; }
     StatusScreen* statusScreen() const;
     PrinterScreen* printerScreen() const { return printer_; }
     Footer* footer() const { return footer_; }
@@ -73,10 +73,10 @@ protected:
 
 private:
     void showScreen();
-    QWidget* makeScreen(int tab);
+    QWidget* makeScreen(Tab tab);
     void refreshScreen();
     // Shows the printer tab when `shown` is 1 (true), else lets its screen go (false).
-    bool showPrinterScreen(int shown);
+    bool showPrinterScreen(Tab shown);
     void showPanel(const std::vector<JobGroup>& groups);
     void watch(std::set<std::string> serials);
     void revised();
@@ -94,7 +94,7 @@ private:
     TabStrip* tabs_;
     QWidget* screenArea_;
     QWidget* screen_ = nullptr;
-    int screenTab_ = -1;               // which screen screen_ is
+    std::optional<Tab> screenTab_;     // which screen screen_ is
     PrinterScreen* printer_ = nullptr; // the printer tab while it shows
     Footer* footer_;
     PanelLayer* layer_;

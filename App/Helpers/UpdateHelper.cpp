@@ -147,6 +147,10 @@ std::variant<Arguments, std::string> parseArguments(std::span<const std::string>
 
 } // namespace
 
+// Long on purpose: the helper runs as root, and its checks are read top to bottom in the one order
+// they run (read once, signature, manifest, size and digest, version, then the copy's control fields,
+// then the install), each refusing with its own message; kept in one place so a reviewer sees that no
+// tool touches the package before the signature verifies.
 int run(std::span<const std::string> args, const Trust& trust, const Tools& tools, std::ostream& out,
         std::ostream& err) {
     const auto parsed = parseArguments(args);

@@ -20,6 +20,12 @@ inline std::string fill(std::string_view text, std::initializer_list<std::string
 // The separator of a long text's short head: blank, en dash, blank.
 inline constexpr std::string_view dash = " \u2013 ";
 
+// The separator of the parts of one line ("Desk  ·  12:01"): two blanks, a middle dot, two blanks.
+inline constexpr std::string_view separator = "  \u00B7  ";
+
+// What a value that is not there shows: an en dash alone.
+inline constexpr std::string_view none = "\u2013";
+
 // The part before the first " – ", the whole text when there is none.
 std::string_view cut(std::string_view text);
 

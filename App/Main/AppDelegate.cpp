@@ -104,11 +104,11 @@ void AppDelegate::launch() {
     std::optional<int> first = options_.firstTab();
     // Without a tray there is nothing to open the window from but a second start, so the first start
     // always shows it.
-    if (!first && !QSystemTrayIcon::isSystemTrayAvailable()) first = 0;
+    if (!first && !QSystemTrayIcon::isSystemTrayAvailable()) first = indexOf(Tab::status);
     if (first) openByPerson(first);
 
     if (!options_.snapshot.isEmpty()) {
-        openByPerson(0);
+        openByPerson(indexOf(Tab::status));
         const QString folder = options_.snapshot;
         QMetaObject::invokeMethod(
             this, [this, folder] { snapshot(folder); }, Qt::QueuedConnection);

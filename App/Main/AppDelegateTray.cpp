@@ -11,6 +11,7 @@
 #include "App/ContentView/ContentView.hpp"
 #include "App/Shell/TrayIcon.hpp"
 #include "App/Shell/TrayLook.hpp"
+#include "App/Theme/StateLooks.hpp"
 #include "OrlixCore/Service/Foundation/AppPaths.hpp"
 
 namespace orlix {
@@ -49,8 +50,8 @@ void AppDelegate::updateIcon() {
     if (!item_ || !model_) return;
     const auto selected = model_->selected();
     const PrinterState state = model_->stateOf(selected);
-    const bool bell = model_->bell()->unseen() > 0;
-    item_->setIcon(TrayIcon::image(TrayLook::dotColor(state.kind), bell));
+    const bool bell = model_->unseenNotices() > 0;
+    item_->setIcon(TrayIcon::image(StateLooks::tray(state.kind), bell));
     item_->setToolTip(TrayLook::shownTooltip(selected, state, [](std::string_view key) { return L10n::t(key); }));
 }
 

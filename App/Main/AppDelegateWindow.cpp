@@ -55,7 +55,7 @@ void AppDelegate::openByPerson(std::optional<int> tab) {
 
 void AppDelegate::showPassive() {
     StatusWindow* window = makeWindow();
-    shell_.setTab(0);
+    shell_.setTab(Tab::status);
     popCursor_ = QCursor::pos();
     // Shown in front without taking the focus from what the person is doing.
     window->setAttribute(Qt::WA_ShowWithoutActivating, true);
@@ -69,7 +69,7 @@ void AppDelegate::showPassive() {
 
 void AppDelegate::showActive() {
     StatusWindow* window = makeWindow();
-    shell_.setTab(0);
+    shell_.setTab(Tab::status);
     popCursor_ = QCursor::pos();
     window->showNormal();
     window->raise();
@@ -112,7 +112,7 @@ void AppDelegate::windowTick() {
     const auto now = StatusWindowPolicy::Clock::now();
     const WindowPlace where = place();
     const bool jobsActive = !model_->service()->isIdle();
-    const bool onStatusTab = shell_.tab() == 0;
+    const bool onStatusTab = shell_.screen() == Tab::status;
     const bool mouseOver = pointerOver();
     carryOut(policy_.tick(now, where, jobsActive, onStatusTab, mouseOver));
     shell_.setAutoHide(place() == WindowPlace::shown ? policy_.secondsLeft(now) : std::nullopt);
@@ -123,7 +123,7 @@ void AppDelegate::jobChanged(const JobRecord& job) {
     if (reaction.start) {
         if (place() != WindowPlace::shown) {
             // The window shows the printer that is starting to print.
-            const auto entry = model_->book()->byNumber(job.printer);
+            const auto entry = model_->entryByNumber(job.printer);
             if (entry && !entry->serial.empty()) {
                 AppConfig config = model_->config();
                 config.selectedSerial = entry->serial;

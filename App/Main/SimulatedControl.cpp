@@ -26,7 +26,7 @@ void install(SingleInstance& instance, Model& model, AppDelegate& delegate) {
         } else if (line.startsWith(prefix)) {
             const std::string id = line.mid(prefix.size()).toStdString();
             Log::info("test control: continue " + id);
-            model.service()->continueJob(id);
+            model.continueJob(id);
         }
     });
     // Queued after the delegate's own reaction, so the log shows its outcome.

@@ -116,6 +116,34 @@ public:
     // A listing runs now.
     bool queuesListing() const;
 
+    // ---- readings of the stores ----
+    // The printer book's entries in book order, and one by number or by serial.
+    std::vector<PrinterEntry> entries() const;
+    std::optional<PrinterEntry> entryByNumber(std::int64_t number) const;
+    std::optional<PrinterEntry> entryBySerial(const std::string& serial) const;
+    // Every stored job record, and a printer's jobs and sheets of today.
+    std::vector<JobRecord> allJobs() const;
+    JobStore::Today today(std::int64_t printer) const;
+    // A printer of this serial is plugged in, and the last status look taken of it.
+    bool isConnected(const std::string& serial) const;
+    std::optional<PrinterLook> look(const std::string& serial) const;
+    // The notices, newest first, and how many are not yet seen (the bell's count).
+    std::vector<Notice> notices() const;
+    std::int64_t unseenNotices() const;
+
+    // ---- actions on jobs and notices ----
+    // Each goes to the print service or the notice center, which announce the change as usual.
+    void cancel(const std::string& jobId);
+    void continueJob(const std::string& jobId);
+    void printAgain(const std::string& jobId);
+    void dismiss(const std::string& jobId);
+    void markNoticesSeen();
+    void markNoticesRead();
+    void markNoticeRead(std::int64_t id);
+    void removeNotice(std::int64_t id);
+    // Takes out every notice that is not open.
+    void clearNotices();
+
     // ---- printer set-up ----
     // Each completes on the main thread with the result of its one administrator run (later, once
     // the person has answered the prompt). One at a time: an action asked for while another is

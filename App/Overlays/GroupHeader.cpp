@@ -16,6 +16,7 @@
 #include "App/Theme/Mirror.hpp"
 #include "App/Theme/Painting.hpp"
 #include "App/Theme/PlainText.hpp"
+#include "App/Theme/StateLooks.hpp"
 #include "App/Theme/TextStyles.hpp"
 #include "App/Theme/Zavren.hpp"
 
@@ -107,8 +108,9 @@ GroupHeader::GroupHeader(QWidget* parent) : QWidget(parent) {
 
 void GroupHeader::setGroup(const JobGroup& g, bool viewed) {
     const HeroKind kind = g.state.kind;
-    const bool hand = kind == HeroKind::attention || kind == HeroKind::error;
-    dot_ = hand ? Zavren::busy : kind == HeroKind::offline ? Zavren::gray : Zavren::good;
+    const StateLooks::Group look = StateLooks::group(kind);
+    const bool hand = look.hand;
+    dot_ = look.dot;
     name_ = QString::fromStdString(g.printer.queueName);
     viewing_ = viewed ? L10n::t("jobs.viewing") : QString();
     count_ = g.jobs.size() == 1 ? L10n::t("jobs.count.one")
@@ -117,7 +119,7 @@ void GroupHeader::setGroup(const JobGroup& g, bool viewed) {
     title_->setVisible(kind != HeroKind::ready);
     title_->setText(L10n::cut(L10n::t(g.state.titleKey)));
     title_->setFont(Fonts::system(12, hand ? QFont::DemiBold : QFont::Normal));
-    TextStyles::setColor(*title_, hand ? Zavren::amberText : Zavren::muted);
+    TextStyles::setColor(*title_, look.title);
     std::optional<QString> hint;
     if (hand && !viewed && g.state.hintKey) hint = L10n::tryT(*g.state.hintKey);
     hint_->setVisible(hint.has_value());

@@ -6,7 +6,7 @@
 namespace orlix::JobGroups {
 
 std::vector<JobGroup> build(const Model& m) {
-    return build(m.service()->jobs->all(), m.book()->all(), m.now(), m.config().keepDoneDays,
+    return build(m.allJobs(), m.entries(), m.now(), m.config().keepDoneDays,
                  [&m](const PrinterEntry& entry) { return m.stateOf(entry); });
 }
 

@@ -6,25 +6,19 @@
 
 namespace orlix::JobRowText {
 
-namespace {
-
-const QString separator = QStringLiteral("  \u00B7  ");
-
-} // namespace
-
 QString status(const JobRecord& j) {
     const QString pages =
         j.pages >= 1 ? L10n::t("status.pages", {QString::number(j.pagesPrinted), QString::number(j.pages)}) : QString();
     QString line;
     if (!j.stateKey.empty()) {
         line = L10n::cut(L10n::t(j.stateKey));
-        if (!pages.isEmpty() && j.state != JobState::queued) line += separator + pages;
+        if (!pages.isEmpty() && j.state != JobState::queued) line += L10n::separator() + pages;
     } else if ((j.state == JobState::sending || j.state == JobState::printing) && !pages.isEmpty()) {
         line = pages;
     } else {
         line = L10n::t("job." + std::string(rawValue(j.state)));
     }
-    if (j.otherSize) line += separator + L10n::t("job.othersize");
+    if (j.otherSize) line += L10n::separator() + L10n::t("job.othersize");
     return line;
 }
 
@@ -35,7 +29,8 @@ Stopped stopped(const JobRecord& r) {
     const std::string key = r.messageKey.empty() ? std::string("job.failed") : r.messageKey;
     s.reason = L10n::cut(L10n::t(key));
     if (r.pages >= 1)
-        s.sheets = separator + L10n::t("job.outof", {QString::number(r.pagesPrinted), QString::number(r.pages)});
+        s.sheets =
+            L10n::separator() + L10n::t("job.outof", {QString::number(r.pagesPrinted), QString::number(r.pages)});
     if (const auto hint = L10n::tryT("hint." + key)) s.hint = *hint;
     if (r.canContinue() && r.pagesPrinted > 0)
         s.continueTitle = L10n::t("job.continue", {QString::number(r.pagesPrinted + 1)});

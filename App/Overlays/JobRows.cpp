@@ -9,7 +9,7 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
-#include "App/Chrome/Glyphs.hpp"
+#include "App/Theme/Symbols.hpp"
 #include "App/L10n/Qt/L10n.hpp"
 #include "App/Overlays/JobRowText.hpp"
 #include "App/Theme/Fonts.hpp"
@@ -17,6 +17,7 @@
 #include "App/Theme/Mirror.hpp"
 #include "App/Theme/PlainText.hpp"
 #include "App/Theme/SmallButton.hpp"
+#include "App/Theme/StateLooks.hpp"
 #include "App/Theme/TextStyles.hpp"
 #include "App/Theme/Zavren.hpp"
 
@@ -39,14 +40,14 @@ protected:
         const QRectF disc = Mirror::rect(*this, QRectF(0, 0, 26, 26));
         QPainterPath circle;
         circle.addEllipse(disc);
-        painter.fillPath(circle, hexColor(stopped_ ? 0xFFFBE4E1 : 0xFFEFE9F0));
+        painter.fillPath(circle, stopped_ ? hexColor(0xFFFBE4E1) : Zavren::disc);
         if (stopped_) {
             painter.setFont(Fonts::system(12, QFont::Bold));
             painter.setPen(Zavren::bad);
             painter.drawText(disc, Qt::AlignCenter, QStringLiteral("!"));
         } else {
-            Glyphs::fill(painter, QRectF(disc.center() - QPointF(5.5, 5.5), QSizeF(11, 11)), Glyphs::document,
-                         Zavren::deep);
+            Symbols::fill(painter, QRectF(disc.center() - QPointF(5.5, 5.5), QSizeF(11, 11)), Symbols::document,
+                          Zavren::deep);
         }
     }
 
@@ -77,7 +78,7 @@ JobRow::JobRow(Model& m, const JobRecord& job, QWidget* parent) : RowShell(true,
     column->addWidget(name_);
     column->addWidget(status_);
     cancel_ = new SmallButton(
-        QString(), true, [this] { m_.service()->cancel(id_); }, this);
+        QString(), true, [this] { m_.cancel(id_); }, this);
     cancel_->setObjectName("cancel");
     row()->addWidget(cancel_, 0, Qt::AlignVCenter);
     setJob(job);
@@ -88,7 +89,7 @@ void JobRow::setJob(const JobRecord& job) {
     setObjectName(QString::fromStdString("job-" + job.id));
     name_->setText(QString::fromStdString(job.name));
     status_->setText(JobRowText::status(job));
-    status_->setColor(JobRowText::needsHand(job) ? Zavren::amberText : Zavren::muted);
+    status_->setColor(StateLooks::jobStatus(JobRowText::needsHand(job)));
     cancel_->setText(L10n::t("job.cancel"));
     cancel_->updateGeometry();
 }
@@ -109,11 +110,11 @@ StoppedJobRow::StoppedJobRow(Model& m, const JobRecord& job, QWidget* parent)
     buttons->setSpacing(6);
     buttons->setContentsMargins(0, 0, 0, 0);
     continue_ = new SmallButton(
-        QString(), true, [this] { m_.service()->continueJob(id_); }, this);
+        QString(), true, [this] { m_.continueJob(id_); }, this);
     again_ = new SmallButton(
-        QString(), true, [this] { m_.service()->printAgain(id_); }, this);
+        QString(), true, [this] { m_.printAgain(id_); }, this);
     dismiss_ = new SmallButton(
-        QString(), true, [this] { m_.service()->dismiss(id_); }, this);
+        QString(), true, [this] { m_.dismiss(id_); }, this);
     continue_->setObjectName("continue");
     again_->setObjectName("again");
     dismiss_->setObjectName("dismiss");

@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVariantAnimation>
 #include <QVBoxLayout>
 
@@ -22,6 +23,7 @@
 #include "App/Overlays/PanelTitle.hpp"
 #include "App/Theme/Fonts.hpp"
 #include "App/Theme/FrameClock.hpp"
+#include "App/Theme/FrameTicker.hpp"
 #include "App/Theme/Mirror.hpp"
 #include "App/Theme/Painting.hpp"
 #include "App/Theme/TextStyles.hpp"
@@ -127,21 +129,23 @@ void GroupBlock::setGlow(double strength) {
 void GroupBlock::paintEvent(QPaintEvent*) {
     if (glow_ <= 0) return;
     QPainter painter(this);
-    Painting::roundedBox(painter, QRectF(rect().adjusted(0, 0, 0, -below)), 10,
-                         withOpacity(hexColor(0xFFE88A1A), glow_ * 0.33), Qt::transparent, 0);
+    Painting::roundedBox(painter, QRectF(rect().adjusted(0, 0, 0, -below)), 10, withOpacity(Zavren::busy, glow_ * 0.33),
+                         Qt::transparent, 0);
 }
 
-JobsPanel::JobsPanel(Model& m, QWidget* parent) : PanelShell(parent), m_(m) {
+JobsPanel::JobsPanel(Model& m, QWidget* parent)
+    : PanelShell(parent), m_(m), frames_(new FrameTicker(*this, [this] { glowFrame(); })) {
     setObjectName("jobsPanel");
-    frames_.setInterval(16);
-    connect(&frames_, &QTimer::timeout, this, [this] {
-        const double t = FrameClock::now();
-        const double strength = flash(t);
-        if (glowing_)
-            if (GroupBlock* b = block(*glowing_)) b->setGlow(strength);
-        const bool settled = strength <= 0 && lastBringIn_ && !fades_.empty() && t >= fades_.front() + fade;
-        if (settled) frames_.stop();
-    });
+    frames_->setWanted(false);
+}
+
+void JobsPanel::glowFrame() {
+    const double t = FrameClock::now();
+    const double strength = flash(t);
+    if (glowing_)
+        if (GroupBlock* b = block(*glowing_)) b->setGlow(strength);
+    const bool settled = strength <= 0 && lastBringIn_ && !fades_.empty() && t >= fades_.front() + fade;
+    if (settled) frames_->setWanted(false);
 }
 
 double JobsPanel::flash() const { return flash(FrameClock::now()); }
@@ -235,7 +239,7 @@ void JobsPanel::bringIn(const std::vector<JobGroup>& groups) {
                      fades_.end());
         fades_.push_back(now + hold);
         if (GroupBlock* b = block(number)) b->setGlow(flash(now));
-        frames_.start();
+        frames_->setWanted(true);
     }
     // The scroll waits for the layout of this refresh, then eases the block to the top.
     QPointer<JobsPanel> self(this);

@@ -13,7 +13,6 @@
 
 #include <QPointer>
 #include <QScrollArea>
-#include <QTimer>
 #include <QVariantAnimation>
 
 #include "App/Overlays/PanelShell.hpp"
@@ -23,6 +22,7 @@ class QVBoxLayout;
 
 namespace orlix {
 
+class FrameTicker;
 class GroupHeader;
 class Model;
 
@@ -82,6 +82,8 @@ private:
     void bringIn(const std::vector<JobGroup>& groups);
     void showEmpty();
     void showGroups(const std::vector<JobGroup>& groups);
+    // A display frame while the glow changes: the block takes the glow's strength now.
+    void glowFrame();
 
     Model& m_;
     std::optional<std::string> reveal_;                     // the serial to bring into view
@@ -95,7 +97,7 @@ private:
     std::map<std::int64_t, QPointer<GroupBlock>> byNumber_; // blocks by printer number
     std::optional<int> scrollTarget_;                       // where the bring-in scrolls to
     QPointer<QVariantAnimation> ease_;                      // the running scroll
-    QTimer frames_;                                         // repaints the glow while it changes
+    FrameTicker* frames_;                                   // repaints the glow while it changes
 };
 
 } // namespace orlix

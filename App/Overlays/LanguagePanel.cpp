@@ -73,7 +73,7 @@ bool LangRow::event(QEvent* event) {
 
 void LangRow::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    if (on_) Painting::roundedBox(painter, QRectF(rect()), 9, hexColor(0xFFF6ECF6), Qt::transparent, 0);
+    if (on_) Painting::roundedBox(painter, QRectF(rect()), 9, Zavren::chosen, Qt::transparent, 0);
     else if (isDown())
         Painting::roundedBox(painter, QRectF(rect()), 9, withOpacity(Zavren::wash, 0.8), Qt::transparent, 0);
     if (!code_.empty()) Flags::paint(painter, flagRect(), QString::fromStdString(code_));

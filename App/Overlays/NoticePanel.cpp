@@ -26,15 +26,15 @@
 #include "App/Theme/LineText.hpp"
 #include "App/Theme/Mirror.hpp"
 #include "App/Theme/Painting.hpp"
+#include "App/Theme/StateLooks.hpp"
+#include "App/Theme/Symbols.hpp"
 #include "App/Theme/TextStyles.hpp"
 #include "App/Theme/Zavren.hpp"
-#include "OrlixCore/Service/NoticeCenter.hpp"
+#include "App/Model/Model.hpp"
 
 namespace orlix {
 
 namespace {
-
-const QString separator = QStringLiteral("  \u00B7  ");
 
 std::chrono::system_clock::time_point timeOf(Date d) {
     return std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
@@ -91,27 +91,14 @@ protected:
         QPainterPath disc;
         disc.addEllipse(icon);
         painter.fillPath(disc, withOpacity(accent, 34.0 / 255.0));
-        // The kind's glyph on a 14-point canvas in a 24-unit grid.
-        const double u = 14.0 / 24.0;
-        const QPointF o(icon.center().x() - 7, icon.center().y() - 7);
-        auto at = [&](double x, double y) { return o + QPointF(x * u, y * u); };
-        QPainterPath glyph;
-        if (n.kind == NoticeKind::newPrinter) {
-            glyph.moveTo(at(12, 5));
-            glyph.lineTo(at(12, 19));
-            glyph.moveTo(at(5, 12));
-            glyph.lineTo(at(19, 12));
-        } else if (n.kind == NoticeKind::failed || n.kind == NoticeKind::needsHand || n.partial) {
-            glyph.moveTo(at(12, 6));
-            glyph.lineTo(at(12, 13));
-            glyph.moveTo(at(12, 17.5));
-            glyph.lineTo(at(12, 18));
-        } else {
-            glyph.moveTo(at(5, 12));
-            glyph.lineTo(at(10, 17));
-            glyph.lineTo(at(19, 7));
-        }
-        painter.strokePath(glyph, QPen(accent, 2.6 * u, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        // The kind's mark at 14 points, its strokes 2.6 units of the design box wide.
+        const char* mark = Symbols::tick;
+        if (n.kind == NoticeKind::newPrinter) mark = Symbols::plus;
+        else if (n.kind == NoticeKind::failed || n.kind == NoticeKind::needsHand || n.partial)
+            mark = Symbols::exclamation;
+        const double points = 14;
+        const QRectF box(icon.center() - QPointF(points / 2, points / 2), QSizeF(points, points));
+        Symbols::stroke(painter, box, mark, accent, 2.6 * (points / 24.0));
     }
 };
 
@@ -152,14 +139,15 @@ void BellRow::setNotice(const Notice& n) {
     n_ = n;
     setObjectName(QStringLiteral("notice-%1").arg(n.id));
     mark_->unread = !n.read;
-    mark_->accent = NoticePanel::accent(n);
+    const StateLooks::NoticeRow look = StateLooks::notice(n.kind, n.partial);
+    mark_->accent = look.accent;
     mark_->n = n;
     mark_->update();
     title_->setFont(Fonts::system(13, n.read ? QFont::Normal : QFont::DemiBold));
     title_->setText(NoticePanel::title(n));
     const QString detail = NoticePanel::detail(n);
     detail_->setText(detail);
-    detail_->setColor(NoticePanel::detailColour(n));
+    detail_->setColor(look.detail);
     detail_->setVisible(!detail.isEmpty());
     place_->setText(NoticePanel::placeAndTime(n));
     const auto [chipText, chipColour] = NoticePanel::chip(n);
@@ -188,8 +176,8 @@ void BellRow::mouseReleaseEvent(QMouseEvent* event) {
     if (click && onClick_) onClick_();
 }
 
-NoticePanel::NoticePanel(std::shared_ptr<NoticeCenter> bell, Actions actions, QWidget* parent)
-    : PanelShell(parent), bell_(std::move(bell)), actions_(std::move(actions)) {
+NoticePanel::NoticePanel(Model& m, Actions actions, QWidget* parent)
+    : PanelShell(parent), m_(m), actions_(std::move(actions)) {
     setObjectName("bellPanel");
     auto* head = new QWidget;
     auto* row = new QHBoxLayout(head);
@@ -197,32 +185,16 @@ NoticePanel::NoticePanel(std::shared_ptr<NoticeCenter> bell, Actions actions, QW
     row->setSpacing(0);
     title_ = new PanelTitle(QString(), head);
     row->addWidget(title_, 1);
-    std::weak_ptr<NoticeCenter> weak = bell_;
     readAll_ = new LinkButton(
-        QString(),
-        [weak] {
-            if (auto b = weak.lock()) b->markAllRead();
-        },
-        head);
+        QString(), [this] { m_.markNoticesRead(); }, head);
     readAll_->setObjectName("readAll");
     clear_ = new LinkButton(
-        QString(),
-        [weak] {
-            if (auto b = weak.lock()) b->clear();
-        },
-        head);
+        QString(), [this] { m_.clearNotices(); }, head);
     clear_->setObjectName("clear");
     row->addWidget(readAll_);
     row->addSpacing(10);
     row->addWidget(clear_);
     setHead(head);
-}
-
-QColor NoticePanel::accent(const Notice& n) {
-    if (n.kind == NoticeKind::newPrinter) return Zavren::purple;
-    if (n.kind == NoticeKind::needsHand) return Zavren::busy;
-    if (n.kind == NoticeKind::failed || n.partial) return Zavren::bad;
-    return Zavren::good;
 }
 
 QString NoticePanel::title(const Notice& n) {
@@ -240,36 +212,32 @@ QString NoticePanel::detail(const Notice& n) {
     switch (n.kind) {
     case NoticeKind::printed: return {};
     case NoticeKind::failed: return L10n::cut(L10n::t(n.key));
-    case NoticeKind::needsHand: return L10n::cut(L10n::t(n.key)) + separator + QString::fromStdString(n.jobName);
+    case NoticeKind::needsHand:
+        return L10n::cut(L10n::t(n.key)) + L10n::separator() + QString::fromStdString(n.jobName);
     case NoticeKind::newPrinter: return L10n::t("printer.serial.fmt", {QString::fromStdString(n.serial)});
     }
     return {};
 }
 
-QColor NoticePanel::detailColour(const Notice& n) {
-    if (n.kind == NoticeKind::newPrinter) return Zavren::muted;
-    if (n.kind == NoticeKind::failed) return Zavren::bad;
-    return Zavren::amberText;
-}
-
 QString NoticePanel::placeAndTime(const Notice& n) {
     const QString time = L10n::time(timeOf(n.at));
     if (n.kind == NoticeKind::newPrinter) return time;
-    return QString::fromStdString(n.printerName) + separator + time;
+    return QString::fromStdString(n.printerName) + L10n::separator() + time;
 }
 
 std::pair<QString, QColor> NoticePanel::chip(const Notice& n) {
+    const QColor colour = StateLooks::chip(n.state);
     switch (n.state) {
-    case NoticeState::none: return {QString(), Zavren::good};
-    case NoticeState::open: return {L10n::t("bell.open"), Zavren::busy};
+    case NoticeState::none: return {QString(), colour};
+    case NoticeState::open: return {L10n::t("bell.open"), colour};
     case NoticeState::resolved:
         if (n.resolvedAt) {
             if (const auto d = after(n.resolvedAt->secondsSince1970 - n.at.secondsSince1970))
-                return {L10n::t("bell.resolved", {*d}), Zavren::good};
+                return {L10n::t("bell.resolved", {*d}), colour};
         }
-        return {L10n::t("bell.resolved.quick"), Zavren::good};
+        return {L10n::t("bell.resolved.quick"), colour};
     }
-    return {QString(), Zavren::good};
+    return {QString(), colour};
 }
 
 BellRow* NoticePanel::row(std::int64_t id) const {
@@ -285,7 +253,7 @@ void NoticePanel::act(const Notice& n) {
     QPointer<NoticePanel> self(this);
     QTimer::singleShot(0, this, [self, id, open, kind, serial] {
         if (!self) return;
-        self->bell_->markRead(id);
+        self->m_.markNoticeRead(id);
         if (!open) return;
         if (kind == NoticeKind::newPrinter) {
             if (self->actions_.onNewPrinter) self->actions_.onNewPrinter();
@@ -296,7 +264,15 @@ void NoticePanel::act(const Notice& n) {
 }
 
 void NoticePanel::show(int width, int maxHeight) {
-    const std::vector<Notice> list = bell_->all();
+    const std::vector<Notice> list = m_.notices();
+    showHead(list);
+    if (list.empty()) showEmpty();
+    else showRows(list);
+    fit(width, maxHeight);
+}
+
+// The title, and the links while they have something to do.
+void NoticePanel::showHead(const std::vector<Notice>& list) {
     title_->setText(L10n::t("bell.title"));
     readAll_->setText(L10n::t("bell.readall"));
     clear_->setText(L10n::t("bell.clear"));
@@ -313,26 +289,27 @@ void NoticePanel::show(int width, int maxHeight) {
             row->invalidate();
         }
     }
+}
 
-    if (list.empty()) {
-        if (scroll_ || !content()) {
-            scroll_ = nullptr;
-            rows_ = nullptr;
-            byId_.clear();
-            auto* holder = new QWidget;
-            auto* column = new QVBoxLayout(holder);
-            column->setContentsMargins(12, 10, 12, 14);
-            QLabel* label = TextStyles::muted(QString(), holder, 13);
-            label->setObjectName("empty");
-            label->setWordWrap(true);
-            column->addWidget(label);
-            setContent(holder);
-        }
-        if (auto* label = content()->findChild<QLabel*>("empty")) label->setText(L10n::t("bell.empty"));
-        fit(width, maxHeight);
-        return;
+void NoticePanel::showEmpty() {
+    if (scroll_ || !content()) {
+        scroll_ = nullptr;
+        rows_ = nullptr;
+        byId_.clear();
+        auto* holder = new QWidget;
+        auto* column = new QVBoxLayout(holder);
+        column->setContentsMargins(12, 10, 12, 14);
+        QLabel* label = TextStyles::muted(QString(), holder, 13);
+        label->setObjectName("empty");
+        label->setWordWrap(true);
+        column->addWidget(label);
+        setContent(holder);
     }
+    if (auto* label = content()->findChild<QLabel*>("empty")) label->setText(L10n::t("bell.empty"));
+}
 
+// One row per notice in the list's order, kept by id.
+void NoticePanel::showRows(const std::vector<Notice>& list) {
     if (!scroll_) {
         QScrollArea* scroll = KeptRows::scrollList(QStringLiteral("noticeList"), 2, rows_);
         scroll_ = scroll;
@@ -350,14 +327,13 @@ void NoticePanel::show(int width, int maxHeight) {
         } else {
             QPointer<NoticePanel> self(this);
             const std::int64_t id = n.id;
-            std::weak_ptr<NoticeCenter> weak = bell_;
             row = new BellRow(
                 [self, id] {
                     if (!self) return;
                     if (BellRow* r = self->row(id)) self->act(r->notice());
                 },
-                [weak, id] {
-                    if (auto b = weak.lock()) b->remove(id);
+                [self, id] {
+                    if (self) self->m_.removeNotice(id);
                 },
                 body);
         }
@@ -368,7 +344,6 @@ void NoticePanel::show(int width, int maxHeight) {
     KeptRows::removeAll(*rows_, byId_);
     byId_ = std::move(kept);
     rows_->activate();
-    fit(width, maxHeight);
 }
 
 } // namespace orlix

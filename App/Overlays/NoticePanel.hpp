@@ -27,7 +27,7 @@ namespace orlix {
 class Chip;
 class LineText;
 class LinkButton;
-class NoticeCenter;
+class Model;
 class PanelTitle;
 
 // One notice's row: clickable outside its ✕, tinted while unread.
@@ -72,7 +72,7 @@ public:
         std::function<void()> onNewPrinter;
     };
 
-    NoticePanel(std::shared_ptr<NoticeCenter> bell, Actions actions, QWidget* parent = nullptr);
+    NoticePanel(Model& m, Actions actions, QWidget* parent = nullptr);
 
     // Draws the panel from a fresh copy of the notice list.
     void show(int width, int maxHeight);
@@ -82,20 +82,21 @@ public:
     LinkButton* clear() const { return clear_; }
     QScrollArea* scroll() const { return scroll_; }
 
-    // What a row shows of a notice.
-    static QColor accent(const Notice& n);
+    // What a row shows of a notice (its colours are the notice rows' table in StateLooks).
     static QString title(const Notice& n);
     static QString detail(const Notice& n);
-    static QColor detailColour(const Notice& n);
     static QString placeAndTime(const Notice& n);
     // The chip's text and colour; no text for no chip.
     static std::pair<QString, QColor> chip(const Notice& n);
 
 private:
+    void showHead(const std::vector<Notice>& list);
+    void showEmpty();
+    void showRows(const std::vector<Notice>& list);
     // The row's action: marks it read, then jumps when it is open (queued: the jump may close the panel).
     void act(const Notice& n);
 
-    std::shared_ptr<NoticeCenter> bell_;
+    Model& m_;
     Actions actions_;
     PanelTitle* title_;
     LinkButton* readAll_;

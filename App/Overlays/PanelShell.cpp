@@ -6,10 +6,8 @@
 
 #include <QGraphicsDropShadowEffect>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QScrollArea>
 
-#include "App/Theme/Painting.hpp"
 #include "App/Theme/Zavren.hpp"
 
 namespace orlix {
@@ -24,7 +22,7 @@ void retire(QWidget* widget) {
 
 } // namespace
 
-PanelShell::PanelShell(QWidget* parent) : QWidget(parent) {
+PanelShell::PanelShell(QWidget* parent) : CardSurface({.radius = radius}, parent) {
     setAttribute(Qt::WA_TranslucentBackground);
     area_ = new QWidget(this);
     area_->setObjectName("panelContent");
@@ -99,11 +97,6 @@ void PanelShell::place() {
 void PanelShell::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     place();
-}
-
-void PanelShell::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    Painting::roundedBox(painter, QRectF(rect()), radius, Qt::white, Zavren::cardLine, outlineWidth);
 }
 
 void PanelShell::mousePressEvent(QMouseEvent* event) { event->accept(); }

@@ -6,11 +6,11 @@
 #pragma once
 
 #include <QPointer>
-#include <QWidget>
+#include "App/Theme/CardSurface.hpp"
 
 namespace orlix {
 
-class PanelShell : public QWidget {
+class PanelShell : public CardSurface {
     Q_OBJECT
 
 public:
@@ -39,7 +39,6 @@ public:
     static constexpr double outlineWidth = 1.2;
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;

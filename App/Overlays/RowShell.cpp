@@ -23,7 +23,7 @@ QColor RowShell::fill() const { return mine_ ? Zavren::tint : QColor(Qt::white);
 
 QColor RowShell::outline() const {
     if (line_) return *line_;
-    return mine_ ? hexColor(0xFFE3CFE2) : Zavren::line;
+    return mine_ ? Zavren::rowLine : Zavren::line;
 }
 
 void RowShell::paintEvent(QPaintEvent*) {

@@ -5,7 +5,7 @@
 
 #include <QColor>
 
-#include "App/PrinterHero/HeroMode.hpp"
+#include "App/Theme/StateKinds.hpp"
 
 namespace orlix {
 

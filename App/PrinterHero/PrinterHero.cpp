@@ -20,6 +20,12 @@ namespace orlix {
 
 namespace {
 
+// The picture's own greys, each used in several of its parts.
+const QColor paperEdge = hexColor(0xFFD3C8D6);   // the outline of a sheet
+const QColor printedLine = hexColor(0xFFDCD3DF); // a line of print on a sheet, the printer's button
+const QColor faintLine = hexColor(0xFFE6DFE8);   // a fainter line of print
+const QColor bodyEdge = hexColor(0xFFC6BACB);    // the outline of the printer's body, button and tray
+
 void roundRect(QPainter& p, const QRectF& r, double radius, const QBrush& fill, const QColor& outline = QColor(),
                double width = 1) {
     QPainterPath path;
@@ -178,10 +184,10 @@ void PrinterHero::drawFeeder(QPainter& p, const HeroLook& look) {
     p.setOpacity(look.bodyOpacity);
     p.save();
     p.translate(0, look.feedOffset);
-    roundRect(p, {66, 8, 88, 46}, 2, Qt::white, hexColor(0xFFD3C8D6));
-    roundRect(p, {76, 17, 52, 3}, 1.5, hexColor(0xFFDCD3DF));
-    roundRect(p, {76, 24, 66, 3}, 1.5, hexColor(0xFFE6DFE8));
-    roundRect(p, {76, 31, 44, 3}, 1.5, hexColor(0xFFE6DFE8));
+    roundRect(p, {66, 8, 88, 46}, 2, Qt::white, paperEdge);
+    roundRect(p, {76, 17, 52, 3}, 1.5, printedLine);
+    roundRect(p, {76, 24, 66, 3}, 1.5, faintLine);
+    roundRect(p, {76, 31, 44, 3}, 1.5, faintLine);
     p.restore();
 }
 
@@ -196,7 +202,7 @@ void PrinterHero::drawBody(QPainter& p, const HeroLook& look) {
     body.setColorAt(0, hexColor(0xFFFDFCFD));
     body.setColorAt(0.55, hexColor(0xFFEFEAF1));
     body.setColorAt(1, hexColor(0xFFE0D8E3));
-    roundRect(p, {12, 58, 196, 68}, 14, body, hexColor(0xFFC6BACB));
+    roundRect(p, {12, 58, 196, 68}, 14, body, bodyEdge);
     roundRect(p, {26, 60, 168, 2}, 1, withOpacity(Qt::white, 0.9));
     roundRect(p, {28, 71, 22, 3}, 1.5, Zavren::purple);
     p.setFont(Fonts::system(8, QFont::Bold));
@@ -205,8 +211,8 @@ void PrinterHero::drawBody(QPainter& p, const HeroLook& look) {
     p.setPen(Qt::NoPen);
     QPainterPath button;
     button.addEllipse(QRectF(164, 71, 9, 9));
-    p.fillPath(button, hexColor(0xFFDCD3DF));
-    p.strokePath(button, QPen(hexColor(0xFFC6BACB), 0.8));
+    p.fillPath(button, printedLine);
+    p.strokePath(button, QPen(bodyEdge, 0.8));
 }
 
 void PrinterHero::drawLight(QPainter& p, const HeroLook& look) {
@@ -232,7 +238,7 @@ void PrinterHero::drawFront(QPainter& p, const HeroLook& look) {
     tray.addPolygon(QPolygonF({QPointF(34, 128), QPointF(186, 128), QPointF(178, 139), QPointF(42, 139)}));
     tray.closeSubpath();
     p.fillPath(tray, hexColor(0xFFDDD4E1));
-    p.strokePath(tray, QPen(hexColor(0xFFC6BACB), 1, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin));
+    p.strokePath(tray, QPen(bodyEdge, 1, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin));
 }
 
 void PrinterHero::drawSheet(QPainter& p, const HeroLook& look) {
@@ -244,10 +250,10 @@ void PrinterHero::drawSheet(QPainter& p, const HeroLook& look) {
     QPainterPath sheet;
     sheet.addRect(QRectF(54, 104, 112, 33));
     p.fillPath(sheet, Qt::white);
-    p.strokePath(sheet, QPen(hexColor(0xFFD3C8D6), 1));
+    p.strokePath(sheet, QPen(paperEdge, 1));
     roundRect(p, {64, 111, 58, 3}, 1.5, hexColor(0xFFCFC5D3));
-    roundRect(p, {64, 118, 84, 3}, 1.5, hexColor(0xFFDCD3DF));
-    roundRect(p, {64, 125, 70, 3}, 1.5, hexColor(0xFFDCD3DF));
+    roundRect(p, {64, 118, 84, 3}, 1.5, printedLine);
+    roundRect(p, {64, 125, 70, 3}, 1.5, printedLine);
     p.restore();
 }
 
@@ -310,6 +316,59 @@ struct PrinterHero::Layers {
     QPixmap still;  // everything but the glow, for a mode in which nothing else moves
 };
 
+bool PrinterHero::layersStale(qreal ratio) const {
+    return !layers_ || layers_->size != size() || layers_->ratio != ratio || !(layers_->in.mode == inputs_.mode) ||
+        layers_->in.accent != inputs_.accent || layers_->in.usb != inputs_.usb ||
+        layers_->in.usbFlow != inputs_.usbFlow;
+}
+
+// Draws the layers the frames are laid together from, once per size, scale and inputs.
+void PrinterHero::drawLayers(double t, qreal ratio, bool printing, bool onlyGlowMoves) {
+    if (!layers_) layers_ = std::make_unique<Layers>();
+    Layers& l = *layers_;
+    l.size = size();
+    l.ratio = ratio;
+    l.in = inputs_;
+    const auto layer = [&](const std::function<void(QPainter&)>& drawing) {
+        QPixmap pixmap(size() * ratio);
+        pixmap.setDevicePixelRatio(ratio);
+        pixmap.fill(Qt::transparent);
+        QPainter p(&pixmap);
+        begin(p, QSizeF(size()));
+        drawing(p);
+        return pixmap;
+    };
+    HeroLook still = HeroLook::at(inputs_, t);
+    still.feedOffset = 0;
+    l.glow = layer([&](QPainter& p) { drawGlow(p, still); });
+    l.front = layer([&](QPainter& p) { drawFront(p, still); });
+    if (printing) {
+        l.shadow = layer([&](QPainter& p) { drawShadow(p); });
+        l.body = layer([&](QPainter& p) { drawBody(p, still); });
+        l.back = QPixmap();
+    } else {
+        l.back = layer([&](QPainter& p) {
+            drawShadow(p);
+            drawFeeder(p, still);
+            drawBody(p, still);
+        });
+        l.shadow = l.body = QPixmap();
+    }
+    l.still = QPixmap();
+    if (onlyGlowMoves) {
+        l.still = layer([&](QPainter& p) {
+            drawShadow(p);
+            drawFeeder(p, still);
+            drawBody(p, still);
+            drawLight(p, still);
+            drawFront(p, still);
+            p.setOpacity(1);
+            usbMark(p, still.usbColor);
+            drawBadge(p, still, inputs_.mode);
+        });
+    }
+}
+
 void PrinterHero::paintCached(QPainter& painter, double t) {
     const HeroLook look = HeroLook::at(inputs_, t);
     const qreal ratio = devicePixelRatioF();
@@ -317,53 +376,7 @@ void PrinterHero::paintCached(QPainter& painter, double t) {
     // Ready and offline only swell their glow (while no data flows, the USB mark is still too).
     const bool onlyGlowMoves =
         (inputs_.mode == HeroMode::ready || inputs_.mode == HeroMode::offline) && !(inputs_.usb && inputs_.usbFlow);
-    if (!layers_ || layers_->size != size() || layers_->ratio != ratio || !(layers_->in.mode == inputs_.mode) ||
-        layers_->in.accent != inputs_.accent || layers_->in.usb != inputs_.usb ||
-        layers_->in.usbFlow != inputs_.usbFlow) {
-        if (!layers_) layers_ = std::make_unique<Layers>();
-        Layers& l = *layers_;
-        l.size = size();
-        l.ratio = ratio;
-        l.in = inputs_;
-        const auto layer = [&](const std::function<void(QPainter&)>& drawing) {
-            QPixmap pixmap(size() * ratio);
-            pixmap.setDevicePixelRatio(ratio);
-            pixmap.fill(Qt::transparent);
-            QPainter p(&pixmap);
-            begin(p, QSizeF(size()));
-            drawing(p);
-            return pixmap;
-        };
-        HeroLook still = HeroLook::at(inputs_, t);
-        still.feedOffset = 0;
-        l.glow = layer([&](QPainter& p) { drawGlow(p, still); });
-        l.front = layer([&](QPainter& p) { drawFront(p, still); });
-        if (printing) {
-            l.shadow = layer([&](QPainter& p) { drawShadow(p); });
-            l.body = layer([&](QPainter& p) { drawBody(p, still); });
-            l.back = QPixmap();
-        } else {
-            l.back = layer([&](QPainter& p) {
-                drawShadow(p);
-                drawFeeder(p, still);
-                drawBody(p, still);
-            });
-            l.shadow = l.body = QPixmap();
-        }
-        l.still = QPixmap();
-        if (onlyGlowMoves) {
-            l.still = layer([&](QPainter& p) {
-                drawShadow(p);
-                drawFeeder(p, still);
-                drawBody(p, still);
-                drawLight(p, still);
-                drawFront(p, still);
-                p.setOpacity(1);
-                usbMark(p, still.usbColor);
-                drawBadge(p, still, inputs_.mode);
-            });
-        }
-    }
+    if (layersStale(ratio)) drawLayers(t, ratio, printing, onlyGlowMoves);
     const Layers& l = *layers_;
     painter.save();
     painter.setOpacity(look.glowOpacity);

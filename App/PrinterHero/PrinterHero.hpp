@@ -64,6 +64,9 @@ private:
     void frame();
     // The drawing of `draw`, the still parts laid on from pictures made once.
     void paintCached(QPainter& painter, double t);
+    // The cached layers are out of date for this scale or the inputs; draw them again.
+    bool layersStale(qreal ratio) const;
+    void drawLayers(double t, qreal ratio, bool printing, bool onlyGlowMoves);
 
     // The painter in the design space of a frame of `size`, antialiased, without a pen.
     static void begin(QPainter& p, QSizeF size);

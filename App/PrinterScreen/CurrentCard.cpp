@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 
 #include "App/PrinterScreen/FilledIcon.hpp"
-#include "App/PrinterScreen/Glyphs.hpp"
+#include "App/Theme/Symbols.hpp"
 #include "App/PrinterScreen/PrinterTile.hpp"
 #include "App/PrinterScreen/RoundIcon.hpp"
 #include "App/Theme/Fonts.hpp"
@@ -46,7 +46,7 @@ protected:
 
 } // namespace
 
-CurrentCard::CurrentCard(Actions actions, QWidget* parent) : QWidget(parent) {
+CurrentCard::CurrentCard(Actions actions, QWidget* parent) : CardSurface(parent) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(16, 10, 16, 10);
@@ -67,7 +67,7 @@ CurrentCard::CurrentCard(Actions actions, QWidget* parent) : QWidget(parent) {
     name_->setAttribute(Qt::WA_TransparentForMouseEvents);
     static_cast<NameButton*>(nameButton_)->name = name_;
     line->addWidget(name_, 0, Qt::AlignVCenter);
-    triangle_ = new FilledIcon(Glyphs::triangleDown, Zavren::purple, QSize(8, 8), nameButton_);
+    triangle_ = new FilledIcon(Symbols::triangleDown, Zavren::purple, QSize(8, 8), nameButton_);
     line->addWidget(triangle_, 0, Qt::AlignVCenter);
     line->addStretch(1);
     column->addLayout(line);
@@ -97,11 +97,6 @@ void CurrentCard::show(const Shown& shown) {
     rename_->setHelp(shown.renameHelp);
     remove_->setVisible(shown.remove);
     remove_->setHelp(shown.removeHelp);
-}
-
-void CurrentCard::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    Painting::roundedBox(painter, QRectF(rect()), 12, Qt::white, Zavren::cardLine, 1.2);
 }
 
 } // namespace orlix

@@ -6,19 +6,20 @@
 #include <functional>
 #include <optional>
 
+#include "App/Theme/CardSurface.hpp"
+
 #include <QAbstractButton>
-#include <QWidget>
 
 class QLabel;
 
 namespace orlix {
 
-class FilledIcon;
 class LineText;
 class PrinterTile;
 class RoundIcon;
+class FilledIcon;
 
-class CurrentCard : public QWidget {
+class CurrentCard : public CardSurface {
     Q_OBJECT
 
 public:
@@ -49,9 +50,6 @@ public:
     LineText* nameLabel() const { return name_; }
     QLabel* countLabel() const { return count_; }
     FilledIcon* triangle() const { return triangle_; }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
 
 private:
     QAbstractButton* nameButton_;

@@ -94,7 +94,7 @@ private:
 } // namespace
 
 FactCard::FactCard(std::string icon, const QString& title, const std::vector<Row>& rows, QWidget* parent)
-    : QWidget(parent) {
+    : CardSurface(parent) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     column_ = new QVBoxLayout(this);
     column_->setContentsMargins(16, 10, 16, 8);
@@ -129,10 +129,5 @@ void FactCard::show(const QString& title, const std::vector<Row>& rows) {
 }
 
 QWidget* FactCard::rowWidget(std::size_t i) const { return i < rowWidgets_.size() ? rowWidgets_[i] : nullptr; }
-
-void FactCard::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    Painting::roundedBox(painter, QRectF(rect()), 12, Qt::white, Zavren::cardLine, 1.2);
-}
 
 } // namespace orlix

@@ -8,8 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "App/Theme/CardSurface.hpp"
+
 #include <QColor>
-#include <QWidget>
 
 class QLabel;
 class QVBoxLayout;
@@ -18,7 +19,7 @@ namespace orlix {
 
 class FilledIcon;
 
-class FactCard : public QWidget {
+class FactCard : public CardSurface {
     Q_OBJECT
 
 public:
@@ -37,9 +38,6 @@ public:
     QWidget* rowWidget(std::size_t i) const;
 
     static constexpr int rowHeight = 70;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
 
 private:
     QLabel* title_;

@@ -7,7 +7,7 @@
 #include <QVBoxLayout>
 
 #include "App/PrinterScreen/FilledIcon.hpp"
-#include "App/PrinterScreen/Glyphs.hpp"
+#include "App/Theme/Symbols.hpp"
 #include "App/Theme/Fonts.hpp"
 #include "App/Theme/Painting.hpp"
 #include "App/Theme/TextStyles.hpp"
@@ -16,7 +16,7 @@
 
 namespace orlix {
 
-InstallCard::InstallCard(std::function<void()> action, QWidget* parent) : QWidget(parent) {
+InstallCard::InstallCard(std::function<void()> action, QWidget* parent) : CardSurface(parent) {
     setMinimumHeight(minHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
     auto* column = new QVBoxLayout(this);
@@ -24,16 +24,17 @@ InstallCard::InstallCard(std::function<void()> action, QWidget* parent) : QWidge
     column->setSpacing(0);
     column->addStretch(1);
     const double faded = 0.8;
-    column->addWidget(new FilledIcon(Glyphs::printer, withOpacity(hexColor(0xFFC9BCCB), faded), QSize(72, 72), this), 0,
-                      Qt::AlignHCenter);
+    const QColor text = withOpacity(hexColor(0xFFA79AA9), faded);
+    column->addWidget(new FilledIcon(Symbols::printer, withOpacity(hexColor(0xFFC9BCCB), faded), QSize(72, 72), this),
+                      0, Qt::AlignHCenter);
     column->addSpacing(14);
-    title_ = TextStyles::label(20, QFont::DemiBold, withOpacity(hexColor(0xFFA79AA9), faded), this);
+    title_ = TextStyles::label(20, QFont::DemiBold, text, this);
     title_->setAlignment(Qt::AlignCenter);
     title_->setWordWrap(true);
     // Wrapping texts take the card's width (their lines centred), so their height follows it.
     column->addWidget(title_);
     column->addSpacing(6);
-    sub_ = TextStyles::label(12.5, QFont::Normal, withOpacity(hexColor(0xFFA79AA9), faded), this);
+    sub_ = TextStyles::label(12.5, QFont::Normal, text, this);
     sub_->setAlignment(Qt::AlignCenter);
     sub_->setWordWrap(true);
     sub_->setMaximumWidth(520);
@@ -43,7 +44,7 @@ InstallCard::InstallCard(std::function<void()> action, QWidget* parent) : QWidge
     middle->addStretch(1);
     column->addLayout(middle);
     column->addSpacing(16);
-    button_ = new ZavrenButton(QString(), true, true, 0, std::move(action), this);
+    button_ = new ZavrenButton(QString(), {}, std::move(action), this);
     column->addWidget(button_, 0, Qt::AlignHCenter);
     column->addStretch(1);
 }
@@ -56,11 +57,6 @@ void InstallCard::show(const QString& title, const QString& sub, const QString& 
         button_->updateGeometry();
     }
     button_->setEnabled(enabled);
-}
-
-void InstallCard::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    Painting::roundedBox(painter, QRectF(rect()), 12, Qt::white, Zavren::cardLine, 1.2);
 }
 
 } // namespace orlix

@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include <QWidget>
+#include "App/Theme/CardSurface.hpp"
 
 class QLabel;
 
@@ -14,7 +14,7 @@ namespace orlix {
 class FilledIcon;
 class ZavrenButton;
 
-class InstallCard : public QWidget {
+class InstallCard : public CardSurface {
     Q_OBJECT
 
 public:
@@ -27,9 +27,6 @@ public:
     ZavrenButton* button() const { return button_; }
 
     static constexpr int minHeight = 360;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
 
 private:
     QLabel* title_;

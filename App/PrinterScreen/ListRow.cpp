@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 
 #include "App/PrinterScreen/FilledIcon.hpp"
-#include "App/PrinterScreen/Glyphs.hpp"
+#include "App/Theme/Symbols.hpp"
 #include "App/PrinterScreen/PrinterTile.hpp"
 #include "App/Theme/Fonts.hpp"
 #include "App/Theme/LineText.hpp"
@@ -77,7 +77,7 @@ protected:
         Painting::roundedBox(painter, QRectF(rect()), 8, withOpacity(Zavren::purple, 30.0 / 255), Qt::transparent, 0);
         const QRectF glyph(7, (height() - 11) / 2, 12, 11);
         const QRectF word(7 + 12 + 5, 0, width() - 7 - 12 - 5 - 8, height());
-        FilledIcon::paint(painter, Mirror::rect(*this, glyph), Glyphs::usb, Zavren::purple);
+        FilledIcon::paint(painter, Mirror::rect(*this, glyph), Symbols::usb, Zavren::purple);
         Painting::oneLine(painter, Mirror::rect(*this, word), "USB", Fonts::system(11, QFont::DemiBold), Zavren::purple,
                           Qt::AlignCenter);
     }
@@ -168,7 +168,7 @@ bool ListRow::showsUsb() const { return fields_.usb; }
 
 std::optional<QColor> ListRow::background() const {
     if (hover_) return hexColor(0xFFF3E6F3);
-    if (fields_.current) return hexColor(0xFFF6ECF6);
+    if (fields_.current) return Zavren::chosen;
     return std::nullopt;
 }
 

@@ -1,5 +1,6 @@
-// One block per new serial, in the order of Model::unknown. A block's buttons are made again when
-// the waiting entries change (their Use buttons follow them); otherwise texts and states are updated.
+// One block per new serial, in the order of Model::unknown. A refresh derives what to show, drops the
+// blocks of serials no longer new, makes a block's buttons again when the waiting entries change
+// (their Use buttons follow them), then updates texts and states.
 #include "App/PrinterScreen/NewPrinterCard.hpp"
 
 #include <QHBoxLayout>
@@ -9,7 +10,7 @@
 
 #include "App/L10n/Qt/L10n.hpp"
 #include "App/Model/Model.hpp"
-#include "App/PrinterScreen/Overlay.hpp"
+#include "App/Overlays/Overlay.hpp"
 #include "App/PrinterScreen/PrinterScreen.hpp"
 #include "App/PrinterScreen/PrinterTile.hpp"
 #include "App/PrinterScreen/ReplaceList.hpp"
@@ -47,18 +48,43 @@ NewPrinterCard::~NewPrinterCard() {
 }
 
 void NewPrinterCard::refresh() {
-    const auto unknown = m_.unknown();
-    std::vector<PrinterEntry> waiting;
-    for (const auto& e : m_.book()->all()) {
-        if (e.serial.empty()) waiting.push_back(e);
+    const Shown shown = derive();
+    dropGone(shown.unknown);
+    int at = 0;
+    for (const auto& serial : shown.unknown) {
+        Block*& block = blocks_[serial];
+        if (!block) block = makeBlock();
+        if (!block->made || block->waitingShown != shown.waitingNumbers) rebuildButtons(*block, serial, shown);
+        showBlock(*block, serial, shown);
+        column_->removeWidget(block->widget);
+        column_->insertWidget(at++, block->widget);
+        block->widget->show();
     }
-    std::vector<std::int64_t> waitingNumbers;
-    for (const auto& e : waiting) waitingNumbers.push_back(e.number);
-    const bool enabled = !screen_.busy();
+    order_ = shown.unknown;
+    if (popover_) {
+        if (auto* list = replaceList()) list->refresh();
+        popover_->place();
+    }
+}
 
-    // Blocks of serials that are no longer new go.
+NewPrinterCard::Shown NewPrinterCard::derive() const {
+    Shown shown;
+    shown.unknown = m_.unknown();
+    for (const auto& e : m_.entries()) {
+        if (!e.serial.empty()) continue;
+        shown.waiting.push_back(e);
+        shown.waitingNumbers.push_back(e.number);
+    }
+    shown.enabled = !screen_.busy();
+    return shown;
+}
+
+void NewPrinterCard::dropGone(const std::vector<std::string>& unknown) {
+    const auto isNew = [&](const std::string& serial) {
+        return std::find(unknown.begin(), unknown.end(), serial) != unknown.end();
+    };
     for (auto it = blocks_.begin(); it != blocks_.end();) {
-        if (std::find(unknown.begin(), unknown.end(), it->first) == unknown.end()) {
+        if (!isNew(it->first)) {
             it->second->widget->hide();
             it->second->widget->deleteLater();
             delete it->second;
@@ -67,103 +93,90 @@ void NewPrinterCard::refresh() {
             ++it;
         }
     }
-    if (replacing_ && !blocks_.count(*replacing_) &&
-        std::find(unknown.begin(), unknown.end(), *replacing_) == unknown.end()) {
-        setReplacing(std::nullopt);
-    }
+    if (replacing_ && !blocks_.count(*replacing_) && !isNew(*replacing_)) setReplacing(std::nullopt);
+}
 
-    int at = 0;
-    for (const auto& serial : unknown) {
-        Block*& block = blocks_[serial];
-        if (!block) {
-            block = new Block;
-            block->widget = new QWidget(this);
-            auto* row = new QHBoxLayout(block->widget);
-            row->setContentsMargins(0, 0, 0, 0);
-            row->setSpacing(12);
-            auto* tile = new PrinterTile(36, 10, 20, block->widget);
-            tile->setLook(withOpacity(Zavren::busy, 38.0 / 255), Zavren::amberText);
-            row->addWidget(tile, 0, Qt::AlignTop);
-            auto* column = new QVBoxLayout();
-            column->setSpacing(2);
-            block->title = TextStyles::label(14, QFont::DemiBold, Zavren::amberText, block->widget);
-            column->addWidget(block->title);
-            block->sub = TextStyles::muted(QString(), block->widget, 12);
-            block->sub->setWordWrap(true);
-            column->addWidget(block->sub);
-            column->addSpacing(8);
-            block->buttonRow = new QHBoxLayout();
-            block->buttonRow->setSpacing(10);
-            column->addLayout(block->buttonRow);
-            row->addLayout(column, 1);
-        }
-        block->title->setText(L10n::t("printer.new.title"));
-        block->sub->setText(L10n::t("printer.serial.fmt", {QString::fromStdString(serial)}) +
-                            QStringLiteral("  \u00B7  ") +
-                            (waiting.empty() ? L10n::t("printer.new.sub") : L10n::t("printer.new.sub.bind")));
-        if (!block->made || block->waitingShown != waitingNumbers) {
-            // The buttons follow the waiting entries.
-            for (auto* b : block->uses) {
-                b->hide();
-                b->deleteLater();
-            }
-            block->uses.clear();
-            if (block->add) {
-                block->add->hide();
-                block->add->deleteLater();
-            }
-            if (block->replace) {
-                block->replace->hide();
-                block->replace->deleteLater();
-                block->replace = nullptr;
-            }
-            while (block->buttonRow->count() > 0) delete block->buttonRow->takeAt(0);
-            for (const auto& e : waiting) {
-                const std::int64_t number = e.number;
-                auto* use = new ZavrenButton(
-                    QString(), true, enabled, 0, [this, number, serial] { this->use(number, serial); }, block->widget);
-                block->uses.push_back(use);
-                block->buttonRow->addWidget(use);
-            }
-            block->add = new ZavrenButton(
-                QString(), waiting.empty(), enabled, 0, [this, serial] { add(serial); }, block->widget);
-            block->buttonRow->addWidget(block->add);
-            if (waiting.empty()) {
-                block->replace = new ZavrenButton(
-                    QString(), false, enabled, 0, [this, serial] { setReplacing(serial); }, block->widget);
-                block->buttonRow->addWidget(block->replace);
-            }
-            block->buttonRow->addStretch(1);
-            // The replace list hung under a button that is gone.
-            if (replacing_ == serial && popover_) {
-                popover_->close();
-                popover_ = nullptr;
-                replacing_.reset();
-            }
-            block->waitingShown = waitingNumbers;
-            block->made = true;
-        }
-        for (std::size_t i = 0; i < block->uses.size() && i < waiting.size(); ++i) {
-            block->uses[i]->setText(L10n::t("printer.new.use", {QString::fromStdString(waiting[i].queueName)}));
-            block->uses[i]->setEnabled(enabled);
-            block->uses[i]->updateGeometry();
-        }
-        block->add->setText(L10n::t("printer.new.add"));
-        block->add->setEnabled(enabled);
-        block->add->updateGeometry();
-        if (block->replace) {
-            block->replace->setText(L10n::t("printer.new.replace"));
-            block->replace->setEnabled(enabled);
-            block->replace->updateGeometry();
-        }
-        column_->removeWidget(block->widget);
-        column_->insertWidget(at++, block->widget);
-        block->widget->show();
+NewPrinterCard::Block* NewPrinterCard::makeBlock() {
+    auto* block = new Block;
+    block->widget = new QWidget(this);
+    auto* row = new QHBoxLayout(block->widget);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(12);
+    auto* tile = new PrinterTile(36, 10, 20, block->widget);
+    tile->setLook(withOpacity(Zavren::busy, 38.0 / 255), Zavren::amberText);
+    row->addWidget(tile, 0, Qt::AlignTop);
+    auto* column = new QVBoxLayout();
+    column->setSpacing(2);
+    block->title = TextStyles::label(14, QFont::DemiBold, Zavren::amberText, block->widget);
+    column->addWidget(block->title);
+    block->sub = TextStyles::muted(QString(), block->widget, 12);
+    block->sub->setWordWrap(true);
+    column->addWidget(block->sub);
+    column->addSpacing(8);
+    block->buttonRow = new QHBoxLayout();
+    block->buttonRow->setSpacing(10);
+    column->addLayout(block->buttonRow);
+    row->addLayout(column, 1);
+    return block;
+}
+
+void NewPrinterCard::rebuildButtons(Block& block, const std::string& serial, const Shown& shown) {
+    for (auto* b : block.uses) {
+        b->hide();
+        b->deleteLater();
     }
-    order_ = unknown;
-    if (popover_) {
-        if (auto* list = replaceList()) list->refresh();
-        popover_->place();
+    block.uses.clear();
+    for (ZavrenButton* gone : {block.add, block.replace}) {
+        if (!gone) continue;
+        gone->hide();
+        gone->deleteLater();
+    }
+    block.replace = nullptr;
+    while (block.buttonRow->count() > 0) delete block.buttonRow->takeAt(0);
+    for (const auto& e : shown.waiting) {
+        const std::int64_t number = e.number;
+        auto* use = new ZavrenButton(
+            QString(), {.enabled = shown.enabled}, [this, number, serial] { this->use(number, serial); }, block.widget);
+        block.uses.push_back(use);
+        block.buttonRow->addWidget(use);
+    }
+    const bool none = shown.waiting.empty();
+    block.add = new ZavrenButton(
+        QString(), {.primary = none, .enabled = shown.enabled}, [this, serial] { add(serial); }, block.widget);
+    block.buttonRow->addWidget(block.add);
+    if (none) {
+        block.replace = new ZavrenButton(
+            QString(), {.primary = false, .enabled = shown.enabled}, [this, serial] { setReplacing(serial); },
+            block.widget);
+        block.buttonRow->addWidget(block.replace);
+    }
+    block.buttonRow->addStretch(1);
+    // The replace list hung under a button that is gone.
+    if (replacing_ == serial && popover_) {
+        popover_->close();
+        popover_ = nullptr;
+        replacing_.reset();
+    }
+    block.waitingShown = shown.waitingNumbers;
+    block.made = true;
+}
+
+void NewPrinterCard::showBlock(Block& block, const std::string& serial, const Shown& shown) {
+    block.title->setText(L10n::t("printer.new.title"));
+    block.sub->setText(L10n::t("printer.serial.fmt", {QString::fromStdString(serial)}) + L10n::separator() +
+                       (shown.waiting.empty() ? L10n::t("printer.new.sub") : L10n::t("printer.new.sub.bind")));
+    for (std::size_t i = 0; i < block.uses.size() && i < shown.waiting.size(); ++i) {
+        block.uses[i]->setText(L10n::t("printer.new.use", {QString::fromStdString(shown.waiting[i].queueName)}));
+        block.uses[i]->setEnabled(shown.enabled);
+        block.uses[i]->updateGeometry();
+    }
+    block.add->setText(L10n::t("printer.new.add"));
+    block.add->setEnabled(shown.enabled);
+    block.add->updateGeometry();
+    if (block.replace) {
+        block.replace->setText(L10n::t("printer.new.replace"));
+        block.replace->setEnabled(shown.enabled);
+        block.replace->updateGeometry();
     }
 }
 
@@ -192,7 +205,7 @@ ReplaceList* NewPrinterCard::replaceList() const {
 
 void NewPrinterCard::use(std::int64_t number, const std::string& serial) {
     m_.replace(number, serial);
-    if (const auto entry = m_.book()->byNumber(number)) m_.select(*entry);
+    if (const auto entry = m_.entryByNumber(number)) m_.select(*entry);
 }
 
 void NewPrinterCard::add(const std::string& serial) {
@@ -202,7 +215,7 @@ void NewPrinterCard::add(const std::string& serial) {
     Model* m = &m_;
     m_.addPrinter(serial, [screen, m, serial](SetupResult result) {
         // The printer is chosen whether or not this screen still shows.
-        if (const auto entry = m->book()->bySerial(serial)) m->select(*entry);
+        if (const auto entry = m->entryBySerial(serial)) m->select(*entry);
         if (!screen) return;
         screen->setBusy(false);
         screen->setMessage(PrinterScreen::say(result));
@@ -211,7 +224,7 @@ void NewPrinterCard::add(const std::string& serial) {
 
 void NewPrinterCard::replace(std::int64_t number, const std::string& serial) {
     m_.replace(number, serial);
-    if (const auto entry = m_.book()->byNumber(number)) m_.select(*entry);
+    if (const auto entry = m_.entryByNumber(number)) m_.select(*entry);
     setReplacing(std::nullopt);
 }
 

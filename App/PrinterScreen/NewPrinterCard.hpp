@@ -12,7 +12,8 @@
 
 #include <QPointer>
 #include <QWidget>
-#include "App/PrinterScreen/Overlay.hpp"
+#include "App/Overlays/Overlay.hpp"
+#include "OrlixCore/Service/PrinterEntry.hpp"
 
 class QLabel;
 class QVBoxLayout;
@@ -55,6 +56,20 @@ protected:
 
 private:
     struct Block;
+    // What a refresh shows, read from the model once.
+    struct Shown {
+        std::vector<std::string> unknown;         // the new serials, in order
+        std::vector<PrinterEntry> waiting;        // the entries without a serial
+        std::vector<std::int64_t> waitingNumbers; // their numbers
+        bool enabled = true;                      // no set-up runs
+    };
+
+    Shown derive() const;
+    // Drops the blocks (and the open replace list) of serials that are no longer new.
+    void dropGone(const std::vector<std::string>& unknown);
+    Block* makeBlock();
+    void rebuildButtons(Block& block, const std::string& serial, const Shown& shown);
+    void showBlock(Block& block, const std::string& serial, const Shown& shown);
 
     Model& m_;
     PrinterScreen& screen_;

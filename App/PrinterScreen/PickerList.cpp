@@ -7,6 +7,7 @@
 #include "App/Model/Model.hpp"
 #include "App/PrinterScreen/ListRow.hpp"
 #include "App/PrinterScreen/PrinterFacts.hpp"
+#include "App/Theme/StateLooks.hpp"
 #include "App/Theme/Zavren.hpp"
 
 namespace orlix {
@@ -17,7 +18,7 @@ PickerList::PickerList(Model& m, std::function<void()> close, QWidget* parent)
 }
 
 void PickerList::refresh() {
-    const auto entries = m_.book()->all();
+    const auto entries = m_.entries();
     const auto unknown = m_.unknown();
     const auto current = m_.selected();
     heading()->setText(entries.size() == 1 ? L10n::t("printer.count.one")
@@ -31,24 +32,14 @@ void PickerList::refresh() {
             const std::int64_t number = e.number;
             row = new ListRow(
                 [this, number] {
-                    const auto chosen = m_.book()->byNumber(number);
+                    const auto chosen = m_.entryByNumber(number);
                     const auto shown = m_.selected();
                     if (close_) close_();
                     if (chosen && !(shown && shown->number == chosen->number)) m_.select(*chosen);
                 },
                 this);
         }
-        const bool isCurrent = current && current->number == e.number;
-        const PrinterState state = m_.stateOf(e);
-        ListRow::Fields f;
-        f.name = QString::fromStdString(e.queueName);
-        f.sub = e.serial.empty() ? L10n::t("printer.unbound") : QString::fromStdString(e.serial);
-        f.current = isCurrent;
-        f.usb = !e.serial.empty() && m_.service()->isConnected(e.serial);
-        f.dot = PrinterFacts::dotColor(state.kind);
-        f.state = L10n::cut(L10n::t(state.titleKey));
-        if (isCurrent) f.pill = std::make_pair(L10n::t("printer.shown"), Zavren::good);
-        row->set(f);
+        row->set(entryFields(e, current && current->number == e.number));
         keptEntries[e.number] = row;
         order.push_back(row);
     }
@@ -76,6 +67,19 @@ void PickerList::refresh() {
     entries_ = std::move(keptEntries);
     serials_ = std::move(keptSerials);
     lay(order);
+}
+
+ListRow::Fields PickerList::entryFields(const PrinterEntry& e, bool isCurrent) const {
+    const PrinterState state = m_.stateOf(e);
+    ListRow::Fields f;
+    f.name = QString::fromStdString(e.queueName);
+    f.sub = e.serial.empty() ? L10n::t("printer.unbound") : QString::fromStdString(e.serial);
+    f.current = isCurrent;
+    f.usb = !e.serial.empty() && m_.isConnected(e.serial);
+    f.dot = StateLooks::printer(state.kind).dot;
+    f.state = L10n::cut(L10n::t(state.titleKey));
+    if (isCurrent) f.pill = std::make_pair(L10n::t("printer.shown"), Zavren::good);
+    return f;
 }
 
 ListRow* PickerList::entryRow(std::int64_t number) const {

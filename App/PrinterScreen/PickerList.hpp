@@ -11,6 +11,8 @@
 #include <string>
 
 #include "App/PrinterScreen/HeadedList.hpp"
+#include "App/PrinterScreen/ListRow.hpp"
+#include "OrlixCore/Service/PrinterEntry.hpp"
 
 namespace orlix {
 
@@ -30,6 +32,9 @@ public:
     static constexpr int minWidth = 460;
 
 private:
+    // What the row of a book entry shows.
+    ListRow::Fields entryFields(const PrinterEntry& e, bool isCurrent) const;
+
     Model& m_;
     std::function<void()> close_;
     std::map<std::int64_t, ListRow*> entries_; // by printer number

@@ -3,6 +3,7 @@
 
 #include "App/L10n/Qt/L10n.hpp"
 #include "App/Model/Model.hpp"
+#include "App/Theme/StateLooks.hpp"
 #include "App/Theme/Zavren.hpp"
 
 namespace orlix::PrinterFacts {
@@ -18,41 +19,15 @@ bool moving(JobState state) {
 
 } // namespace
 
-QColor titleColor(HeroKind kind) {
-    switch (kind) {
-    case HeroKind::ready: return hexColor(0xFF1F7A34);
-    case HeroKind::receiving:
-    case HeroKind::printing: return Zavren::deep;
-    case HeroKind::waiting: return Zavren::info;
-    case HeroKind::attention: return Zavren::amberText;
-    case HeroKind::error: return Zavren::bad;
-    case HeroKind::offline: return Zavren::factLabel;
-    }
-    return Zavren::factLabel;
-}
-
-QColor dotColor(HeroKind kind) {
-    switch (kind) {
-    case HeroKind::ready: return Zavren::good;
-    case HeroKind::receiving:
-    case HeroKind::printing: return Zavren::purple;
-    case HeroKind::waiting: return Zavren::info;
-    case HeroKind::attention: return Zavren::busy;
-    case HeroKind::error: return Zavren::bad;
-    case HeroKind::offline: return Zavren::gray;
-    }
-    return Zavren::gray;
-}
-
 std::vector<FactCard::Row> printerRows(Model& m, const PrinterEntry& entry) {
     const PrinterState state = m.stateOf(entry);
-    const auto today = m.service()->jobs->today(entry.number);
+    const auto today = m.today(entry.number);
     const bool unbound = entry.serial.empty();
     return {
         {L10n::t("spec.model"), QStringLiteral("Orlix"), std::nullopt},
         {L10n::t("spec.serial"), unbound ? L10n::t("printer.unbound") : text(entry.serial),
          unbound ? std::optional<QColor>(Zavren::factLabel) : std::nullopt},
-        {L10n::t("spec.state"), L10n::cut(L10n::t(state.titleKey)), titleColor(state.kind)},
+        {L10n::t("spec.state"), L10n::cut(L10n::t(state.titleKey)), StateLooks::printer(state.kind).title},
         {L10n::t("spec.today"), L10n::t("printer.today.fmt", {number(today.jobs), number(today.sheets)}), std::nullopt},
     };
 }
@@ -62,12 +37,12 @@ std::vector<FactCard::Row> cableRows(Model& m, const PrinterEntry& entry) {
     bool connected = false;
     std::optional<PrinterLook> look;
     if (!entry.serial.empty()) {
-        connected = m.service()->isConnected(entry.serial);
-        look = m.service()->look(entry.serial);
+        connected = m.isConnected(entry.serial);
+        look = m.look(entry.serial);
     }
     FactCard::Row port{L10n::t("spec.port"), L10n::t("spec.port.free"), std::nullopt};
     if (!connected) {
-        port = {L10n::t("spec.port"), QStringLiteral("\u2013"), Zavren::factLabel};
+        port = {L10n::t("spec.port"), L10n::none(), Zavren::factLabel};
     } else if (state.live && moving(state.live->state)) {
         port = {L10n::t("spec.port"), L10n::t("spec.port.printing"), Zavren::purple};
     } else if ((look && look->busy) || (state.live && state.live->stateKey == "state.busy")) {
@@ -76,7 +51,7 @@ std::vector<FactCard::Row> cableRows(Model& m, const PrinterEntry& entry) {
     return {
         {L10n::t("spec.winname"), text(entry.queueName), std::nullopt},
         {L10n::t("spec.usb.cable"), connected ? L10n::t("usb.connected") : L10n::t("usb.notconnected"),
-         connected ? hexColor(0xFF1F7A34) : Zavren::factLabel},
+         connected ? Zavren::goodText : Zavren::factLabel},
         port,
         {L10n::t("spec.waiting"), number(static_cast<std::int64_t>(m.jobsOf(entry.number).size())), std::nullopt},
     };

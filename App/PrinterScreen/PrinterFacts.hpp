@@ -1,5 +1,5 @@
 // The facts of one printer as the printer tab's two cards show them (the printer card and the cable
-// card), read from the model afresh at each call, and the colours of a printer's state.
+// card), read from the model afresh at each call.
 #pragma once
 
 #include <vector>
@@ -20,11 +20,6 @@ namespace PrinterFacts {
 std::vector<FactCard::Row> printerRows(Model& m, const PrinterEntry& entry);
 // The cable card's rows: name in print dialogs, cable, port, jobs waiting.
 std::vector<FactCard::Row> cableRows(Model& m, const PrinterEntry& entry);
-
-// The colour of a state's title on the printer card.
-QColor titleColor(HeroKind kind);
-// The colour of a state's dot in the printer picker.
-QColor dotColor(HeroKind kind);
 
 } // namespace PrinterFacts
 

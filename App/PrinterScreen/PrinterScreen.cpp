@@ -12,10 +12,10 @@
 #include "App/L10n/Qt/L10n.hpp"
 #include "App/Model/Model.hpp"
 #include "App/PrinterScreen/CurrentCard.hpp"
-#include "App/PrinterScreen/Glyphs.hpp"
+#include "App/Theme/Symbols.hpp"
 #include "App/PrinterScreen/InstallCard.hpp"
 #include "App/PrinterScreen/NewPrinterCard.hpp"
-#include "App/PrinterScreen/Overlay.hpp"
+#include "App/Overlays/Overlay.hpp"
 #include "App/PrinterScreen/PickerList.hpp"
 #include "App/PrinterScreen/PrinterFacts.hpp"
 #include "App/PrinterScreen/RenameSheet.hpp"
@@ -36,8 +36,6 @@ QString withoutColons(QString s) {
     while (!s.isEmpty() && colon(s.back())) s.chop(1);
     return s;
 }
-
-const QString separator = QStringLiteral("  \u00B7  ");
 
 } // namespace
 
@@ -71,8 +69,8 @@ PrinterScreen::PrinterScreen(Model& m, QWidget* parent) : QWidget(parent), m_(m)
     auto* pair = new QHBoxLayout(specs_);
     pair->setContentsMargins(0, 0, 0, 0);
     pair->setSpacing(12);
-    printerCard_ = new FactCard(Glyphs::printer, QString(), {}, specs_);
-    cableCard_ = new FactCard(Glyphs::usb, QString(), {}, specs_);
+    printerCard_ = new FactCard(Symbols::printer, QString(), {}, specs_);
+    cableCard_ = new FactCard(Symbols::usb, QString(), {}, specs_);
     pair->addWidget(printerCard_, 1, Qt::AlignTop);
     pair->addWidget(cableCard_, 1, Qt::AlignTop);
     column_->addWidget(specs_);
@@ -107,7 +105,7 @@ void PrinterScreen::setBusy(bool busy) {
 }
 
 void PrinterScreen::refresh() {
-    const auto entries = m_.book()->all();
+    const auto entries = m_.entries();
     const auto selected = m_.selected();
     const bool missing = selected && m_.numbersWithoutQueue().count(selected->number) > 0;
     const auto unknown = m_.unknown();
@@ -120,8 +118,9 @@ void PrinterScreen::refresh() {
     if (!entries.empty()) {
         QString line = entries.size() == 1 ? L10n::t("printer.count.one")
                                            : L10n::t("printer.count.n", {QString::number(entries.size())});
-        if (!unknown.empty()) line += separator + L10n::t("printer.new.count", {QString::number(unknown.size())});
-        if (offered) line += separator + L10n::t("printer.picker.hint");
+        if (!unknown.empty())
+            line += L10n::separator() + L10n::t("printer.new.count", {QString::number(unknown.size())});
+        if (offered) line += L10n::separator() + L10n::t("printer.picker.hint");
         shown.countLine = line;
     }
     shown.rename = selected && !missing;
@@ -155,12 +154,19 @@ void PrinterScreen::refresh() {
         if (auto* list = pickerList()) list->refresh();
         picker_->place();
     }
+    if (RenameSheet* sheet = renameSheet()) showSheet(*sheet);
+}
+
+void PrinterScreen::showSheet(RenameSheet& sheet) {
+    // The sheet floats over the window, outside this screen, so it is given the screen's direction.
+    sheet.setLayoutDirection(layoutDirection());
+    sheet.refresh();
 }
 
 // ---- the picker ----
 
 void PrinterScreen::nameClicked() {
-    if (m_.book()->all().empty()) return;
+    if (m_.entries().empty()) return;
     setPicker(!pickerOpen());
 }
 
@@ -195,7 +201,7 @@ void PrinterScreen::askRemove() {
 }
 
 QString PrinterScreen::removeText(const PrinterEntry& e) const {
-    const auto n = m_.book()->all().size();
+    const auto n = m_.entries().size();
     if (n < 2) return L10n::t("printer.remove.last.ask", {text(e.queueName)});
     QString ask = L10n::t("printer.remove.ask", {text(e.queueName)});
     const auto waiting = m_.jobsOf(e.number).size();
@@ -208,7 +214,7 @@ void PrinterScreen::openRemoveBox() {
         removeBox_->disconnect(this);
         removeBox_->deleteLater();
     }
-    const bool several = m_.book()->all().size() >= 2;
+    const bool several = m_.entries().size() >= 2;
     const Alerts::Question question = Alerts::ask(
         this, L10n::t("printer.remove"), removeText(*removing_),
         several ? L10n::t("printer.remove.yes") : L10n::t("printer.remove.unbind"), L10n::t("dialog.cancel"), several);
@@ -285,6 +291,7 @@ void PrinterScreen::openRename(const PrinterEntry& e) {
     if (sheet_) return;
     renaming_ = e;
     auto* sheet = new RenameSheet(m_, e, [this] { closeRename(); });
+    showSheet(*sheet);
     sheet_ = Overlay::sheet(this, sheet, [this, sheet] {
         if (!sheet->busy()) closeRename();
     });

@@ -12,7 +12,7 @@
 #include <QString>
 #include <QWidget>
 #include <QMessageBox>
-#include "App/PrinterScreen/Overlay.hpp"
+#include "App/Overlays/Overlay.hpp"
 
 #include "App/Cups/SetupResult.hpp"
 #include "OrlixCore/Service/PrinterEntry.hpp"
@@ -80,6 +80,8 @@ private:
     void remove(const PrinterEntry& e);
     void install();
     void openRename(const PrinterEntry& e);
+    // Gives the rename sheet this screen's direction and shows it again.
+    void showSheet(RenameSheet& sheet);
     void closeRename();
 
     Model& m_;

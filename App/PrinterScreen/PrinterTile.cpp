@@ -6,7 +6,7 @@
 #include <QPainterPath>
 
 #include "App/PrinterScreen/FilledIcon.hpp"
-#include "App/PrinterScreen/Glyphs.hpp"
+#include "App/Theme/Symbols.hpp"
 #include "App/Theme/Zavren.hpp"
 
 namespace orlix {
@@ -38,7 +38,7 @@ void PrinterTile::paintEvent(QPaintEvent*) {
         painter.fillPath(box, accent);
     }
     const QRectF glyph((width() - glyphSide_) / 2.0, (height() - glyphSide_) / 2.0, glyphSide_, glyphSide_);
-    FilledIcon::paint(painter, glyph, Glyphs::printer, glyph_);
+    FilledIcon::paint(painter, glyph, Symbols::printer, glyph_);
 }
 
 } // namespace orlix

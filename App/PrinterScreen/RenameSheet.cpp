@@ -6,11 +6,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include "App/L10n/Qt/L10n.hpp"
-#include "App/L10n/Qt/LanguageDirection.hpp"
 #include "App/Model/Model.hpp"
 #include "App/PrinterScreen/Rules/RenameRules.hpp"
 #include "App/Theme/Fonts.hpp"
@@ -61,19 +59,17 @@ RenameSheet::RenameSheet(Model& m, PrinterEntry entry, std::function<void()> clo
     buttons->setSpacing(10);
     buttons->addStretch(1);
     cancel_ = new ZavrenButton(
-        QString(), false, true, 110,
+        QString(), {.primary = false, .minWidth = 110},
         [this] {
             if (!busy_ && close_) close_();
         },
         this);
     buttons->addWidget(cancel_);
     save_ = new ZavrenButton(
-        QString(), true, false, 110, [this] { save(); }, this);
+        QString(), {.enabled = false, .minWidth = 110}, [this] { save(); }, this);
     buttons->addWidget(save_);
     column->addLayout(buttons);
 
-    LanguageDirection::apply(*this);
-    connect(&L10n::shared(), &L10n::codeChanged, this, [this] { QTimer::singleShot(0, this, [this] { refresh(); }); });
     connect(field_, &QLineEdit::textChanged, this, [this] { refresh(); });
     // Showing the sheet puts the current name in the field.
     field_->setText(QString::fromStdString(entry_.queueName));
@@ -85,7 +81,7 @@ std::string RenameSheet::wanted() const { return RenameRules::wanted(field_->tex
 std::optional<QString> RenameSheet::problem() const {
     const std::string name = wanted();
     std::vector<std::string> others;
-    for (const auto& e : m_.book()->all()) {
+    for (const auto& e : m_.entries()) {
         if (e.number != entry_.number) others.push_back(e.queueName);
     }
     switch (RenameRules::problem(name, others)) {
@@ -117,7 +113,7 @@ void RenameSheet::refresh() {
     counter_->setAlignment(Mirror::trailing(*this) | Qt::AlignVCenter);
     title_->setText(L10n::t("printer.rename"));
     QString line = QString::fromStdString(entry_.queueName);
-    if (!entry_.serial.empty()) line += QStringLiteral("  \u00B7  ") + QString::fromStdString(entry_.serial);
+    if (!entry_.serial.empty()) line += L10n::separator() + QString::fromStdString(entry_.serial);
     printerLine_->setText(line);
     label_->setText(L10n::upper(L10n::t("printer.rename.label")));
     const std::string name = wanted();

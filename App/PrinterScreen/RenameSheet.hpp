@@ -2,7 +2,7 @@
 // queue. The name is checked while it is typed (counted in user-perceived characters against 40,
 // refused characters, names other printers have) and saved through the model's rename, which asks
 // for administrator permission; a declined or failed rename keeps the sheet open with its message.
-// Laid out right to left while the language is Arabic.
+// The printer tab's refresh gives it the tab's direction and shows it again in a new language.
 #pragma once
 
 #include <functional>

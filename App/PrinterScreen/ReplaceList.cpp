@@ -31,13 +31,13 @@ void ReplaceList::refresh() {
     heading()->setText(L10n::t("printer.replace.head"));
     std::map<std::int64_t, ListRow*> kept;
     std::vector<ListRow*> order;
-    for (const auto& e : m_.book()->all()) {
+    for (const auto& e : m_.entries()) {
         ListRow* row = this->row(e.number);
         if (!row) {
             const std::int64_t number = e.number;
             row = new ListRow(
                 [this, number] {
-                    if (auto entry = m_.book()->byNumber(number)) ask(*entry);
+                    if (auto entry = m_.entryByNumber(number)) ask(*entry);
                 },
                 this);
         }
@@ -67,7 +67,7 @@ void ReplaceList::ask(const PrinterEntry& e) {
         Alerts::ask(window(), L10n::t("printer.new.replace"),
                     L10n::t("printer.replace.ask",
                             {QString::fromStdString(e.queueName), QString::fromStdString(serial_),
-                             e.serial.empty() ? QStringLiteral("\u2013") : QString::fromStdString(e.serial)}),
+                             e.serial.empty() ? L10n::none() : QString::fromStdString(e.serial)}),
                     L10n::t("printer.replace.yes"), L10n::t("dialog.cancel"), false);
     QMessageBox* box = question.box;
     box->setLayoutDirection(layoutDirection());

@@ -5,7 +5,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "App/PrinterScreen/Glyphs.hpp"
+#include "App/Theme/Symbols.hpp"
 #include "App/SvgPath/Qt/StrokedIcon.hpp"
 #include "App/Theme/Mirror.hpp"
 #include "App/Theme/PlainText.hpp"
@@ -46,7 +46,7 @@ void RoundIcon::paintEvent(QPaintEvent*) {
     painter.drawEllipse(ring);
     // The symbol at 10 points fills a 10 × 10 box; semibold strokes.
     const QRectF box(circle().center() - QPointF(5, 5), QSizeF(10, 10));
-    StrokedIcon::paint(painter, box, Glyphs::symbol(systemName_), foreground, 1.6, true);
+    StrokedIcon::paint(painter, box, Symbols::named(systemName_), foreground, 1.6, true);
 }
 
 void RoundIcon::enterEvent(QEnterEvent* event) {

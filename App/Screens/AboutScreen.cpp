@@ -29,9 +29,6 @@ namespace orlix {
 
 namespace {
 
-// The success colour of a note (a dark green outside the palette).
-const QColor savedGreen = hexColor(0xFF1F7A34);
-
 // A 9-point circle in the updater's colour, centred on the row.
 class Dot : public QWidget {
 public:
@@ -76,6 +73,26 @@ AboutScreen::AboutScreen(Model& m, SelfUpdater& up, Sources sources, QWidget* pa
     scroll_ = filled.area;
     QWidget* column = filled.column;
     QVBoxLayout* stack = filled.stack;
+    addIntro(column, stack);
+    stack->addWidget(updateCard(column));
+    stack->addSpacing(6);
+    stack->addWidget(supportCard(column));
+    stack->addStretch(1);
+
+    // The save button stays busy while a save runs, also one started from an earlier about screen.
+    connect(&SaveLog::Saving::shared(), &SaveLog::Saving::runningChanged, this, [this] { showSaving(); });
+
+    // The support archive says which queues CUPS lacks: ask for the list now, so that it has been read
+    // (off the main thread) by the time the person saves.
+    m_.missingInSystem();
+    showNote();
+    viewerGap_->hide();
+    logViewer_->hide();
+    refresh();
+}
+
+// The version, the product line and the warranty over the cards.
+void AboutScreen::addIntro(QWidget* column, QVBoxLayout* stack) {
     version_ = TextStyles::label(14.5, QFont::Bold, Zavren::ink2, column);
     version_->setWordWrap(true);
     product_ = TextStyles::body(QString(), column);
@@ -88,10 +105,12 @@ AboutScreen::AboutScreen(Model& m, SelfUpdater& up, Sources sources, QWidget* pa
     stack->addSpacing(22);
     stack->addWidget(warranty_);
     stack->addSpacing(24);
+}
 
-    // The update card: dot, the updater's line (wrapping), a flexible gap, install now.
-    auto* updateCard = new Card(column);
-    auto* row = new QWidget(updateCard);
+// The update card: dot, the updater's line (wrapping), a flexible gap, install now.
+Card* AboutScreen::updateCard(QWidget* column) {
+    auto* card = new Card(column);
+    auto* row = new QWidget(card);
     auto* rowBox = new QHBoxLayout(row);
     rowBox->setContentsMargins(0, 0, 0, 0);
     rowBox->setSpacing(10);
@@ -105,25 +124,43 @@ AboutScreen::AboutScreen(Model& m, SelfUpdater& up, Sources sources, QWidget* pa
     rowBox->addWidget(dot_, 0, Qt::AlignVCenter);
     rowBox->addWidget(statusLine_, 1, Qt::AlignVCenter);
     rowBox->addWidget(installNow_, 0, Qt::AlignVCenter);
-    updateCard->column()->addWidget(row);
-    stack->addWidget(updateCard);
-    stack->addSpacing(6);
+    card->column()->addWidget(row);
+    return card;
+}
 
-    // The support card.
-    auto* supportCard = new Card(column);
-    supportTitle_ = TextStyles::label(14, QFont::Bold, Zavren::ink2, supportCard);
-    supportText_ = TextStyles::muted(QString(), supportCard, 12);
+// The support card: its title and text, the log buttons, the note of the last save and the log viewer.
+Card* AboutScreen::supportCard(QWidget* column) {
+    auto* card = new Card(column);
+    supportTitle_ = TextStyles::label(14, QFont::Bold, Zavren::ink2, card);
+    supportText_ = TextStyles::muted(QString(), card, 12);
     supportText_->setWordWrap(true);
-    supportCard->column()->addWidget(supportTitle_);
-    supportCard->column()->addSpacing(4);
-    supportCard->column()->addWidget(supportText_);
-    supportCard->column()->addSpacing(10);
-    auto* buttons = new QWidget(supportCard);
+    card->column()->addWidget(supportTitle_);
+    card->column()->addSpacing(4);
+    card->column()->addWidget(supportText_);
+    card->column()->addSpacing(10);
+    card->column()->addWidget(logButtons(card));
+    noteGap_ = gap(6, card);
+    noteLine_ = TextStyles::label(12, QFont::Normal, Zavren::bad, card);
+    noteLine_->setWordWrap(true);
+    noteLine_->setObjectName(QStringLiteral("logNote"));
+    noteLine_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    card->column()->addWidget(noteGap_);
+    card->column()->addWidget(noteLine_);
+    viewerGap_ = gap(8, card);
+    logViewer_ = new LogViewer(card);
+    card->column()->addWidget(viewerGap_);
+    card->column()->addWidget(logViewer_);
+    return card;
+}
+
+// Save the log, show or hide it, open its folder.
+QWidget* AboutScreen::logButtons(Card* card) {
+    auto* buttons = new QWidget(card);
     auto* buttonBox = new QHBoxLayout(buttons);
     buttonBox->setContentsMargins(0, 0, 0, 0);
     buttonBox->setSpacing(10);
     save_ = new ZavrenButton(
-        QString(), true, true, 200, [this] { saveLog(); }, buttons);
+        QString(), {.minWidth = 200}, [this] { saveLog(); }, buttons);
     save_->setObjectName(QStringLiteral("saveLog"));
     viewer_ = new SmallButton(
         QString(), true, [this] { flipLog(); }, buttons);
@@ -135,31 +172,7 @@ AboutScreen::AboutScreen(Model& m, SelfUpdater& up, Sources sources, QWidget* pa
     buttonBox->addWidget(viewer_, 0, Qt::AlignVCenter);
     buttonBox->addWidget(folder_, 0, Qt::AlignVCenter);
     buttonBox->addStretch(1);
-    supportCard->column()->addWidget(buttons);
-    noteGap_ = gap(6, supportCard);
-    noteLine_ = TextStyles::label(12, QFont::Normal, Zavren::bad, supportCard);
-    noteLine_->setWordWrap(true);
-    noteLine_->setObjectName(QStringLiteral("logNote"));
-    noteLine_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    supportCard->column()->addWidget(noteGap_);
-    supportCard->column()->addWidget(noteLine_);
-    viewerGap_ = gap(8, supportCard);
-    logViewer_ = new LogViewer(supportCard);
-    supportCard->column()->addWidget(viewerGap_);
-    supportCard->column()->addWidget(logViewer_);
-    stack->addWidget(supportCard);
-    stack->addStretch(1);
-
-    // The save button stays busy while a save runs, also one started from an earlier about screen.
-    connect(&SaveLog::Saving::shared(), &SaveLog::Saving::runningChanged, this, [this] { showSaving(); });
-
-    // The support archive says which queues CUPS lacks: ask for the list now, so that it has been read
-    // (off the main thread) by the time the person saves.
-    m_.missingInSystem();
-    showNote();
-    viewerGap_->hide();
-    logViewer_->hide();
-    refresh();
+    return buttons;
 }
 
 void AboutScreen::refresh() {
@@ -202,7 +215,7 @@ void AboutScreen::showNote() {
     noteLine_->setVisible(note_.has_value());
     if (!note_) return;
     noteLine_->setText(note_->text);
-    TextStyles::setColor(*noteLine_, note_->saved ? savedGreen : Zavren::bad);
+    TextStyles::setColor(*noteLine_, note_->saved ? Zavren::goodText : Zavren::bad);
 }
 
 void AboutScreen::flipLog() {

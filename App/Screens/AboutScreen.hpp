@@ -15,9 +15,11 @@
 
 class QLabel;
 class QScrollArea;
+class QVBoxLayout;
 
 namespace orlix {
 
+class Card;
 class LogViewer;
 class LogWriter;
 class Model;
@@ -57,6 +59,11 @@ public:
     QScrollArea* scrollArea() const { return scroll_; }
 
 private:
+    // The parts of the screen, each made once by the constructor.
+    void addIntro(QWidget* column, QVBoxLayout* stack);
+    Card* updateCard(QWidget* column);
+    Card* supportCard(QWidget* column);
+    QWidget* logButtons(Card* card);
     void saveLog();
     void showSaving();
     void flipLog();

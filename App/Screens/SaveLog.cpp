@@ -39,8 +39,8 @@ SupportInfo::Facts factsOf(Model& m, const std::string& version, Date now) {
     facts.version = version;
     facts.system = systemText();
     facts.saved = now;
-    for (const PrinterEntry& e : m.book()->all()) {
-        const bool connected = !e.serial.empty() && m.service()->isConnected(e.serial);
+    for (const PrinterEntry& e : m.entries()) {
+        const bool connected = !e.serial.empty() && m.isConnected(e.serial);
         facts.printers.push_back({e.number, e.queueName, e.serial, connected});
     }
     facts.newSerials = m.unknown();

@@ -89,54 +89,90 @@ QWidget* indented(RadioRow* radio, QWidget* parent) {
 SettingsScreen::SettingsScreen(Model& m, QWidget* parent) : QWidget(parent), m_(m) {
     setObjectName(QStringLiteral("settingsScreen"));
     const ScreenScroll::Filled filled = ScreenScroll::fill(*this, 12, 15, 0, 15);
-    QWidget* column = filled.column;
-    QVBoxLayout* stack = filled.stack;
+    filled.stack->addWidget(queueCard(filled.column));
+    filled.stack->addWidget(appCard(filled.column));
+    filled.stack->addWidget(printCard(filled.column));
+    filled.stack->addStretch(1);
+    load();
+    refresh();
+}
 
-    // The queue card.
-    auto* queueCard = new Card(column);
-    queueHeading_ = TextStyles::h1(QString(), queueCard);
-    queueLine_ = TextStyles::label(12.5, QFont::Normal, Zavren::muted, queueCard);
+// The printer queues: heading, what is installed or missing, Install (or Repair) and Remove.
+Card* SettingsScreen::queueCard(QWidget* column) {
+    auto* card = new Card(column);
+    queueHeading_ = TextStyles::h1(QString(), card);
+    queueLine_ = TextStyles::label(12.5, QFont::Normal, Zavren::muted, card);
     queueLine_->setWordWrap(true);
-    auto [queueRow, queueButtons] = row(queueCard, 14);
+    auto [queueRow, queueButtons] = row(card, 14);
     install_ = new ZavrenButton(
-        QString(), true, true, 240, [this] { install(); }, queueRow);
+        QString(), {.minWidth = 240}, [this] { install(); }, queueRow);
     install_->setObjectName(QStringLiteral("installQueues"));
     remove_ = new ZavrenButton(
-        QString(), false, true, 200, [this] { removeCheck(); }, queueRow);
+        QString(), {.primary = false, .minWidth = 200}, [this] { removeCheck(); }, queueRow);
     remove_->setObjectName(QStringLiteral("removeQueues"));
     queueButtons->addWidget(install_, 0, Qt::AlignVCenter);
     queueButtons->addWidget(remove_, 0, Qt::AlignVCenter);
     queueButtons->addStretch(1);
-    queueCard->column()->addWidget(queueHeading_);
-    queueCard->column()->addSpacing(2);
-    queueCard->column()->addWidget(queueLine_);
-    queueCard->column()->addSpacing(6);
-    queueCard->column()->addWidget(queueRow);
-    stack->addWidget(queueCard);
+    card->column()->addWidget(queueHeading_);
+    card->column()->addSpacing(2);
+    card->column()->addWidget(queueLine_);
+    card->column()->addSpacing(6);
+    card->column()->addWidget(queueRow);
+    queueRow->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    return card;
+}
 
-    // The application card.
-    auto* appCard = new Card(column);
-    appHeading_ = TextStyles::h1(QString(), appCard);
-    question_ = TextStyles::body(QString(), appCard);
+// When the window opens by itself: on every print or only when a job needs a person.
+Card* SettingsScreen::appCard(QWidget* column) {
+    auto* card = new Card(column);
+    appHeading_ = TextStyles::h1(QString(), card);
+    question_ = TextStyles::body(QString(), card);
     question_->setWordWrap(true);
     onPrint_ = new RadioRow(
-        QString(), true, [this] { setOpenWhen(true); }, appCard);
+        QString(), true, [this] { setOpenWhen(true); }, card);
     onPrint_->setObjectName(QStringLiteral("opensOnPrint"));
     onError_ = new RadioRow(
-        QString(), false, [this] { setOpenWhen(false); }, appCard);
+        QString(), false, [this] { setOpenWhen(false); }, card);
     onError_->setObjectName(QStringLiteral("opensOnError"));
-    appCard->column()->addWidget(appHeading_);
-    appCard->column()->addSpacing(4);
-    appCard->column()->addWidget(question_);
-    appCard->column()->addSpacing(2);
-    appCard->column()->addWidget(indented(onPrint_, appCard));
-    appCard->column()->addWidget(indented(onError_, appCard));
-    stack->addWidget(appCard);
+    card->column()->addWidget(appHeading_);
+    card->column()->addSpacing(4);
+    card->column()->addWidget(question_);
+    card->column()->addSpacing(2);
+    card->column()->addWidget(indented(onPrint_, card));
+    card->column()->addWidget(indented(onError_, card));
+    return card;
+}
 
-    // The print card.
-    auto* printCard = new Card(column);
-    printHeading_ = TextStyles::h1(QString(), printCard);
-    auto [darknessRow, darknessBox] = row(printCard, 12);
+// The print settings: darkness, borderless pages or a margin, and Save and Restore with their note.
+Card* SettingsScreen::printCard(QWidget* column) {
+    auto* card = new Card(column);
+    printHeading_ = TextStyles::h1(QString(), card);
+    QWidget* darknessRow = makeDarknessRow(card);
+    darknessHint_ = hint(card);
+    QWidget* bleedRow = makeBleedRow(card);
+    fullBleedHint_ = hint(card);
+    QWidget* saveRow = makeSaveRow(card);
+    card->column()->addWidget(printHeading_);
+    card->column()->addSpacing(6);
+    card->column()->addWidget(darknessRow);
+    card->column()->addSpacing(1);
+    card->column()->addWidget(darknessHint_);
+    card->column()->addSpacing(10);
+    card->column()->addWidget(bleedRow);
+    card->column()->addSpacing(2);
+    card->column()->addWidget(fullBleedHint_);
+    card->column()->addSpacing(10);
+    card->column()->addWidget(saveRow);
+    for (QWidget* stretched : {darknessRow, bleedRow, saveRow}) {
+        stretched->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        card->column()->setAlignment(stretched, Qt::Alignment());
+    }
+    return card;
+}
+
+// The darkness slider between its label and its value.
+QWidget* SettingsScreen::makeDarknessRow(Card* card) {
+    auto [darknessRow, darknessBox] = row(card, 12);
     darknessLabel_ = TextStyles::body(QString(), darknessRow);
     slider_ = new QSlider(Qt::Horizontal, darknessRow);
     slider_->setObjectName(QStringLiteral("darkness"));
@@ -159,9 +195,12 @@ SettingsScreen::SettingsScreen(Model& m, QWidget* parent) : QWidget(parent), m_(
     darknessBox->addWidget(darknessLabel_, 0, Qt::AlignVCenter);
     darknessBox->addWidget(slider_, 1, Qt::AlignVCenter);
     darknessBox->addWidget(value_, 0, Qt::AlignVCenter);
-    darknessHint_ = hint(printCard);
+    return darknessRow;
+}
 
-    auto [bleedRow, bleedBox] = row(printCard, 12);
+// The borderless-pages box, and the margin field at the trailing side.
+QWidget* SettingsScreen::makeBleedRow(Card* card) {
+    auto [bleedRow, bleedBox] = row(card, 12);
     auto* check = new CheckRow(bleedRow);
     check->setObjectName(QStringLiteral("fullBleed"));
     fullBleedRow_ = check;
@@ -179,14 +218,17 @@ SettingsScreen::SettingsScreen(Model& m, QWidget* parent) : QWidget(parent), m_(
     bleedBox->addStretch(1);
     bleedBox->addWidget(marginLabel_, 0, Qt::AlignVCenter);
     bleedBox->addWidget(margin_, 0, Qt::AlignVCenter);
-    fullBleedHint_ = hint(printCard);
+    return bleedRow;
+}
 
-    auto [saveRow, saveBox] = row(printCard, 12);
+// Save and Restore, and the note of what came of them.
+QWidget* SettingsScreen::makeSaveRow(Card* card) {
+    auto [saveRow, saveBox] = row(card, 12);
     save_ = new ZavrenButton(
-        QString(), true, true, 0, [this] { save(); }, saveRow);
+        QString(), {}, [this] { save(); }, saveRow);
     save_->setObjectName(QStringLiteral("saveSettings"));
     reset_ = new ZavrenButton(
-        QString(), false, true, 0, [this] { ask(Ask::reset); }, saveRow);
+        QString(), {.primary = false}, [this] { ask(Ask::reset); }, saveRow);
     reset_->setObjectName(QStringLiteral("restoreSettings"));
     note_ = TextStyles::label(12.5, QFont::Normal, Zavren::muted, saveRow);
     note_->setObjectName(QStringLiteral("settingsNote"));
@@ -194,35 +236,13 @@ SettingsScreen::SettingsScreen(Model& m, QWidget* parent) : QWidget(parent), m_(
     saveBox->addWidget(save_, 0, Qt::AlignVCenter);
     saveBox->addWidget(reset_, 0, Qt::AlignVCenter);
     saveBox->addWidget(note_, 1, Qt::AlignVCenter);
-
-    printCard->column()->addWidget(printHeading_);
-    printCard->column()->addSpacing(6);
-    printCard->column()->addWidget(darknessRow);
-    printCard->column()->addSpacing(1);
-    printCard->column()->addWidget(darknessHint_);
-    printCard->column()->addSpacing(10);
-    printCard->column()->addWidget(bleedRow);
-    printCard->column()->addSpacing(2);
-    printCard->column()->addWidget(fullBleedHint_);
-    printCard->column()->addSpacing(10);
-    printCard->column()->addWidget(saveRow);
-    for (QWidget* stretched : {darknessRow, bleedRow, saveRow, queueRow}) {
-        stretched->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    }
-    printCard->column()->setAlignment(darknessRow, Qt::Alignment());
-    printCard->column()->setAlignment(bleedRow, Qt::Alignment());
-    printCard->column()->setAlignment(saveRow, Qt::Alignment());
-    stack->addWidget(printCard);
-    stack->addStretch(1);
-
-    load();
-    refresh();
+    return saveRow;
 }
 
 QMessageBox* SettingsScreen::alert() const { return alert_.data(); }
 
 void SettingsScreen::refresh() {
-    const std::vector<PrinterEntry> entries = m_.book()->all();
+    const std::vector<PrinterEntry> entries = m_.entries();
     const std::vector<std::string> missing = m_.missingInSystem();
 
     QString status;
@@ -347,7 +367,7 @@ void SettingsScreen::install() {
 }
 
 void SettingsScreen::removeCheck() {
-    for (const PrinterEntry& e : m_.book()->all()) {
+    for (const PrinterEntry& e : m_.entries()) {
         if (m_.isPrinting(e.number)) {
             showMessage(L10n::t("settings.uninstall.printing"));
             return;
@@ -358,7 +378,7 @@ void SettingsScreen::removeCheck() {
 
 void SettingsScreen::removeAll() {
     // A job may have started while the confirmation was open.
-    for (const PrinterEntry& e : m_.book()->all()) {
+    for (const PrinterEntry& e : m_.entries()) {
         if (m_.isPrinting(e.number)) {
             showMessage(L10n::t("settings.uninstall.printing"));
             return;

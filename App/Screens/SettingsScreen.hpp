@@ -18,6 +18,7 @@ class QSlider;
 
 namespace orlix {
 
+class Card;
 class Model;
 class RadioRow;
 class ZavrenButton;
@@ -51,6 +52,13 @@ public:
 private:
     enum class Ask { remove, reset };
 
+    // The three cards and the print card's rows, each made once by the constructor.
+    Card* queueCard(QWidget* column);
+    Card* appCard(QWidget* column);
+    Card* printCard(QWidget* column);
+    QWidget* makeDarknessRow(Card* card);
+    QWidget* makeBleedRow(Card* card);
+    QWidget* makeSaveRow(Card* card);
     void load();
     void save();
     void setOpenWhen(bool onPrint);

@@ -3,10 +3,10 @@
 
 namespace orlix {
 
-void Shell::setTab(int tab) {
-    if (tab == tab_) return;
-    tab_ = tab;
-    emit tabChanged(tab);
+void Shell::setTab(int value) {
+    if (value == tab_) return;
+    tab_ = value;
+    emit tabChanged(value);
 }
 
 void Shell::setAutoHide(std::optional<long> seconds) {

@@ -18,23 +18,23 @@ Snapshot::Snapshot(Shell& shell, QWidget* content, QString folder, std::function
 
 void Snapshot::start() { show(0); }
 
-void Snapshot::show(int tab) {
-    shell_.setTab(tab);
-    QTimer::singleShot(wait_, this, [this, tab] {
-        save(tab);
-        if (tab < 3) {
-            show(tab + 1);
+void Snapshot::show(int index) {
+    shell_.setTab(index);
+    QTimer::singleShot(wait_, this, [this, index] {
+        save(index);
+        if (index + 1 < tabCount) {
+            show(index + 1);
         } else if (done_) {
             done_();
         }
     });
 }
 
-void Snapshot::save(int tab) {
+void Snapshot::save(int index) {
     if (!content_) return;
     const QPixmap picture = content_->grab();
     if (picture.isNull()) return;
-    picture.save(QDir(folder_).filePath(QStringLiteral("tab%1.png").arg(tab)), "PNG");
+    picture.save(QDir(folder_).filePath(QStringLiteral("tab%1.png").arg(index)), "PNG");
 }
 
 } // namespace orlix

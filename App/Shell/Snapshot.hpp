@@ -28,8 +28,9 @@ public:
     void start();
 
 private:
-    void show(int tab);
-    void save(int tab);
+    // Shows the tab at `index` of the strip, then saves it as tab<index>.png.
+    void show(int index);
+    void save(int index);
 
     Shell& shell_;
     QPointer<QWidget> content_;      // what is saved

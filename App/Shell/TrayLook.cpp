@@ -1,4 +1,4 @@
-// The dot colours and tooltip rules of the tray icon.
+// The tooltip rules of the tray icon.
 #include "App/Shell/TrayLook.hpp"
 
 #include <string>
@@ -11,19 +11,6 @@
 #include "OrlixCore/Service/JobState.hpp"
 
 namespace orlix::TrayLook {
-
-QColor dotColor(HeroKind kind) {
-    switch (kind) {
-    case HeroKind::ready: return QColor::fromRgbF(0.18f, 0.62f, 0.27f);
-    case HeroKind::receiving:
-    case HeroKind::printing:
-    case HeroKind::waiting: return QColor::fromRgbF(0.17f, 0.42f, 0.69f);
-    case HeroKind::attention: return QColor::fromRgbF(0.91f, 0.54f, 0.10f);
-    case HeroKind::error: return QColor::fromRgbF(0.75f, 0.22f, 0.17f);
-    case HeroKind::offline: return QColor::fromRgbF(0.55f, 0.55f, 0.55f);
-    }
-    return QColor::fromRgbF(0.55f, 0.55f, 0.55f);
-}
 
 QString firstCharacters(const QString& text, int limit) {
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);

@@ -1,5 +1,6 @@
-// What the tray shows of the selected printer: the dot's colour for its state and the tooltip text.
-// Kept apart from the tray itself so the rules can be checked without a desktop.
+// What the tray shows of the selected printer: the tooltip text (the dot's colour for its state is the
+// tray's table in StateLooks). Kept apart from the tray itself so the rules can be checked without a
+// desktop.
 #pragma once
 
 #include <functional>
@@ -19,8 +20,6 @@ using Translate = std::function<QString(std::string_view key)>;
 
 // Tooltips are cut to this many user-perceived characters.
 inline constexpr int tooltipLimit = 127;
-
-QColor dotColor(HeroKind kind);
 
 // The first `limit` user-perceived characters of a text.
 QString firstCharacters(const QString& text, int limit);

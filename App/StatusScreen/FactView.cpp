@@ -7,6 +7,7 @@
 #include "App/Theme/Fonts.hpp"
 #include "App/Theme/LineText.hpp"
 #include "App/Theme/Mirror.hpp"
+#include "App/Theme/StateLooks.hpp"
 #include "App/Theme/Zavren.hpp"
 
 namespace orlix {
@@ -27,9 +28,9 @@ FactView::FactView(bool right, QWidget* parent) : QWidget(parent) {
 }
 
 void FactView::setFact(const Fact& fact) {
-    label_->setText(L10n::upper(fact.label));
-    value_->setText(fact.value);
-    value_->setColor(fact.color.value_or(Zavren::factValue));
+    label_->setText(L10n::upper(QString::fromStdString(fact.label)));
+    value_->setText(QString::fromStdString(fact.value));
+    value_->setColor(StateLooks::fact(fact.tone).value_or(Zavren::factValue));
 }
 
 FactColumn::FactColumn(bool right, QWidget* parent) : QWidget(parent), right_(right) {
@@ -45,15 +46,15 @@ FactColumn::FactColumn(bool right, QWidget* parent) : QWidget(parent), right_(ri
 }
 
 FactView* FactColumn::viewOf(const QString& label) const {
-    const auto it = views_.find(label);
+    const auto it = views_.find(label.toStdString());
     return it == views_.end() ? nullptr : it->second;
 }
 
 void FactColumn::setFacts(const std::vector<Fact>& facts) {
-    std::map<QString, FactView*> kept;
+    std::map<std::string, FactView*> kept;
     for (const auto& fact : facts) {
-        FactView* view = viewOf(fact.label);
-        if (!view) view = new FactView(right_, this);
+        const auto found = views_.find(fact.label);
+        FactView* view = found == views_.end() ? new FactView(right_, this) : found->second;
         view->setFact(fact);
         kept[fact.label] = view;
     }

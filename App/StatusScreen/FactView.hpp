@@ -5,10 +5,11 @@
 #pragma once
 
 #include <map>
+#include <string>
 
 #include <QWidget>
 
-#include "App/StatusScreen/StatusModel.hpp"
+#include "App/StatusScreen/Rules/StatusModel.hpp"
 
 class QVBoxLayout;
 
@@ -46,7 +47,7 @@ public:
 private:
     bool right_;
     QVBoxLayout* column_;
-    std::map<QString, FactView*> views_; // by label
+    std::map<std::string, FactView*> views_; // by label
 };
 
 } // namespace orlix

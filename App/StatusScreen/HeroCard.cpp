@@ -9,8 +9,6 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
-#include <QPainterPath>
 #include <QVBoxLayout>
 
 #include "App/L10n/Qt/L10n.hpp"
@@ -22,31 +20,35 @@
 #include "App/Theme/Mirror.hpp"
 #include "App/Theme/PlainText.hpp"
 #include "App/Theme/SmallButton.hpp"
+#include "App/Theme/StateLooks.hpp"
 #include "App/Theme/TextStyles.hpp"
 #include "App/Theme/Zavren.hpp"
 #include "App/Theme/ZavrenButton.hpp"
 
 namespace orlix {
 
-QColor HeroCard::titleColor(HeroMode mode) {
-    switch (mode) {
-    case HeroMode::ready: return hexColor(0xFF1F7A34);
-    case HeroMode::receiving:
-    case HeroMode::waiting: return hexColor(0xFF1F558E);
-    case HeroMode::printing: return Zavren::deep;
-    case HeroMode::attention: return Zavren::amberText;
-    case HeroMode::error: return Zavren::bad;
-    case HeroMode::offline: return hexColor(0xFF555555);
-    }
-    return Zavren::deep;
-}
-
-HeroCard::HeroCard(Model& m, QWidget* parent) : QWidget(parent), m_(m) {
+HeroCard::HeroCard(Model& m, QWidget* parent) : CardSurface(parent), m_(m) {
     setObjectName(QStringLiteral("heroCard"));
+    setTint(withOpacity(Zavren::gray, 14.0 / 255));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 8, 20, 14);
     column->setSpacing(0);
 
+    column->addLayout(makePictureRow());
+    addTexts(*column);
+    progress_ = new ProgressRow([this] { cancel(); }, this);
+    column->addWidget(progress_, 0, Qt::AlignHCenter);
+    progress_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+
+    makeStoppedRow();
+    column->addWidget(stoppedRow_, 0, Qt::AlignHCenter);
+    progress_->hide();
+    stoppedRow_->hide();
+    placeCorner();
+}
+
+// The facts on both sides of the printer picture, with the USB corner over the picture.
+QHBoxLayout* HeroCard::makePictureRow() {
     auto* pictureRow = new QHBoxLayout();
     left_ = new FactColumn(false, this);
     right_ = new FactColumn(true, this);
@@ -59,14 +61,17 @@ HeroCard::HeroCard(Model& m, QWidget* parent) : QWidget(parent), m_(m) {
     pictureRow->addWidget(left_, 1);
     pictureRow->addWidget(picture_, 0, Qt::AlignVCenter);
     pictureRow->addWidget(right_, 1);
-    column->addLayout(pictureRow);
+    return pictureRow;
+}
 
+// The state's title and its sub line, centred.
+void HeroCard::addTexts(QVBoxLayout& column) {
     title_ = new LineText(Fonts::system(20, QFont::DemiBold), Zavren::deep,
                           {.alignment = Qt::AlignHCenter, .tip = LineText::Tip::always}, this);
     title_->setMinimumScale(0.8);
     title_->setObjectName(QStringLiteral("title"));
-    column->addSpacing(2);
-    column->addWidget(title_);
+    column.addSpacing(2);
+    column.addWidget(title_);
 
     sub_ = TextStyles::muted(QString(), this, 13);
     sub_->setObjectName(QStringLiteral("sub"));
@@ -80,55 +85,51 @@ HeroCard::HeroCard(Model& m, QWidget* parent) : QWidget(parent), m_(m) {
     subRow->addStretch(1);
     subRow->addWidget(sub_, 100);
     subRow->addStretch(1);
-    column->addLayout(subRow);
+    column.addLayout(subRow);
+}
 
-    progress_ = new ProgressRow([this] { cancel(); }, this);
-    column->addWidget(progress_, 0, Qt::AlignHCenter);
-    progress_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-
+// Continue and Dismiss for a job that stopped half-way.
+void HeroCard::makeStoppedRow() {
     stoppedRow_ = new QWidget(this);
     auto* buttons = new QHBoxLayout(stoppedRow_);
     buttons->setContentsMargins(0, 10, 0, 0);
     buttons->setSpacing(10);
     continue_ = new ZavrenButton(
-        QString(), true, true, 0,
+        QString(), {},
         [this] {
-            if (stoppedId_) m_.service()->continueJob(*stoppedId_);
+            if (stoppedId_) m_.continueJob(*stoppedId_);
         },
         stoppedRow_);
     continue_->setObjectName(QStringLiteral("continue"));
     dismiss_ = new SmallButton(
         QString(), true,
         [this] {
-            if (stoppedId_) m_.service()->dismiss(*stoppedId_);
+            if (stoppedId_) m_.dismiss(*stoppedId_);
         },
         stoppedRow_);
     dismiss_->setObjectName(QStringLiteral("dismiss"));
     buttons->addWidget(continue_, 0, Qt::AlignVCenter);
     buttons->addWidget(dismiss_, 0, Qt::AlignVCenter);
-    column->addWidget(stoppedRow_, 0, Qt::AlignHCenter);
-    progress_->hide();
-    stoppedRow_->hide();
-    placeCorner();
 }
 
 void HeroCard::setStatus(const StatusModel& s) {
-    const bool retint = s.accent != accent_;
-    accent_ = s.accent;
+    const StateLooks::Hero look = StateLooks::hero(s.mode);
+    accent_ = look.accent;
+    setTint(withOpacity(accent_, 14.0 / 255));
     left_->setFacts(s.factsLeft);
     right_->setFacts(s.factsRight);
-    picture_->setInputs({s.mode, s.accent, s.usb, s.usbFlow});
+    picture_->setInputs({s.mode, accent_, s.usb, s.usbFlow});
     picture_->setGround(ground());
     usbCorner_->setToolTip(L10n::t(s.usb ? "usb.connected" : "usb.notconnected"));
     placeCorner();
 
-    title_->setText(s.title);
-    title_->setColor(titleColor(s.mode));
-    sub_->setText(s.sub);
-    sub_->setVisible(!s.sub.isEmpty());
+    title_->setText(QString::fromStdString(s.title));
+    title_->setColor(look.title);
+    sub_->setText(QString::fromStdString(s.sub));
+    sub_->setVisible(!s.sub.empty());
 
     live_ = s.live ? std::optional<Run>(Run{s.live->id, s.live->attempts}) : std::nullopt;
-    if (s.live) progress_->setJob(*s.live, s.accent, s.usbFlow, canceling_ && canceling_ == live_);
+    if (s.live) progress_->setJob(*s.live, accent_, s.usbFlow, canceling_ && canceling_ == live_);
     progress_->setVisible(s.live.has_value());
 
     stoppedId_ = s.stopped ? std::optional<std::string>(s.stopped->id) : std::nullopt;
@@ -140,7 +141,6 @@ void HeroCard::setStatus(const StatusModel& s) {
         dismiss_->updateGeometry();
     }
     stoppedRow_->setVisible(s.stopped.has_value());
-    if (retint) update();
 }
 
 QColor HeroCard::ground() const {
@@ -155,7 +155,7 @@ void HeroCard::cancel() {
     if (!live_) return;
     canceling_ = live_;
     progress_->cancel()->setEnabled(false);
-    m_.service()->cancel(canceling_->id);
+    m_.cancel(canceling_->id);
 }
 
 void HeroCard::placeCorner() { usbCorner_->setGeometry(Mirror::rect(*picture_, QRect(0, 0, cornerSize, cornerSize))); }
@@ -163,16 +163,6 @@ void HeroCard::placeCorner() { usbCorner_->setGeometry(Mirror::rect(*picture_, Q
 void HeroCard::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::LayoutDirectionChange) placeCorner();
-}
-
-void HeroCard::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing, true);
-    QPainterPath box;
-    box.addRoundedRect(QRectF(rect()).adjusted(0.6, 0.6, -0.6, -0.6), 12, 12);
-    p.fillPath(box, Qt::white);
-    p.fillPath(box, withOpacity(accent_.isValid() ? accent_ : Zavren::gray, 14.0 / 255));
-    p.strokePath(box, QPen(Zavren::cardLine, 1.2));
 }
 
 } // namespace orlix

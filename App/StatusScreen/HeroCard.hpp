@@ -8,22 +8,24 @@
 #include <optional>
 #include <string>
 
-#include <QWidget>
+#include "App/StatusScreen/Rules/StatusModel.hpp"
+#include "App/Theme/CardSurface.hpp"
 
-#include "App/StatusScreen/StatusModel.hpp"
-
+class QHBoxLayout;
 class QLabel;
+class QVBoxLayout;
 
 namespace orlix {
 
 class FactColumn;
 class LineText;
+class Model;
 class PrinterHero;
 class ProgressRow;
 class SmallButton;
 class ZavrenButton;
 
-class HeroCard : public QWidget {
+class HeroCard : public CardSurface {
     Q_OBJECT
 
 public:
@@ -52,8 +54,6 @@ public:
     ZavrenButton* continueButton() const { return continue_; }
     SmallButton* dismissButton() const { return dismiss_; }
 
-    // The title's colour for each mode.
-    static QColor titleColor(HeroMode mode);
     // The card's colour inside its outline: white under the state's colour at 14/255.
     QColor ground() const;
 
@@ -62,10 +62,12 @@ public:
     static constexpr int cornerSize = 44;
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
+    QHBoxLayout* makePictureRow();
+    void addTexts(QVBoxLayout& column);
+    void makeStoppedRow();
     void cancel();
     void placeCorner();
 

@@ -15,15 +15,17 @@
 #include <QVBoxLayout>
 
 #include "App/L10n/Qt/L10n.hpp"
-#include "App/StatusScreen/StatusModel.hpp"
 #include "App/SvgPath/Qt/StrokedIcon.hpp"
 #include "App/Theme/Fonts.hpp"
 #include "App/Theme/LineText.hpp"
 #include "App/Theme/Mirror.hpp"
+#include "App/Theme/Painting.hpp"
 #include "App/Theme/Pill.hpp"
 #include "App/Theme/PlainText.hpp"
 #include "App/Theme/ScrollBars.hpp"
 #include "App/Theme/SmallButton.hpp"
+#include "App/Theme/StateLooks.hpp"
+#include "App/Theme/Symbols.hpp"
 #include "App/Theme/TextStyles.hpp"
 #include "App/Theme/Zavren.hpp"
 #include "OrlixCore/Service/JobState.hpp"
@@ -33,30 +35,12 @@ namespace orlix {
 
 namespace {
 
-// Our own symbols in the 24-point design box: three lines, and an open tray.
-constexpr const char* threeLines = "M 4,6.5 L 20,6.5 M 4,12 L 20,12 M 4,17.5 L 20,17.5";
-constexpr const char* tray =
-    "M 3,13 L 6.5,5 L 17.5,5 L 21,13 L 21,19 L 3,19 Z M 3,13 L 8,13 L 9.5,15.5 L 14.5,15.5 L 16,13 L 21,13";
-
-// A symbol painted at `size` points in its colour, stroked like the font's weight.
-class Symbol : public QWidget {
-public:
-    Symbol(const char* d, QColor color, int size, double lineWidth, QWidget* parent)
-        : QWidget(parent), d_(d), color_(std::move(color)), lineWidth_(lineWidth) {
-        setFixedSize(size, size);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        StrokedIcon::paint(p, QRectF(rect()), d_, color_, lineWidth_, false);
-    }
-
-private:
-    std::string d_;
-    QColor color_;
-    double lineWidth_;
-};
+// A stroked symbol of the design box at `size` points in its colour, stroked like the font's weight.
+StrokedIcon* symbol(const char* glyph, const QColor& color, int size, double lineWidth, QWidget* parent) {
+    auto* icon = new StrokedIcon(glyph, color, lineWidth, false, parent);
+    icon->setFixedSize(size, size);
+    return icon;
+}
 
 // The position badge of a row: a 26-point disc at the leading edge of a 38-point slot.
 class PositionBadge : public QWidget {
@@ -75,7 +59,7 @@ protected:
         const QRect disc = Mirror::rect(*this, QRect(0, 0, 26, 26));
         QPainterPath circle;
         circle.addEllipse(QRectF(disc));
-        p.fillPath(circle, printing_ ? Zavren::purple : hexColor(0xFFEFE9F0));
+        p.fillPath(circle, printing_ ? Zavren::purple : Zavren::disc);
         p.setFont(Fonts::system(12, QFont::Bold));
         p.setPen(printing_ ? QColor(Qt::white) : Zavren::deep);
         p.drawText(disc, Qt::AlignCenter, QString::number(n_));
@@ -94,7 +78,7 @@ QueueHeader::QueueHeader(QWidget* parent) : QWidget(parent) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(4, 16, 4, 8);
     row->setSpacing(8);
-    row->addWidget(new Symbol(threeLines, Zavren::purple, 14, 2.0, this), 0, Qt::AlignVCenter);
+    row->addWidget(symbol(Symbols::threeLines, Zavren::purple, 14, 2.0, this), 0, Qt::AlignVCenter);
     title_ = new LineText(Fonts::system(14, QFont::DemiBold), Zavren::deep,
                           {.alignment = Qt::AlignLeading, .tip = LineText::Tip::always}, this);
     title_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -136,7 +120,7 @@ QString QueueRow::detailsLine(const JobRecord& job) {
     const auto since1970 = std::chrono::duration<double>(job.created.secondsSince1970);
     parts << L10n::time(std::chrono::system_clock::time_point(
         std::chrono::duration_cast<std::chrono::system_clock::duration>(since1970)));
-    return parts.join(StatusModel::separator());
+    return parts.join(L10n::separator());
 }
 
 QueueRow::QueueRow(Model& m, QWidget* parent) : QWidget(parent), m_(m) {
@@ -166,7 +150,7 @@ QueueRow::QueueRow(Model& m, QWidget* parent) : QWidget(parent), m_(m) {
     cancel_ = new SmallButton(
         QString(), true,
         [this] {
-            if (!id_.empty()) m_.service()->cancel(id_);
+            if (!id_.empty()) m_.cancel(id_);
         },
         this);
     cancel_->setObjectName(QStringLiteral("cancel"));
@@ -181,23 +165,19 @@ void QueueRow::setJob(int n, const JobRecord& job, bool printing) {
     name_->setText(QString::fromStdString(job.name));
     details_->setText(detailsLine(job));
     pill_->setText(stateText(job));
-    pill_->setColor(needsHand(job) ? Zavren::busy : printing ? Zavren::purple : Zavren::gray);
+    pill_->setColor(StateLooks::jobPill(needsHand(job), printing));
     cancel_->setText(L10n::t("job.cancel"));
     cancel_->updateGeometry();
 }
 
 void QueueRow::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing, true);
-    QPainterPath box;
-    box.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
-    p.fillPath(box, Zavren::tint);
-    p.strokePath(box, QPen(hexColor(0xFFE3CFE2), 1));
+    Painting::roundedBox(p, QRectF(rect()), 10, Zavren::tint, Zavren::rowLine, 1);
 }
 
 // ---- the list ----
 
-QueueList::QueueList(Model& m, QWidget* parent) : QWidget(parent), m_(m) {
+QueueList::QueueList(Model& m, QWidget* parent) : CardSurface(parent), m_(m) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     auto* layers = new QVBoxLayout(this);
     layers->setContentsMargins(0, 0, 0, 0);
@@ -232,7 +212,7 @@ QueueList::QueueList(Model& m, QWidget* parent) : QWidget(parent), m_(m) {
         QStringLiteral("QWidget#trayDisc { background: %1; border-radius: 23px; }").arg(Zavren::tint.name()));
     auto* discLayout = new QVBoxLayout(disc);
     discLayout->setContentsMargins(0, 0, 0, 0);
-    discLayout->addWidget(new Symbol(tray, hexColor(0xFFB3A6B6), 20, 1.5, disc), 0, Qt::AlignCenter);
+    discLayout->addWidget(symbol(Symbols::tray, hexColor(0xFFB3A6B6), 20, 1.5, disc), 0, Qt::AlignCenter);
     emptyColumn->addWidget(disc, 0, Qt::AlignHCenter);
     emptyText_ = TextStyles::muted(QString(), empty_, 12.5);
     emptyText_->setAlignment(Qt::AlignHCenter);
@@ -276,15 +256,6 @@ void QueueList::setQueue(const std::vector<JobRecord>& queue, const std::optiona
     order_ = std::move(order);
     scroll_->setVisible(!order_.empty());
     empty_->setVisible(order_.empty());
-}
-
-void QueueList::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing, true);
-    QPainterPath box;
-    box.addRoundedRect(QRectF(rect()).adjusted(0.6, 0.6, -0.6, -0.6), 12, 12);
-    p.fillPath(box, Qt::white);
-    p.strokePath(box, QPen(Zavren::cardLine, 1.2));
 }
 
 } // namespace orlix

@@ -10,6 +10,7 @@
 
 #include <QWidget>
 
+#include "App/Theme/CardSurface.hpp"
 #include "OrlixCore/Service/JobRecord.hpp"
 
 class QLabel;
@@ -74,7 +75,7 @@ private:
     SmallButton* cancel_;
 };
 
-class QueueList : public QWidget {
+class QueueList : public CardSurface {
     Q_OBJECT
 
 public:
@@ -87,9 +88,6 @@ public:
     QScrollArea* scroller() const { return scroll_; }
     QWidget* emptyView() const { return empty_; }
     QLabel* emptyText() const { return emptyText_; }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
 
 private:
     Model& m_;

@@ -10,7 +10,7 @@
 #include "App/StatusScreen/HeroCard.hpp"
 #include "App/StatusScreen/QueueViews.hpp"
 #include "App/StatusScreen/SoftShadow.hpp"
-#include "App/StatusScreen/StatusModel.hpp"
+#include "App/StatusScreen/StatusOfModel.hpp"
 #include "App/Theme/Zavren.hpp"
 
 namespace orlix {
@@ -38,7 +38,7 @@ bool StatusScreen::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void StatusScreen::refresh() {
-    const StatusModel s = StatusModel::build(m_);
+    const StatusModel s = statusOf(m_);
     card_->setStatus(s);
     header_->setCount(s.queue.size());
     list_->setQueue(s.queue, s.live ? std::optional<std::string>(s.live->id) : std::nullopt);

@@ -18,6 +18,9 @@ void lineTo(Path& path, Point to) {
 
 } // namespace
 
+// Long on purpose: one conversion (endpoint to centre form, then one cubic per quarter turn at most),
+// whose intermediate values are each checked where they are made; split, the checks would move away
+// from the values they guard.
 void appendArc(Path& path, Point from, const Arc& arc, Point to) {
     if (from == to) return;
     if (arc.rx == 0 || arc.ry == 0) {

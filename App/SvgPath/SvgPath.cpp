@@ -137,6 +137,7 @@ private:
         current_ = p;
     }
 
+    // One command's worth of numbers. Long on purpose: one case per path command, each a few lines.
     void pass() {
         if (toks_[pos_].isCommand) {
             command_ = toks_[pos_].command;

@@ -3,13 +3,13 @@
 // in the card-line colour, and 10 points of empty space below the outline.
 #pragma once
 
-#include <QWidget>
+#include "App/Theme/CardSurface.hpp"
 
 class QVBoxLayout;
 
 namespace orlix {
 
-class Card : public QWidget {
+class Card : public CardSurface {
     Q_OBJECT
 
 public:
@@ -20,9 +20,6 @@ public:
     QVBoxLayout* column() const { return column_; }
 
     static constexpr int below = 10;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
 
 private:
     QVBoxLayout* column_;

@@ -7,23 +7,39 @@
 #include <QPainterPath>
 
 #include "App/Theme/Mirror.hpp"
+#include "App/Theme/Zavren.hpp"
 
 namespace orlix::Painting {
 
-void roundedBox(QPainter& painter, const QRectF& rect, double radius, const QColor& fill, const QColor& outline,
-                double lineWidth) {
+namespace {
+
+// Fills the box with each of `fills` in turn, then draws its outline inside `rect`.
+void layeredBox(QPainter& painter, const QRectF& rect, double radius, std::initializer_list<QColor> fills,
+                const QColor& outline, double lineWidth) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
     const QRectF inner = rect.adjusted(lineWidth / 2, lineWidth / 2, -lineWidth / 2, -lineWidth / 2);
     QPainterPath box;
     box.addRoundedRect(inner, radius, radius);
-    painter.fillPath(box, fill);
+    for (const QColor& fill : fills)
+        if (fill.alpha() > 0) painter.fillPath(box, fill);
     if (lineWidth > 0 && outline.alpha() > 0) {
         painter.setPen(QPen(outline, lineWidth));
         painter.setBrush(Qt::NoBrush);
         painter.drawPath(box);
     }
     painter.restore();
+}
+
+} // namespace
+
+void roundedBox(QPainter& painter, const QRectF& rect, double radius, const QColor& fill, const QColor& outline,
+                double lineWidth) {
+    layeredBox(painter, rect, radius, {fill}, outline, lineWidth);
+}
+
+void card(QPainter& painter, const QRectF& rect, double radius, const QColor& tint) {
+    layeredBox(painter, rect, radius, {QColor(Qt::white), tint}, Zavren::cardLine, 1.2);
 }
 
 void oneLine(QPainter& painter, const QRectF& rect, const QString& text, const QFont& font, const QColor& color,

@@ -46,6 +46,14 @@ inline const QColor offText = hexColor(0xFF888888); // disabled text, unchecked 
 inline const QColor offFill = hexColor(0xFFEAEAEA); // disabled button fill
 inline const QColor offLine = hexColor(0xFFC0C0C0); // disabled button outline
 
+// Colours outside the palette that several views share, named so each is written once.
+inline const QColor goodText = hexColor(0xFF1F7A34);   // dark green text: a ready state, "connected", "saved"
+inline const QColor rowLine = hexColor(0xFFE3CFE2);    // outline of a tinted row (a job on its way)
+inline const QColor chosen = hexColor(0xFFF6ECF6);     // fill of the chosen row of a list
+inline const QColor disc = hexColor(0xFFEFE9F0);       // the disc behind a job's icon or place number
+inline const QColor headerLine = hexColor(0x5A5E185B); // outline of the header's white buttons
+inline const QColor sheen = hexColor(0x12FFFFFF);      // the light that crosses the header
+
 } // namespace Zavren
 
 } // namespace orlix

@@ -11,11 +11,10 @@
 
 namespace orlix {
 
-ZavrenButton::ZavrenButton(const QString& text, bool primary, bool enabled, double minWidth,
-                           std::function<void()> action, QWidget* parent)
-    : QAbstractButton(parent), primary_(primary), minWidth_(minWidth) {
+ZavrenButton::ZavrenButton(const QString& text, const Look& look, std::function<void()> action, QWidget* parent)
+    : QAbstractButton(parent), primary_(look.primary), minWidth_(look.minWidth) {
     setText(text);
-    setEnabled(enabled);
+    setEnabled(look.enabled);
     setFont(Fonts::system(13, QFont::DemiBold));
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

@@ -13,8 +13,13 @@ class ZavrenButton : public QAbstractButton {
     Q_OBJECT
 
 public:
-    ZavrenButton(const QString& text, bool primary, bool enabled, double minWidth, std::function<void()> action,
-                 QWidget* parent = nullptr);
+    struct Look {
+        bool primary = true;
+        bool enabled = true;
+        double minWidth = 0; // 0 sets no minimum
+    };
+
+    ZavrenButton(const QString& text, const Look& look, std::function<void()> action, QWidget* parent = nullptr);
 
     void setPrimary(bool primary);
     bool primary() const { return primary_; }

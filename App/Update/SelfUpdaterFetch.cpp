@@ -19,6 +19,9 @@ constexpr qint64 signatureLimit = 1024;
 
 } // namespace
 
+// Long on purpose: the request, the bounded drain and the one answer share the transfer's state
+// through the reply's two callbacks; the order in which `finished` judges status, cut body and error
+// decides what a person is told, and reads best in one place.
 void SelfUpdater::get(const std::string& address, qint64 limit, Got done) {
     const QUrl url(QString::fromStdString(address), QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();

@@ -49,4 +49,14 @@ QString L10n::cut(const QString& text) {
     return QString::fromStdString(std::string(Texts::cut(whole)));
 }
 
+QString L10n::separator() {
+    static const QString text = QString::fromUtf8(Texts::separator.data(), qsizetype(Texts::separator.size()));
+    return text;
+}
+
+QString L10n::none() {
+    static const QString text = QString::fromUtf8(Texts::none.data(), qsizetype(Texts::none.size()));
+    return text;
+}
+
 } // namespace orlix

@@ -47,6 +47,9 @@ public:
     static QString t(std::string_view key, const QStringList& values);
     // A text's head before the first " – ", for one-line places.
     static QString cut(const QString& text);
+    // The separator of the parts of one line, and the text of a value that is not there (Texts).
+    static QString separator();
+    static QString none();
 
 signals:
     void codeChanged(const QString& code);

@@ -1,5 +1,5 @@
-// Right-to-left layout for Arabic: the window's root and the rename sheet follow the language, and
-// are laid out again whenever it changes.
+// Right-to-left layout for Arabic: the window's root follows the language and is laid out again
+// whenever it changes (a sheet floating over it is given its screen's direction at each refresh).
 #pragma once
 
 #include <QWidget>

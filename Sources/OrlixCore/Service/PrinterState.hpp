@@ -12,7 +12,7 @@
 
 namespace orlix {
 
-// The views map this by position onto their own seven cases: the order is part of the interface.
+// The views name each case where they turn it into a look of their own.
 enum class HeroKind { ready, receiving, printing, waiting, attention, error, offline };
 
 // The last status look the service took of a printer.

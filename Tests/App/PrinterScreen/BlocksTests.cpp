@@ -8,7 +8,7 @@
 #include <QPainter>
 
 #include "App/PrinterScreen/FilledIcon.hpp"
-#include "App/PrinterScreen/Glyphs.hpp"
+#include "App/Theme/Symbols.hpp"
 #include "App/PrinterScreen/PrinterScreen.hpp"
 #include "App/PrinterScreen/RoundIcon.hpp"
 #include "App/PrinterScreen/FactCard.hpp"
@@ -75,7 +75,7 @@ TEST_F(Blocks, AFilledIconWithNothingToFillDrawsNothing) {
 }
 
 TEST_F(Blocks, TheGlyphsAreFilledShapes) {
-    for (const char* d : {Glyphs::printer, Glyphs::usb}) {
+    for (const char* d : {Symbols::printer, Symbols::usb}) {
         const QImage image = filled(d, {72, 72});
         int inked = 0;
         for (int y = 0; y < 72; ++y)
@@ -151,7 +151,7 @@ TEST_F(Blocks, AFactCardHasAHairlineUnderEveryRowButTheLast) {
         QWidget host;
         host.setAutoFillBackground(true);
         host.setPalette(QPalette(Qt::white));
-        auto* card = new FactCard(Glyphs::printer, "Printer", rows, &host);
+        auto* card = new FactCard(Symbols::printer, "Printer", rows, &host);
         card->setFixedWidth(330);
         card->adjustSize();
         host.resize(340, card->height() + 10);

@@ -11,7 +11,7 @@
 
 #include "App/Overlays/PanelTitle.hpp"
 #include "App/PrinterScreen/ListRow.hpp"
-#include "App/PrinterScreen/Overlay.hpp"
+#include "App/Overlays/Overlay.hpp"
 #include "App/PrinterScreen/PickerList.hpp"
 #include "App/PrinterScreen/PrinterTile.hpp"
 #include "App/PrinterScreen/ReplaceList.hpp"

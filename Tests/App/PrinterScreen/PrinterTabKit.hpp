@@ -47,7 +47,7 @@ protected:
     // The window on the printer tab, once the queue list asked for by its first drawing has come.
     PrinterScreen& showTab() {
         if (!content_) showWindow();
-        shell_.setTab(1);
+        shell_.setTab(Tab::printer);
         settle();
         EXPECT_TRUE(runUntil([&] { return !model_->queuesListing(); }));
         settle();
@@ -104,7 +104,7 @@ protected:
         setQueues({});
         cups_->dropCache();
         runner_.answer({true, 0, ""});
-        shell_.setTab(0);
+        shell_.setTab(Tab::status);
         L10n::shared().setLanguage("en");
     }
 

@@ -346,14 +346,14 @@ TEST_F(PrinterTab, ASetupOutlivesTheScreenThatStartedIt) {
     click(screen.installCard()->button());
     ASSERT_TRUE(runner_.waitForRuns(1));
     // The tab changes, and the window shows itself for a job on the test printer (tab 0).
-    shell_.setTab(2);
+    shell_.setTab(Tab::settings);
     settle();
     EXPECT_EQ(content_->printerScreen(), nullptr);
     PrinterScreen& again = showTab();
     EXPECT_TRUE(again.busy()); // a screen made while a set-up runs offers none
     EXPECT_FALSE(again.installCard()->button()->isEnabled());
     const JobRecord job = print(1, "Meanwhile");
-    shell_.setTab(0);
+    shell_.setTab(Tab::status);
     ASSERT_TRUE(runUntil([&] { return stateOf(job.id) == JobState::printed; }));
     runner_.release();
     ASSERT_TRUE(runUntil([&] { return logged("printers: install: done"); }));

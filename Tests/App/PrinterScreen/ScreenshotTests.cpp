@@ -6,7 +6,7 @@
 
 #include <QLineEdit>
 
-#include "App/PrinterScreen/Overlay.hpp"
+#include "App/Overlays/Overlay.hpp"
 #include "App/PrinterScreen/PickerList.hpp"
 #include "App/PrinterScreen/RenameSheet.hpp"
 #include "App/PrinterScreen/ReplaceList.hpp"

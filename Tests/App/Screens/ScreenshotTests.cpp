@@ -19,7 +19,7 @@ namespace {
 
 class ScreensPictures : public ScreensTest {
 protected:
-    ContentView& windowOn(int tab, const char* language) {
+    ContentView& windowOn(Tab tab, const char* language) {
         L10n::shared().setLanguage(language);
         ContentView& view = content_ ? *content_ : showWindow();
         shell_.setTab(tab);
@@ -37,7 +37,7 @@ TEST_F(ScreensPictures, SettingsInEnglishAndArabic) {
         model_->book()->put(2, "Zavren Orlix (2)", "");
         setQueues({"Zavren_Orlix"});
         cups_->dropCache();
-        ContentView& view = windowOn(2, language);
+        ContentView& view = windowOn(Tab::settings, language);
         auto* s = qobject_cast<SettingsScreen*>(view.screen());
         ASSERT_NE(s, nullptr);
         s->marginField()->setText("25");
@@ -68,7 +68,7 @@ TEST_F(ScreensPictures, AboutWithTheViewerOpenAndEachNoteColour) {
         SCOPED_TRACE(language);
         makeViewsModel();
         Log::info("about: a line to show in the viewer");
-        ContentView& view = windowOn(3, language);
+        ContentView& view = windowOn(Tab::about, language);
         auto* s = qobject_cast<AboutScreen*>(view.screen());
         ASSERT_NE(s, nullptr);
         nameDesktop("Desktop", true);

@@ -23,8 +23,8 @@ class SettingsTab : public ScreensTest {
 protected:
     SettingsScreen& settings() {
         ContentView& view = content_ ? *content_ : showWindow();
-        if (view.screenTab() != 2) {
-            shell_.setTab(2);
+        if (view.screenTab() != Tab::settings) {
+            shell_.setTab(Tab::settings);
             settle();
         }
         auto* screen = qobject_cast<SettingsScreen*>(view.screen());
@@ -312,7 +312,7 @@ TEST_F(SettingsTab, AScreenMadeWhileASetUpRunsOffersNoneUntilItEnds) {
     runner_.hold();
     click(settings().installButton());
     ASSERT_TRUE(runUntil([&] { return runner_.runs().size() == 1; }));
-    shell_.setTab(3);
+    shell_.setTab(Tab::about);
     settle();
     SettingsScreen& again = settings();
     EXPECT_FALSE(again.busy());

@@ -20,7 +20,7 @@ TEST(Snapshot, FourTabsFourFilesThenTheEnd) {
     test::app();
     QTemporaryDir dir;
     Shell shell;
-    shell.setTab(2);
+    shell.setTab(Tab::settings);
     // A content that shows the tab, so each file differs.
     auto* content = new QLabel();
     content->setFixedSize(StatusWindow::width, StatusWindow::height);
@@ -62,5 +62,5 @@ TEST(Snapshot, AFolderThatCannotBeWrittenStillEnds) {
     snapshot.start();
     ASSERT_TRUE(test::runUntil([&] { return done; }));
     EXPECT_FALSE(QDir(missing).exists());
-    EXPECT_EQ(shell.tab(), 3);
+    EXPECT_EQ(shell.tab(), indexOf(Tab::about));
 }

@@ -6,6 +6,7 @@
 
 #include "App/Shell/TrayIcon.hpp"
 #include "App/Shell/TrayLook.hpp"
+#include "App/Theme/StateLooks.hpp"
 #include "TestApp.hpp"
 
 using namespace orlix;
@@ -38,7 +39,7 @@ protected:
 
 TEST_P(TrayIconTest, PartsSitWhereTheGeometryPutsThemWithYFlipped) {
     const int pixels = GetParam();
-    const QColor dot = TrayLook::dotColor(HeroKind::error);
+    const QColor dot = StateLooks::tray(HeroKind::error);
     const QImage withBell = TrayIcon::render(pixels, dot, true);
     const QImage noBell = TrayIcon::render(pixels, dot, false);
     ASSERT_EQ(withBell.size(), QSize(pixels, pixels));
@@ -71,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(BothSizes, TrayIconTest, ::testing::Values(18, 36),
 
 TEST(TrayIcon, TheDotsAreRingedInWhite) {
     test::app();
-    const QImage image = TrayIcon::render(36, TrayLook::dotColor(HeroKind::ready), true);
+    const QImage image = TrayIcon::render(36, StateLooks::tray(HeroKind::ready), true);
     // At 36 pixels the one-point ring is two pixels wide, between 3 and 4 points from each centre.
     EXPECT_TRUE(whiteish(at(image, 14.6, 13.5 - 3.5))); // above the state dot's centre
     EXPECT_TRUE(whiteish(at(image, 14.6 - 3.5, 13.6))); // left of it
@@ -80,7 +81,7 @@ TEST(TrayIcon, TheDotsAreRingedInWhite) {
 
 TEST(TrayIcon, TheIconCarriesBothSizes) {
     test::app();
-    const QIcon icon = TrayIcon::image(TrayLook::dotColor(HeroKind::ready), false);
+    const QIcon icon = TrayIcon::image(StateLooks::tray(HeroKind::ready), false);
     const auto sizes = icon.availableSizes();
     EXPECT_TRUE(sizes.contains(QSize(18, 18)));
     EXPECT_TRUE(sizes.contains(QSize(36, 36)));
@@ -100,5 +101,5 @@ TEST(TrayLook, DotColourFollowsTheStateKind) {
         {HeroKind::error, QColor::fromRgbF(0.75f, 0.22f, 0.17f)},
         {HeroKind::offline, QColor::fromRgbF(0.55f, 0.55f, 0.55f)},
     };
-    for (const auto& c : cases) EXPECT_TRUE(near(TrayLook::dotColor(c.kind), c.want, 0)) << int(c.kind);
+    for (const auto& c : cases) EXPECT_TRUE(near(StateLooks::tray(c.kind), c.want, 0)) << int(c.kind);
 }

@@ -30,14 +30,14 @@ QWidget* rootStandIn() {
 TEST(Shell, AnnouncesOnlyChanges) {
     test::app();
     Shell shell;
-    EXPECT_EQ(shell.tab(), 0);
+    EXPECT_EQ(shell.tab(), indexOf(Tab::status));
     EXPECT_EQ(shell.autoHide(), std::nullopt);
     EXPECT_FALSE(shell.visible());
     QSignalSpy tabs(&shell, &Shell::tabChanged), hides(&shell, &Shell::autoHideChanged),
         shows(&shell, &Shell::visibleChanged);
-    shell.setTab(0);
-    shell.setTab(3);
-    shell.setTab(3);
+    shell.setTab(Tab::status);
+    shell.setTab(Tab::about);
+    shell.setTab(Tab::about);
     shell.setAutoHide(2);
     shell.setAutoHide(2);
     shell.setAutoHide(std::nullopt);

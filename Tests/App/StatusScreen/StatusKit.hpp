@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "App/StatusScreen/StatusModel.hpp"
+#include "App/StatusScreen/StatusOfModel.hpp"
 #include "OrlixCore/Service/Foundation/AppPaths.hpp"
 
 namespace orlix::views {

@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "App/Theme/StateLooks.hpp"
 #include "App/Theme/Zavren.hpp"
 
 using namespace orlix;
@@ -34,11 +35,11 @@ class StatusModelTest : public StatusTest {
 public:
     void check(const Case& c) {
         SCOPED_TRACE(c.what);
-        const StatusModel s = StatusModel::build(*model_);
+        const StatusModel s = statusOf(*model_);
         EXPECT_EQ(s.mode, c.want.mode);
-        EXPECT_EQ(s.accent, c.want.accent);
-        EXPECT_EQ(s.title, c.want.title);
-        EXPECT_EQ(s.sub, c.want.sub);
+        EXPECT_EQ(StateLooks::hero(s.mode).accent, c.want.accent);
+        EXPECT_EQ(QString::fromStdString(s.title), c.want.title);
+        EXPECT_EQ(QString::fromStdString(s.sub), c.want.sub);
         EXPECT_EQ(s.usbFlow, c.want.usbFlow);
         EXPECT_EQ(s.live ? s.live->id : "", c.want.live);
         EXPECT_EQ(s.stopped ? s.stopped->id : "", c.want.stopped);
@@ -53,9 +54,9 @@ const QString linkLostSub = QStringLiteral("  Check the USB cable and the printe
 
 TEST_F(StatusModelTest, EmptyBookShowsThePrinterNotPluggedIn) {
     makeViewsModel();
-    const StatusModel s = StatusModel::build(*model_);
+    const StatusModel s = statusOf(*model_);
     EXPECT_EQ(s.mode, HeroMode::offline);
-    EXPECT_EQ(s.accent, Zavren::gray);
+    EXPECT_EQ(StateLooks::hero(s.mode).accent, Zavren::gray);
     EXPECT_EQ(s.title, "Printer not plugged in");
     EXPECT_EQ(s.sub, "Connect the printer with a USB cable and turn it on.");
     EXPECT_TRUE(s.factsLeft.empty());
@@ -225,11 +226,12 @@ TEST_F(StatusModelTest, FactsAndQueueOfTheSelectedPrinter) {
     put("b", JobState::printing, 1, 3, 5);
     put("c", JobState::queued, 0, 0, 9);
     put("x", JobState::queued, 0, 0, 1, 2); // another printer's
-    const StatusModel s = StatusModel::build(*model_);
-    EXPECT_EQ(s.factsLeft, (std::vector<Fact>{{"Printer", "Desk", Zavren::deep}, {"Serial", "AB12", std::nullopt}}));
+    const StatusModel s = statusOf(*model_);
+    EXPECT_EQ(s.factsLeft,
+              (std::vector<Fact>{{"Printer", "Desk", FactTone::name}, {"Serial", "AB12", FactTone::plain}}));
     EXPECT_EQ(s.factsRight,
-              (std::vector<Fact>{{"USB", "Connected", hexColor(0xFF1F7A34)},
-                                 {"Today", "3 jobs \u00B7 3 sheets", std::nullopt}}));
+              (std::vector<Fact>{{"USB", "Connected", FactTone::connected},
+                                 {"Today", "3 jobs \u00B7 3 sheets", FactTone::plain}}));
     std::vector<std::string> queue;
     for (const auto& j : s.queue) queue.push_back(j.id);
     EXPECT_EQ(queue, (std::vector<std::string>{"b", "c"})) << "unfinished, oldest first, live included";
@@ -239,8 +241,8 @@ TEST_F(StatusModelTest, UsbFactConnectedNotConnectedAndInUse) {
     makeViewsModel();
     printer(1, "AB12", "Desk");
     start();
-    const auto usbFact = [&] { return StatusModel::build(*model_).factsRight.front(); };
-    EXPECT_EQ(usbFact(), (Fact{"USB", "Connected", hexColor(0xFF1F7A34)})) << "on USB, no look yet or not busy";
+    const auto usbFact = [&] { return statusOf(*model_).factsRight.front(); };
+    EXPECT_EQ(usbFact(), (Fact{"USB", "Connected", FactTone::connected})) << "on USB, no look yet or not busy";
 
     testPorts_->setBusy("AB12", true);
     model_->service()->requestLook("AB12");
@@ -248,15 +250,30 @@ TEST_F(StatusModelTest, UsbFactConnectedNotConnectedAndInUse) {
         const auto look = model_->service()->look("AB12");
         return look && look->busy;
     }));
-    EXPECT_EQ(usbFact(), (Fact{"USB", "In use by another program", Zavren::busy}));
+    EXPECT_EQ(usbFact(), (Fact{"USB", "In use by another program", FactTone::inUse}));
 
     testPorts_->detach("AB12");
     model_->service()->tickUsb();
-    EXPECT_EQ(usbFact(), (Fact{"USB", "Not connected", Zavren::factLabel})) << "a busy look of a printer now gone";
+    EXPECT_EQ(usbFact(), (Fact{"USB", "Not connected", FactTone::unplugged})) << "a busy look of a printer now gone";
 
     // An entry without a serial: only the printer fact on the left, and not connected.
     model_->book()->unbind(1);
-    const StatusModel s = StatusModel::build(*model_);
-    EXPECT_EQ(s.factsLeft, (std::vector<Fact>{{"Printer", "Desk", Zavren::deep}}));
-    EXPECT_EQ(s.factsRight.front(), (Fact{"USB", "Not connected", Zavren::factLabel}));
+    const StatusModel s = statusOf(*model_);
+    EXPECT_EQ(s.factsLeft, (std::vector<Fact>{{"Printer", "Desk", FactTone::name}}));
+    EXPECT_EQ(s.factsRight.front(), (Fact{"USB", "Not connected", FactTone::unplugged}));
+}
+
+TEST(StatusFactTones, EachToneHasItsColour) {
+    // The colours the facts had before the rules named tones instead of colours.
+    const struct {
+        FactTone tone;
+        std::optional<QColor> colour;
+    } cases[] = {
+        {FactTone::plain, std::nullopt},
+        {FactTone::name, Zavren::deep},
+        {FactTone::connected, hexColor(0xFF1F7A34)},
+        {FactTone::inUse, Zavren::busy},
+        {FactTone::unplugged, Zavren::factLabel},
+    };
+    for (const auto& c : cases) EXPECT_EQ(StateLooks::fact(c.tone), c.colour) << int(c.tone);
 }

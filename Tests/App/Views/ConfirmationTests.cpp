@@ -52,7 +52,7 @@ protected:
     }
 
     SettingsScreen& settings() {
-        shell_.setTab(2);
+        shell_.setTab(Tab::settings);
         settle();
         runUntil([&] { return !model_->queuesListing(); });
         content_->refresh();

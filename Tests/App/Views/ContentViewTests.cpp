@@ -297,10 +297,10 @@ TEST_F(RootView, EachTabShowsAFreshScreenAndOtherValuesShowAbout) {
     ContentView& view = deskWindow();
     QPointer<StatusScreen> first = view.statusScreen();
     ASSERT_NE(first, nullptr) << "tab 0 is the status screen";
-    EXPECT_EQ(view.screenTab(), 0);
+    EXPECT_EQ(view.screenTab(), Tab::status);
     click(view.tabStrip()->tab(1));
-    EXPECT_EQ(shell_.tab(), 1);
-    EXPECT_EQ(view.screenTab(), 1);
+    EXPECT_EQ(shell_.tab(), indexOf(Tab::printer));
+    EXPECT_EQ(view.screenTab(), Tab::printer);
     QPointer<PrinterScreen> printer = view.printerScreen();
     EXPECT_NE(printer, nullptr);
     EXPECT_EQ(view.statusScreen(), nullptr);
@@ -308,13 +308,13 @@ TEST_F(RootView, EachTabShowsAFreshScreenAndOtherValuesShowAbout) {
     click(view.tabStrip()->tab(0));
     EXPECT_TRUE(runUntil([&] { return printer.isNull(); })) << "the printer screen goes";
     EXPECT_NE(view.statusScreen(), nullptr) << "a fresh status screen";
-    EXPECT_EQ(view.screenTab(), 0);
+    EXPECT_EQ(view.screenTab(), Tab::status);
     shell_.setTab(9);
     settle();
-    EXPECT_EQ(view.screenTab(), 3);
+    EXPECT_EQ(view.screenTab(), Tab::about);
     for (int i = 0; i < 4; ++i) EXPECT_FALSE(view.tabStrip()->tab(i)->selected()) << i;
     // A change of the tab made elsewhere moves the highlight.
-    shell_.setTab(2);
+    shell_.setTab(Tab::settings);
     settle();
     EXPECT_TRUE(view.tabStrip()->tab(2)->selected());
 }
@@ -337,7 +337,7 @@ TEST_F(RootView, TheNewPrinterNoticeLeadsToThePrinterScreen) {
     ASSERT_NE(row, nullptr);
     click(row);
     ASSERT_TRUE(runUntil([&] { return view.panel() == Panel::none; }));
-    EXPECT_EQ(shell_.tab(), 1);
+    EXPECT_EQ(shell_.tab(), indexOf(Tab::printer));
     EXPECT_TRUE(allRead(*model_));
 }
 

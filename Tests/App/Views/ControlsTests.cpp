@@ -61,7 +61,7 @@ TEST(Controls, ZavrenButtonSizes) {
     };
     const Case cases[] = {{"OK", 0, true}, {"OK", 160, false}, {"Install the printer queue now please", 160, true}};
     for (const auto& c : cases) {
-        Hosted<ZavrenButton> b(new ZavrenButton(c.text, true, true, c.minWidth, {}));
+        Hosted<ZavrenButton> b(new ZavrenButton(c.text, {.minWidth = c.minWidth}, {}));
         const QFontMetricsF metrics(b.control->font());
         const int padded = static_cast<int>(std::ceil(std::ceil(metrics.horizontalAdvance(c.text)) + 36));
         EXPECT_EQ(b.control->height(), 38) << c.text.toStdString();
@@ -86,7 +86,8 @@ TEST(Controls, ButtonLooksByStateAndDisabledIgnoresClicks) {
     };
     for (const auto& c : cases) {
         int runs = 0;
-        Hosted<ZavrenButton> b(new ZavrenButton("Go", c.primary, c.enabled, 120, [&] { ++runs; }));
+        Hosted<ZavrenButton> b(
+            new ZavrenButton("Go", {.primary = c.primary, .enabled = c.enabled, .minWidth = 120}, [&] { ++runs; }));
         const QImage image = b.picture();
         // Fill away from the text, outline on the middle of the left edge.
         EXPECT_TRUE(near(colourAt(image, {8, 19}), c.fill)) << hexOf(colourAt(image, {8, 19}));
@@ -95,8 +96,8 @@ TEST(Controls, ButtonLooksByStateAndDisabledIgnoresClicks) {
         EXPECT_EQ(runs, c.enabled ? 1 : 0);
     }
     // A disabled primary button looks exactly like a disabled secondary one.
-    Hosted<ZavrenButton> a(new ZavrenButton("Same", true, false, 100, {}));
-    Hosted<ZavrenButton> s(new ZavrenButton("Same", false, false, 100, {}));
+    Hosted<ZavrenButton> a(new ZavrenButton("Same", {.enabled = false, .minWidth = 100}, {}));
+    Hosted<ZavrenButton> s(new ZavrenButton("Same", {.primary = false, .enabled = false, .minWidth = 100}, {}));
     EXPECT_EQ(a.picture(), s.picture());
 }
 

@@ -14,7 +14,7 @@
 #include "App/Overlays/LinkButton.hpp"
 #include "App/Overlays/PanelTitle.hpp"
 #include "App/PrinterScreen/ListRow.hpp"
-#include "App/PrinterScreen/Overlay.hpp"
+#include "App/Overlays/Overlay.hpp"
 #include "App/PrinterScreen/RenameSheet.hpp"
 #include "App/PrinterScreen/ReplaceList.hpp"
 #include "App/PrinterScreen/RoundIcon.hpp"
@@ -82,10 +82,10 @@ TEST_F(Mirrored, EveryPanelAndScreenIsTheLeftToRightOneMirrored) {
         std::function<void()> open;
     };
     const std::vector<Case> cases = {
-        {"StatusTab", [this] { shell_.setTab(0); }},
+        {"StatusTab", [this] { shell_.setTab(Tab::status); }},
         {"PrinterTab", [this] { showTab(); }},
-        {"SettingsTab", [this] { shell_.setTab(2); }},
-        {"AboutTab", [this] { shell_.setTab(3); }},
+        {"SettingsTab", [this] { shell_.setTab(Tab::settings); }},
+        {"AboutTab", [this] { shell_.setTab(Tab::about); }},
         {"JobsPanel", [this] { content_->open(Panel::jobs); }},
         {"NoticePanel", [this] { content_->open(Panel::bell); }},
         {"LanguagePanel", [this] { content_->open(Panel::lang); }},
@@ -153,7 +153,7 @@ TEST_F(Mirrored, APaintedLineLaysItselfOutInItsOwnDirection) {
          0},
         {"PushButton",
          [](const QString& t) {
-             auto* w = new ZavrenButton(t, false, true, 0, {});
+             auto* w = new ZavrenButton(t, {.primary = false}, {});
              w->setFixedWidth(std::min(w->sizeHint().width(), 200));
              return static_cast<QWidget*>(w);
          },

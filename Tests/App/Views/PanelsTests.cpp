@@ -17,8 +17,10 @@
 #include "App/Overlays/LinkButton.hpp"
 #include "App/Overlays/NoticePanel.hpp"
 #include "App/Theme/LineText.hpp"
+#include "App/Theme/StateLooks.hpp"
 #include "App/Theme/Zavren.hpp"
 #include "OrlixCore/Service/NoticeCenter.hpp"
+#include "Tests/Support/ModelTestKit.hpp"
 
 using namespace orlix;
 using namespace orlix::views;
@@ -173,11 +175,11 @@ TEST_F(Panels, NoticeKindsAndChips) {
          Zavren::bad, true, "Resolved", Zavren::good},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(NoticePanel::accent(c.n), c.accent) << c.what;
+        EXPECT_EQ(StateLooks::notice(c.n.kind, c.n.partial).accent, c.accent) << c.what;
         EXPECT_EQ(NoticePanel::title(c.n).toStdString(), c.title) << c.what;
         EXPECT_EQ(NoticePanel::detail(c.n).toStdString(), c.detail) << c.what;
         if (*c.detail) {
-            EXPECT_EQ(NoticePanel::detailColour(c.n), c.detailColour) << c.what;
+            EXPECT_EQ(StateLooks::notice(c.n.kind, c.n.partial).detail, c.detailColour) << c.what;
         }
         const QString place = NoticePanel::placeAndTime(c.n);
         EXPECT_EQ(place.startsWith(QStringLiteral("Desk  \u00B7  ")), c.placeHasPrinter) << c.what;
@@ -190,12 +192,23 @@ TEST_F(Panels, NoticeKindsAndChips) {
     }
 }
 
-TEST_F(Panels, NoticePanelHeadLinksRowsAndClicks) {
-    NoticeCenter bell([](const std::string&) { return std::string("Desk"); });
+// The notice panel on a model's notice center, its one printer named "Desk".
+class NoticePanels : public test::ModelTest {
+protected:
+    static void SetUpTestSuite() { app(); }
+    void SetUp() override {
+        test::ModelTest::SetUp();
+        L10n::shared().setLanguage("en");
+        makeModel();
+        model_->book()->put(1, "Desk", "AB12");
+    }
+};
+
+TEST_F(NoticePanels, NoticePanelHeadLinksRowsAndClicks) {
+    NoticeCenter& bell = *model_->bell();
     std::vector<std::string> opened;
     int newPrinters = 0;
-    NoticePanel panel(std::shared_ptr<NoticeCenter>(&bell, [](NoticeCenter*) {}),
-                      {[&](const std::string& serial) { opened.push_back(serial); }, [&] { ++newPrinters; }});
+    NoticePanel panel(*model_, {[&](const std::string& serial) { opened.push_back(serial); }, [&] { ++newPrinters; }});
     panel.show(400, 474);
     panel.QWidget::show();
     settle();
@@ -271,9 +284,9 @@ TEST_F(Panels, NoticePanelHeadLinksRowsAndClicks) {
     EXPECT_EQ(panel.row(list[1].id), nullptr);
 }
 
-TEST_F(Panels, NoticeListScrollsUnderAFixedHead) {
-    NoticeCenter bell([](const std::string&) { return std::string("Desk"); });
-    NoticePanel panel(std::shared_ptr<NoticeCenter>(&bell, [](NoticeCenter*) {}), {});
+TEST_F(NoticePanels, NoticeListScrollsUnderAFixedHead) {
+    NoticeCenter& bell = *model_->bell();
+    NoticePanel panel(*model_, {});
     for (int i = 0; i < 20; ++i) bell.onNewPrinter("SERIAL" + std::to_string(i));
     panel.show(400, 474);
     panel.QWidget::show();

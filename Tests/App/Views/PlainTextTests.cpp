@@ -109,7 +109,7 @@ TEST_F(PlainText, TitlesAndPrinterNamesShowAsTypedOnEveryTabPanelAndAlert) {
         SCOPED_TRACE(h.name);
         window(h.text);
         // The status tab: the card's line under the title, the facts, the queue.
-        shell_.setTab(0);
+        shell_.setTab(Tab::status);
         settle();
         EXPECT_GE(check(h.text, "status tab"), 3);
         // The jobs and notice panels.
@@ -148,7 +148,7 @@ TEST_F(PlainText, TitlesAndPrinterNamesShowAsTypedOnEveryTabPanelAndAlert) {
         content_->refresh();
         settle();
         EXPECT_GE(check(h.text, "install card"), 1);
-        shell_.setTab(2);
+        shell_.setTab(Tab::settings);
         settle();
         EXPECT_GE(check(h.text, "settings tab"), 1);
         nextCase();

@@ -47,7 +47,7 @@ TEST_F(Screenshots, FourTabsAPanelAndTheFooterInEnglishAndArabic) {
             ASSERT_TRUE(written.load(path)) << path.toStdString();
             EXPECT_EQ(written.size(), QSize(760, 620) * written.devicePixelRatio());
         }
-        shell_.setTab(0);
+        shell_.setTab(Tab::status);
         shell_.setAutoHide(12);
         settle();
         click(view.header()->findChild<QAbstractButton*>("jobs"));
@@ -69,7 +69,7 @@ TEST_F(Screenshots, ColoursAtKnownPointsOfTheWindow) {
         QPoint at;
         QRgb colour;
     };
-    shell_.setTab(1);
+    shell_.setTab(Tab::printer);
     shell_.setAutoHide(3);
     settle();
     const Point points[] = {
@@ -134,7 +134,7 @@ TEST_F(HardTextScreenshots, EveryScreenAndPanelWithLongLatinAndArabicNamesAndMar
             settle();
             ASSERT_FALSE(screenshot(*window_, QStringLiteral("hard-tab%1-%2").arg(tab).arg(lang)).isEmpty());
         }
-        shell_.setTab(0);
+        shell_.setTab(Tab::status);
         settle();
         for (const auto& [panel, name] :
              {std::pair{Panel::jobs, "jobs"}, {Panel::bell, "notices"}, {Panel::lang, "language"}}) {
@@ -143,7 +143,7 @@ TEST_F(HardTextScreenshots, EveryScreenAndPanelWithLongLatinAndArabicNamesAndMar
             screenshot(*window_, QStringLiteral("hard-%1-panel-%2").arg(QString::fromLatin1(name), lang));
         }
         view.open(Panel::none);
-        shell_.setTab(1);
+        shell_.setTab(Tab::printer);
         settle();
         PrinterScreen* screen = view.printerScreen();
         ASSERT_NE(screen, nullptr);
@@ -163,7 +163,7 @@ TEST_F(HardTextScreenshots, EveryScreenAndPanelWithLongLatinAndArabicNamesAndMar
         screenshot(*window_, QStringLiteral("hard-rename-%1").arg(lang));
         if (RenameSheet* sheet = screen->renameSheet()) sheet->cancelButton()->click();
         settle();
-        shell_.setTab(0);
+        shell_.setTab(Tab::status);
         settle();
     }
 }

@@ -13,7 +13,7 @@
 #include "App/Chrome/HeaderBand.hpp"
 #include "App/Chrome/HeaderButton.hpp"
 #include "App/Overlays/LanguagePanel.hpp"
-#include "App/PrinterScreen/Overlay.hpp"
+#include "App/Overlays/Overlay.hpp"
 #include "App/Screens/SettingsScreen.hpp"
 #include "App/StatusScreen/QueueViews.hpp"
 #include "App/StatusScreen/StatusScreen.hpp"
@@ -50,7 +50,7 @@ TEST_F(Slips, LabelsInsideButtonsKeepTheirColours) {
     ASSERT_TRUE(count->isVisible());
     EXPECT_TRUE(nearColour(textColour(*count), Zavren::muted.rgb(), 6)) << hexOf(textColour(*count));
     // The settings' radio rows and the borderless check row: ink, not black.
-    shell_.setTab(2);
+    shell_.setTab(Tab::settings);
     settle();
     auto* settings = qobject_cast<SettingsScreen*>(content_->screen());
     ASSERT_NE(settings, nullptr);

@@ -1,4 +1,4 @@
-// The printer tab's floating pieces, inside the window and above everything in it (never separate
+// The floating pieces the printer tab uses, inside the window and above everything in it (never separate
 // windows): a popover under an anchor (the printer picker, the replace list) and a sheet centred on a
 // dimmed backdrop (the rename sheet). A popover takes at most the room below its anchor in the
 // window and scrolls what does not fit; a click outside it or Escape dismisses it. A sheet is

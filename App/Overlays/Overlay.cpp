@@ -1,6 +1,6 @@
 // The overlay covers the whole window and follows its size; the frame is placed in window points,
 // mirrored for a right-to-left layout by centring (a popover) or by nothing (a sheet is centred).
-#include "App/PrinterScreen/Overlay.hpp"
+#include "App/Overlays/Overlay.hpp"
 
 #include <algorithm>
 
@@ -12,7 +12,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "App/Theme/Painting.hpp"
+#include "App/Theme/CardSurface.hpp"
 #include "App/Theme/ScrollBars.hpp"
 #include "App/Theme/Zavren.hpp"
 
@@ -20,21 +20,14 @@ namespace orlix {
 
 namespace {
 
-// The white box of a popover or a sheet.
-class OverlayFrame : public QWidget {
+// The card of a popover or a sheet.
+class OverlayFrame : public CardSurface {
 public:
-    OverlayFrame(double radius, QWidget* parent) : QWidget(parent), radius_(radius) {}
+    OverlayFrame(double radius, QWidget* parent) : CardSurface({.radius = radius}, parent) {}
 
 protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        Painting::roundedBox(painter, QRectF(rect()), radius_, Qt::white, Zavren::cardLine, 1.2);
-    }
     // A click inside the box stays there.
     void mousePressEvent(QMouseEvent* event) override { event->accept(); }
-
-private:
-    double radius_;
 };
 
 } // namespace
