@@ -56,20 +56,7 @@ void AppDelegate::launch() {
     model_ = &Model::shared();
     L10n::shared().setLanguage(QString::fromStdString(model_->config().language));
 
-    // The spool server lives to the end of the process: its connection threads may wait for a hand-off
-    // on the main loop until then, so it is never destroyed (destroying it would wait for them).
-    // Its documents count against the spool's cap with those the print service keeps, which it lets go
-    // of, oldest first, to make room.
-    SpoolBounds bounds = SpoolBounds::standard();
-    bounds.makeRoom = [this](std::int64_t needed, std::int64_t cap) {
-        const SpoolRoom::Outcome room = model_->service()->makeRoom(needed, cap);
-        return SpoolBounds::Room{room.fits, room.held};
-    };
-    spool_ = new SpoolServer(
-        AppPaths::incomingDir(),
-        [this](const SpoolWire::Header& header, const std::string& path) { return take(header, path); },
-        [this](std::function<void()> task) { QMetaObject::invokeMethod(this, std::move(task), Qt::QueuedConnection); },
-        SpoolWire::port, WallClock::system(), std::move(bounds));
+    makeSpoolServer();
 
     model_->onJobChanged = [self = QPointer<AppDelegate>(this)](const JobRecord& job) {
         if (self) self->jobChanged(job);
@@ -113,6 +100,23 @@ void AppDelegate::launch() {
         QMetaObject::invokeMethod(
             this, [this, folder] { snapshot(folder); }, Qt::QueuedConnection);
     }
+}
+
+// The spool server lives to the end of the process: its connection threads may wait for a hand-off
+// on the main loop until then, so it is never destroyed (destroying it would wait for them).
+// Its documents count against the spool's cap with those the print service keeps, which it lets go
+// of, oldest first, to make room.
+void AppDelegate::makeSpoolServer() {
+    SpoolBounds bounds = SpoolBounds::standard();
+    bounds.makeRoom = [this](std::int64_t needed, std::int64_t cap) {
+        const SpoolRoom::Outcome room = model_->service()->makeRoom(needed, cap);
+        return SpoolBounds::Room{room.fits, room.held};
+    };
+    spool_ = new SpoolServer(
+        AppPaths::incomingDir(),
+        [this](const SpoolWire::Header& header, const std::string& path) { return take(header, path); },
+        [this](std::function<void()> task) { QMetaObject::invokeMethod(this, std::move(task), Qt::QueuedConnection); },
+        SpoolWire::port, WallClock::system(), std::move(bounds));
 }
 
 void AppDelegate::terminate() {

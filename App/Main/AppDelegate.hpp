@@ -63,6 +63,7 @@ private:
     bool windowShownNow() const;
 
     // Tray (AppDelegateTray.cpp).
+    void makeSpoolServer();
     void makeStatusItem();
     void updateIcon();
 
@@ -81,7 +82,7 @@ private:
     ContentView* content_ = nullptr;        // the window's root view, owned by the window
     std::unique_ptr<QSystemTrayIcon> item_; // the tray icon
     std::unique_ptr<QMenu> menu_;           // its menu
-    SpoolServer* spool_ = nullptr;          // kept to the end of the process (see launch)
+    SpoolServer* spool_ = nullptr;          // kept to the end of the process (see makeSpoolServer)
     RaisedFor raisedFor_;                   // jobs the window was already raised for
     std::optional<QPoint> popCursor_;       // the pointer when the window last popped up by itself
     Model* model_ = nullptr;                // the model, once made
