@@ -466,6 +466,9 @@ int orlix_pdf_draw_band(orlix_pdf* pdf, orlix_pdf_page* page, const double ctm[6
     return orlix_pdf_draw_window(pdf, page, ctm, 0, width, y0, y1, gray, stride, rgb);
 }
 
+/* Draws a window of a page into gray (or rgb, then converted) pixels. It is long because MuPDF's
+   try/always/catch wants every device it builds declared, marked with fz_var and dropped in the one
+   function that holds the try. */
 int orlix_pdf_draw_window(orlix_pdf* pdf, orlix_pdf_page* page, const double ctm[6], int x0, int x1, int y0, int y1,
                           unsigned char* gray, ptrdiff_t stride, unsigned char* rgb) {
     fz_context* ctx = fz_clone_context(pdf->ctx);
