@@ -169,7 +169,7 @@ grep -q "\[Job $cups\] Job completed" "$T/log/error_log" || fail "CUPS did not c
 [ "$(pages_out)" = 3 ] || fail "the printer wrote $(pages_out) pages, not 3"
 
 # Each page: the paper's raster size, and ink where the PDF has content. The reference is the document
-# as CUPS handed it over (its filters may have fitted the pages to the queue's paper), drawn by pdftoppm.
+# as CUPS handed it over (the queue passes a PDF on unchanged, so it is the document printed), drawn by pdftoppm.
 for p in 1 2 3; do
   pdftoppm -r 12 -gray -f "$p" -l "$p" -singlefile "$file" "$T/ref/page-$p" || fail "pdftoppm failed on page $p"
 done
