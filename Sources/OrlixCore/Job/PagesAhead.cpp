@@ -12,6 +12,13 @@
 
 namespace orlix {
 
+namespace {
+
+// The bytes a finished page holds until it is taken.
+int64_t bytesOf(const std::optional<RenderedPage>& page) { return page ? int64_t(page->data.compressed.size()) : 0; }
+
+} // namespace
+
 int PagesAhead::defaultWorkers() {
     // The cores this process may run on, not all the machine's: a job pinned to two has two.
     int cores = int(std::thread::hardware_concurrency());
@@ -26,11 +33,13 @@ int PagesAhead::defaultWorkers() {
 }
 
 PagesAhead::PagesAhead(PageDocument& document, RenderOptions options, int workers, int lookAhead,
-                       const CancelFlag& cancel, int64_t from, int64_t to)
+                       const CancelFlag& cancel, int64_t from, int64_t to, int64_t held)
     : document_(document),
       options_(options),
       end_(to < 0 ? document.pageCount() : std::min(to, document.pageCount())),
       lookAhead_(std::max(lookAhead, 1)),
+      reach_(std::max(lookAhead_, farthestAhead)),
+      held_(held),
       first_(std::max<int64_t>(from, 0)) {
     // A single page is drawn fastest by the caller, whose document spreads one page over every core.
     if (end_ - first_ < 2) return;
@@ -68,9 +77,11 @@ PagesAhead::~PagesAhead() {
 }
 
 int64_t PagesAhead::nextToDraw() const {
-    const int64_t end = std::min(first_ + lookAhead_, end_);
+    const int64_t end = std::min(first_ + reach_, end_);
     for (int64_t p = first_; p < end; ++p) {
-        if (!slots_.contains(p)) return p;
+        if (slots_.contains(p)) continue;
+        // Past the look-ahead only while the pages finished ahead are small.
+        return p < first_ + lookAhead_ || heldNow_ < held_ ? p : -1;
     }
     return -1;
 }
@@ -110,7 +121,8 @@ void PagesAhead::work(std::unique_ptr<PageDocument> copy, bool steady) {
         slot.page = std::move(page);
         slot.error = error;
         lastHeavy_ = heavy;
-        if (p < first_ || p >= first_ + lookAhead_) slots_.erase(p);
+        if (inReach(p)) heldNow_ += bytesOf(slot.page);
+        else slots_.erase(p);
         changed_.notify_all();
     }
 }
@@ -120,8 +132,11 @@ RenderedPage PagesAhead::take(int64_t index) {
     if (index < 0 || index >= end_) return PageRenderer(options_).render(document_, index);
     std::unique_lock lock(lock_);
     first_ = index;
-    std::erase_if(slots_,
-                  [&](const auto& s) { return s.second.done && (s.first < first_ || s.first >= first_ + lookAhead_); });
+    std::erase_if(slots_, [&](const auto& s) {
+        if (!s.second.done || inReach(s.first)) return false;
+        heldNow_ -= bytesOf(s.second.page);
+        return true;
+    });
     changed_.notify_all();
     changed_.wait(lock, [&] {
         const auto it = slots_.find(index);
@@ -131,6 +146,7 @@ RenderedPage PagesAhead::take(int64_t index) {
     if (it == slots_.end()) throw PageCanceled(index);
     Slot slot = std::move(it->second);
     slots_.erase(it);
+    heldNow_ -= bytesOf(slot.page);
     first_ = index + 1;
     changed_.notify_all();
     lock.unlock();

@@ -1,9 +1,12 @@
 // Pages drawn ahead of the session, several at once: each worker thread draws whole pages with a
 // copy of the document of its own (no lock shared with another page's drawing) and its own page
 // renderer (its buffers reused from one page to the next, but for those of a page drawn whole).
-// Pages are still handed over one at a time, in the order asked, and only pages within the
-// look-ahead of the one asked last are drawn, so a long document holds a few finished pages at
-// most. What a worker makes of a page does not depend on how many workers there are.
+// Pages are still handed over one at a time, in the order asked. The pages within the look-ahead of
+// the one asked last are always drawn; further ones, up to farthestAhead, only while the finished
+// pages waiting to be taken are small (heldBytes), so that one slow page (a plot of 50,000 shapes
+// takes twenty times an ordinary page) does not leave the other workers idle behind it, and a long
+// document still holds a few megabytes of finished pages at most. What a worker makes of a page does
+// not depend on how many workers there are.
 #pragma once
 
 #include "OrlixCore/Capt/CancelFlag.hpp"
@@ -33,13 +36,18 @@ public:
     // holds page-sized memory in this many workers at most. Before a page is finished they wait,
     // unless the first page looks light (PageDocument::pageLooksLight).
     static constexpr int steadyWorkers = 2;
+    // Pages past the look-ahead are drawn while the finished pages not yet taken hold fewer bytes
+    // than this, and none farther than this many pages from the one asked last.
+    static constexpr int64_t heldBytes = int64_t(4) << 20;
+    static constexpr int farthestAhead = 32;
 
     // `document` must outlive the object; its copies are drawn from, never it. A raised `cancel`
     // stops every page being drawn (they end with PageCanceled). At most `workers` pages are drawn at
-    // once, and none beyond `lookAhead` pages from the one asked last. Drawing starts at page `from`
-    // and never goes past page `to` - 1 (a negative `to`: the document's last page).
+    // once; the `lookAhead` pages from the one asked last always, those after them while the finished
+    // pages hold fewer than `held` bytes. Drawing starts at page `from` and never goes past page
+    // `to` - 1 (a negative `to`: the document's last page).
     PagesAhead(PageDocument& document, RenderOptions options, int workers, int lookAhead, const CancelFlag& cancel,
-               int64_t from = 0, int64_t to = -1);
+               int64_t from = 0, int64_t to = -1, int64_t held = heldBytes);
     // Stops the pages still being drawn and waits for the workers to end.
     ~PagesAhead();
     PagesAhead(const PagesAhead&) = delete;
@@ -63,17 +71,22 @@ private:
     void work(std::unique_ptr<PageDocument> copy, bool steady);
     // The lowest page of the window that no worker has taken yet; -1 when there is none. Under lock_.
     int64_t nextToDraw() const;
+    // Whether page `p` is in the window: from the one asked last to farthestAhead after it. Under lock_.
+    bool inReach(int64_t p) const { return p >= first_ && p < first_ + reach_; }
 
     PageDocument& document_;
     const RenderOptions options_;
     const int64_t end_; // no page from here on is drawn ahead
     const int lookAhead_;
+    const int reach_;                 // lookAhead_, or farthestAhead when that is farther
+    const int64_t held_;              // the bytes of finished pages beyond which no page past the look-ahead starts
     CancelFlag stop_;                 // stops the copies' pages: the job's cancel, or the end
     CancelFlag::Watch jobCancel_;     // raises stop_ with the job's cancel
     std::mutex lock_;                 // guards every field below
     std::condition_variable changed_; // a page claimed or finished, the window moved, or the end
-    int64_t first_ = 0;               // the window: pages first_ .. first_ + lookAhead_ - 1
+    int64_t first_ = 0;               // the page asked last: the window starts there
     std::map<int64_t, Slot> slots_;   // pages of the window claimed by a worker, drawn or not
+    int64_t heldNow_ = 0;             // the compressed bytes of the drawn pages in slots_
     bool stopped_ = false;            // the job's cancel was raised: nothing more is drawn
     bool lastHeavy_ = true;           // the page finished last was heavy, or (none finished yet) the first looks heavy
     bool ending_ = false;             // the object is going: workers leave

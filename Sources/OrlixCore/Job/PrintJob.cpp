@@ -54,7 +54,8 @@ JobResult PrintJob::print(PageDocument& document, int64_t startAt, const Progres
 
     bool otherSize = false;
     int64_t s = std::max<int64_t>(startAt, 0);
-    // Ahead of the session by twice the workers: one page each being drawn, one each waiting.
+    // Ahead of the session by twice the workers (one page each being drawn, one each waiting), and
+    // further while the pages waiting are small.
     std::optional<PagesAhead> ahead;
     if (!render && pageWorkers > 0 && s < n) {
         ahead.emplace(document, renderer.options, pageWorkers, 2 * pageWorkers, cancel, s);
