@@ -16,10 +16,7 @@ set -euo pipefail
 name=shared_computer
 . "$(dirname "${BASH_SOURCE[0]}")/lib/cupsd.sh"
 on_failure() {
-  if [ -n "${H:-}" ]; then
-    echo "---- last lines of the application log ----"
-    tail -n 30 "$H"/.local/state/Zavren\ Orlix/orlix-*.log 2>/dev/null || true
-  fi
+  app_log_tail 30
   cupsd_log_tail 20
 }
 

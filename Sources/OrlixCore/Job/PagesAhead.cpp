@@ -12,13 +12,6 @@
 
 namespace orlix {
 
-namespace {
-
-// The bytes a finished page holds until it is taken.
-int64_t bytesOf(const std::optional<RenderedPage>& page) { return page ? int64_t(page->data.compressed.size()) : 0; }
-
-} // namespace
-
 int PagesAhead::defaultWorkers() {
     // The cores this process may run on, not all the machine's: a job pinned to two has two.
     int cores = int(std::thread::hardware_concurrency());
@@ -76,12 +69,19 @@ PagesAhead::~PagesAhead() {
     for (std::thread& t : workers_) t.join();
 }
 
+int64_t PagesAhead::heldNow() const {
+    int64_t bytes = 0;
+    for (const auto& [p, slot] : slots_)
+        if (slot.page) bytes += int64_t(slot.page->data.compressed.size());
+    return bytes;
+}
+
 int64_t PagesAhead::nextToDraw() const {
     const int64_t end = std::min(first_ + reach_, end_);
     for (int64_t p = first_; p < end; ++p) {
         if (slots_.contains(p)) continue;
         // Past the look-ahead only while the pages finished ahead are small.
-        return p < first_ + lookAhead_ || heldNow_ < held_ ? p : -1;
+        return p < first_ + lookAhead_ || heldNow() < held_ ? p : -1;
     }
     return -1;
 }
@@ -121,8 +121,7 @@ void PagesAhead::work(std::unique_ptr<PageDocument> copy, bool steady) {
         slot.page = std::move(page);
         slot.error = error;
         lastHeavy_ = heavy;
-        if (inReach(p)) heldNow_ += bytesOf(slot.page);
-        else slots_.erase(p);
+        if (!inReach(p)) slots_.erase(p);
         changed_.notify_all();
     }
 }
@@ -132,11 +131,7 @@ RenderedPage PagesAhead::take(int64_t index) {
     if (index < 0 || index >= end_) return PageRenderer(options_).render(document_, index);
     std::unique_lock lock(lock_);
     first_ = index;
-    std::erase_if(slots_, [&](const auto& s) {
-        if (!s.second.done || inReach(s.first)) return false;
-        heldNow_ -= bytesOf(s.second.page);
-        return true;
-    });
+    std::erase_if(slots_, [&](const auto& s) { return s.second.done && !inReach(s.first); });
     changed_.notify_all();
     changed_.wait(lock, [&] {
         const auto it = slots_.find(index);
@@ -146,7 +141,6 @@ RenderedPage PagesAhead::take(int64_t index) {
     if (it == slots_.end()) throw PageCanceled(index);
     Slot slot = std::move(it->second);
     slots_.erase(it);
-    heldNow_ -= bytesOf(slot.page);
     first_ = index + 1;
     changed_.notify_all();
     lock.unlock();

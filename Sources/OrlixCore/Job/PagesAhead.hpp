@@ -71,6 +71,8 @@ private:
     void work(std::unique_ptr<PageDocument> copy, bool steady);
     // The lowest page of the window that no worker has taken yet; -1 when there is none. Under lock_.
     int64_t nextToDraw() const;
+    // The compressed bytes of the drawn pages waiting in slots_ (a few dozen at most). Under lock_.
+    int64_t heldNow() const;
     // Whether page `p` is in the window: from the one asked last to farthestAhead after it. Under lock_.
     bool inReach(int64_t p) const { return p >= first_ && p < first_ + reach_; }
 
@@ -86,7 +88,6 @@ private:
     std::condition_variable changed_; // a page claimed or finished, the window moved, or the end
     int64_t first_ = 0;               // the page asked last: the window starts there
     std::map<int64_t, Slot> slots_;   // pages of the window claimed by a worker, drawn or not
-    int64_t heldNow_ = 0;             // the compressed bytes of the drawn pages in slots_
     bool stopped_ = false;            // the job's cancel was raised: nothing more is drawn
     bool lastHeavy_ = true;           // the page finished last was heavy, or (none finished yet) the first looks heavy
     bool ending_ = false;             // the object is going: workers leave

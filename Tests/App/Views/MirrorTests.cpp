@@ -204,14 +204,8 @@ TEST_F(Mirrored, APaintedLineLaysItselfOutInItsOwnDirection) {
             const QRect inner = QRect(QPoint(0, 0), widget->size()).adjusted(line.inset + 1, 3, -line.inset - 1, -3);
             const Ink ink = inkOf(picture, inner, 170);
             ASSERT_GE(ink.first, 0) << "no text drawn";
-            const int left = ink.heightAtStart(3);
-            const int right = ink.heightAtEnd(3);
             // The dots of "…" are low; the letters are tall.
-            if (t.dotsLeft) {
-                EXPECT_LT(left * 2, right) << "left " << left << ", right " << right;
-            } else {
-                EXPECT_LT(right * 2, left) << "left " << left << ", right " << right;
-            }
+            EXPECT_TRUE(ink.tallerAt(t.dotsLeft, 3));
             // A cut line shows its whole text when the pointer rests on it.
             const bool cut = t.text.size() > 20;
             if (cut) {
@@ -242,12 +236,6 @@ TEST_F(Mirrored, AHeadingsNumberStandsAtTheSideItsTextStartsAt) {
         OnWhite<PanelTitle> host(title, {300, 60}, c.window);
         const Ink ink = inkOf(host.picture(), QRect(QPoint(0, 0), title->size()), 200);
         ASSERT_GE(ink.first, 0);
-        const int left = ink.heightAtStart(2);
-        const int right = ink.heightAtEnd(2);
-        if (c.numberRight) {
-            EXPECT_LT(left * 2, right) << "left " << left << ", right " << right;
-        } else {
-            EXPECT_LT(right * 2, left) << "left " << left << ", right " << right;
-        }
+        EXPECT_TRUE(ink.tallerAt(c.numberRight, 2));
     }
 }

@@ -36,14 +36,20 @@ QRgb textColour(QWidget& label) {
 
 } // namespace
 
-class Slips : public PrinterTab {};
+class Slips : public PrinterTab {
+protected:
+    // Two printers, each with its queue, the window started.
+    void startWithTwoPrinters() {
+        makeViewsModel();
+        printer(1, "AB12", "Desk");
+        printer(2, "CD34", "Shelf");
+        queues({1, 2});
+        start();
+    }
+};
 
 TEST_F(Slips, LabelsInsideButtonsKeepTheirColours) {
-    makeViewsModel();
-    printer(1, "AB12", "Desk");
-    printer(2, "CD34", "Shelf");
-    queues({1, 2});
-    start();
+    startWithTwoPrinters();
     // The count line under the printer's name, inside the name button: muted grey, not black.
     PrinterScreen& screen = showTab();
     QLabel* count = screen.currentCard()->countLabel();
@@ -114,11 +120,7 @@ TEST_F(Slips, QueueRowsStandEightPointsInsideTheirBoxAndTheIndicatorKeepsOffItsC
 }
 
 TEST_F(Slips, PopoversAreWhiteInsideTheirRoundedFrame) {
-    makeViewsModel();
-    printer(1, "AB12", "Desk");
-    printer(2, "CD34", "Shelf");
-    queues({1, 2});
-    start();
+    startWithTwoPrinters();
     PrinterScreen& screen = showTab();
     click(screen.currentCard()->nameButton());
     Overlay* popover = screen.pickerOverlay();

@@ -15,6 +15,8 @@
 #include <QTextDocument>
 #include <QToolTip>
 
+#include <gtest/gtest.h>
+
 namespace orlix::views {
 
 // What a text shows in a place that reads markup when the text looks like it.
@@ -83,6 +85,13 @@ struct Ink {
     // The height of the ink in the `n` columns from the first (or the last) inked one.
     int heightAtStart(int n) const { return span(first, first + n - 1); }
     int heightAtEnd(int n) const { return span(last - n + 1, last); }
+    // Whether the ink over the `n` columns at the right is more than twice as tall as at the left (or,
+    // with `tallRight` false, the other way round): where the letters stand against low dots or lines.
+    ::testing::AssertionResult tallerAt(bool tallRight, int n) const {
+        const int left = heightAtStart(n), right = heightAtEnd(n);
+        if (tallRight ? left * 2 < right : right * 2 < left) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "left " << left << ", right " << right;
+    }
     int span(int from, int to) const {
         int t = 1 << 20, b = -1;
         for (int x = std::max(from, 0); x <= to && x < static_cast<int>(top.size()); ++x) {

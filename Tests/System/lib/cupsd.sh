@@ -102,6 +102,13 @@ cupsd_log_tail() {  # lines: the end of the scheduler's error log, when there is
   fi
 }
 
+app_log_tail() {  # lines: the end of the application's log in the test's home $H, when it has one
+  if [ -n "${H:-}" ]; then
+    echo "---- last lines of the application log ----"
+    tail -n "$1" "$H"/.local/state/Zavren\ Orlix/orlix-*.log 2>/dev/null || true
+  fi
+}
+
 quote() { printf "'%s'" "$(printf '%s' "$1" | sed "s/'/'\\\\''/g")"; }
 
 # The lpadmin line exactly as the application's install action writes it, for `sh -c`.
